@@ -1,0 +1,43 @@
+// The pilot plays like a person would: it looks at the gates ahead and drags the pointer
+// left or right so that the runner takes the lane of each expected digit. It acts only
+// through injected input.
+#pragma once
+
+#include <cstdint>
+#include <random>
+
+namespace mv {
+
+class Engine;
+class Main;
+
+struct PilotOptions {
+    float missProbability = 0.0f;  // chance of steering into the wrong lane at a digit gate
+    int missDigitGate = -1;        // steer wrong at exactly this digit gate (0-based), if >= 0
+    std::uint64_t seed = 1;        // the pilot's own dice, apart from the game's
+};
+
+class Pilot {
+public:
+    Pilot(Engine& engine, Main& main, PilotOptions options = {});
+    // Call once before each frame; queues the input events of that frame.
+    void Act();
+    int digitGatesSeen() const { return digitGates_; }
+
+private:
+    int DesiredLane();
+    Engine& engine_;
+    Main& main_;
+    PilotOptions options_;
+    std::mt19937_64 dice_;
+    // Decision for the gate being approached.
+    float decidedPos_ = -1e30f;
+    int decidedId_ = -1;
+    int decidedLane_ = 0;
+    int digitGates_ = 0;
+    // Drag in progress: 0 none, 1 pressed, 2 dragged.
+    int phase_ = 0;
+    int dragDir_ = 0;
+};
+
+}  // namespace mv

@@ -1,0 +1,104 @@
+// The play overlay (score, pause button, written number) and the screen set-up.
+#include <algorithm>
+
+#include "core/Main.h"
+#include "platform/Engine.h"
+#include "world/MyCamera.h"
+
+namespace mv {
+
+void Main::ScreenInit() {
+    Display& d = engine().display;
+    d.vsync = false;
+    const int fpsIndex = std::clamp(gameFPS, 0, static_cast<int>(gameFPSArray.size()) - 1);
+    d.targetFrameRate = gameFPSArray[fpsIndex];
+    d.qualityPreset = (gameGraphics >= 1 && gameGraphics <= 3) ? gameGraphics + 2 : 2;
+    ScreenScale();
+}
+
+void Main::ScreenScale() {
+    const Display& d = engine().display;
+    baseUnit = std::min(static_cast<float>(d.width) * 0.08f, static_cast<float>(d.height) * 0.042f);
+}
+
+void Main::InterfaceOpen() {
+    const float w = static_cast<float>(engine().display.width);
+    const float h = static_cast<float>(engine().display.height);
+    const float hw = w / 2.0f, hh = h / 2.0f;
+    const float fs = h * 0.045f;
+    Node* overlay = engine().Find("Canvas/Interface");
+
+    tmScore->fontSize = fs;
+    if (auto* r = tmScore->node().Get<UiRect>()) {
+        r->size = {0.9f * hw, 1.2f * fs};
+        r->position = {-0.9f * hw, 0.97f * hh};
+    }
+    InterfaceScores(0);
+
+    if (Node* menu = overlay ? overlay->Child("Menu") : nullptr) {
+        if (Node* textNode = menu->Child("Text")) {
+            if (auto* label = textNode->Get<TextLabel>()) {
+                label->fontSize = fs;
+                if (auto* r = textNode->Get<UiRect>()) {
+                    r->size = {label->PreferredWidth(), 1.2f * fs};
+                    r->position = {-0.125f * fs - 0.1f * hw, -0.03f * hh};
+                }
+            }
+        }
+        if (auto* r = menu->Get<UiRect>()) {
+            r->size = {2.25f * fs, 0.06f * hh + 1.2f * fs};
+            r->position = {hw, hh};
+        }
+        if (auto* button = menu->Get<Button>()) {
+            button->RemoveAllListeners();
+            button->AddListener([this] { GamePause(true); });
+        }
+    }
+
+    tmPhrase->fontSize = 1.3f * fs;
+    if (auto* r = tmPhrase->node().Get<UiRect>()) {
+        r->size = {1.8f * hw, 0.7f * hh};
+        r->position = {0.0f, hh};
+    }
+    InterfacePhrase(std::string());
+    engine().StartTask(*this, GoInterfaceMove(true));
+}
+
+void Main::InterfaceClose() {
+    InterfacePhrase(std::string());
+    engine().StartTask(*this, GoInterfaceMove(false));
+}
+
+void Main::InterfacePhrase(const std::string& txt) { tmPhrase->text = txt; }
+
+Task Main::InterfacePhrase(std::string txt, float delay) {
+    co_await WaitSeconds{delay};
+    tmPhrase->text = std::move(txt);
+}
+
+Task Main::GoInterfaceMove(bool open) {
+    Node* overlay = engine().Find("Canvas/Interface");
+    if (!overlay) co_return;
+    const float fontSize = tmScore->fontSize;
+    float y1 = 0.0f, y2 = 4.0f * fontSize, val = 0.5f;
+    const float speed = 0.5f * sCamera->transitionSpeed;
+    float start = 0.0f;
+    if (open) {
+        overlay->SetActive(true);
+    } else {
+        y1 = 4.0f * fontSize;
+        y2 = 0.0f;
+        start = 0.5f;
+    }
+    while (true) {
+        if (!(val > 0.0f)) break;
+        val = std::max(0.0f, val - speed * engine().time.deltaTime);
+        float a = Clamp01(start + val);
+        a = 3.0f * a * a - 2.0f * a * a * a;
+        overlay->localPosition = Vec3(0.0f, a * y2 + (1.0f - a) * y1, 0.0f);
+        co_await NextFrame{};
+    }
+    if (!open) overlay->SetActive(false);
+}
+
+}  // namespace mv

@@ -1,0 +1,125 @@
+// Interface texts, written numbers and voice clips of the chosen languages.
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "core/Main.h"
+#include "platform/Engine.h"
+
+namespace mv {
+
+namespace {
+
+// Carriage returns removed, split at line feeds, empty pieces kept.
+std::vector<std::string> SplitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string current;
+    for (char ch : text) {
+        if (ch == '\r') continue;
+        if (ch == '\n') {
+            lines.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.push_back(ch);
+        }
+    }
+    lines.push_back(std::move(current));
+    return lines;
+}
+
+// A decimal with '.' whatever the locale, an optional sign and exponent; anything else is 0.
+float ParseLead(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+    if (s.empty()) return 0.0f;
+    float value = 0.0f;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc() || ptr != s.data() + s.size()) return 0.0f;
+    return value;
+}
+
+std::string LanguageDir(int n) { return "Languages/" + std::to_string(n); }
+
+}  // namespace
+
+void Main::LoadInterface() {
+    phrasesInterface.clear();
+    std::vector<std::string> names;
+    if (auto text = engine().resources().LoadText(LanguageDir(gameLangDest) + "/name")) {
+        names = SplitLines(*text);
+    }
+    phrasesInterface.push_back(gameLangSrc >= 0 && gameLangSrc < static_cast<int>(names.size())
+                                   ? names[gameLangSrc]
+                                   : std::string());
+    if (auto text = engine().resources().LoadText(LanguageDir(gameLangSrc) + "/interface")) {
+        for (std::string& line : SplitLines(*text)) {
+            if (!line.empty()) phrasesInterface.push_back(std::move(line));
+        }
+    }
+}
+
+void Main::LoadPhrases() {
+    phrases.clear();
+    phrasesOffset.clear();
+    if (auto text = engine().resources().LoadText(LanguageDir(gameLangDest) + "/phrases")) {
+        for (const std::string& line : SplitLines(*text)) {
+            if (line.empty()) continue;
+            std::string_view view(line);
+            const std::size_t bar = view.find('|');
+            phrases.emplace_back(view.substr(0, bar));
+            float lead = 0.0f;
+            if (bar != std::string_view::npos) {
+                std::string_view field = view.substr(bar + 1);
+                field = field.substr(0, field.find('|'));
+                lead = ParseLead(field);
+            }
+            phrasesOffset.push_back(lead);
+        }
+    }
+    for (auto& clip : phrasesAudio) {
+        if (clip) clip->Release();
+    }
+    phrasesAudio.clear();
+    for (std::size_t k = 0; k < phrases.size(); ++k) {
+        phrasesAudio.push_back(
+            engine().resources().LoadClip(LanguageDir(gameLangDest) + "/" + std::to_string(k)));
+    }
+}
+
+std::string Main::GetPhrase(int id) const {
+    if (id >= 100 || id < 0 || id >= static_cast<int>(phrases.size())) return std::string();
+    return phrases[id];
+}
+
+float Main::GetPhraseLength(int id) const {
+    // A number without a clip is given the length of a typical one.
+    if (id >= 100 || id < 0 || id >= static_cast<int>(phrasesAudio.size()) || !phrasesAudio[id]) {
+        return 1.0f;
+    }
+    return phrasesAudio[id]->length();
+}
+
+float Main::GetPhraseOffset(int id) const {
+    if (id >= 100 || id < 0 || id >= static_cast<int>(phrasesOffset.size())) return 0.0f;
+    return phrasesOffset[id];
+}
+
+void Main::PlayPhrase(int id) {
+    if (id >= 100 || id < 0 || id >= static_cast<int>(phrasesAudio.size())) return;
+    asVoice->PlayOneShot(phrasesAudio[id], static_cast<float>(gameVoiceVolume) * 0.2f);
+}
+
+std::string Main::GetLanguagePref(int id) {
+    switch (id) {
+        case 0: return "en";
+        case 1: return "ru";
+        case 2: return "es";
+        case 3: return "fr";
+        case 5: return "uk";
+        case 6: return "pt";
+        default: return std::string();
+    }
+}
+
+}  // namespace mv

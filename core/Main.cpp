@@ -1,0 +1,298 @@
+// The controller's shell: creation, scene start, the state machine, level start, the play
+// loop, pause and finish.
+#include "core/Main.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "menu/Menu.h"
+#include "platform/Engine.h"
+#include "world/Map.h"
+#include "world/MyCamera.h"
+#include "world/Player.h"
+
+namespace mv {
+
+namespace {
+
+// The scene is ours: a missing node is a programming error, reported as such.
+Node& Require(Node* n, const char* path) {
+    if (!n) {
+        std::fprintf(stderr, "mirvane: scene node \"%s\" is missing\n", path);
+        std::abort();
+    }
+    return *n;
+}
+
+template <class T>
+T& RequireComponent(Node& n, const char* what) {
+    T* c = n.Get<T>();
+    if (!c) {
+        std::fprintf(stderr, "mirvane: scene node \"%s\" has no %s\n", n.Path().c_str(), what);
+        std::abort();
+    }
+    return *c;
+}
+
+std::vector<int> Range(int from, int to) {
+    std::vector<int> r;
+    for (int i = from; i <= to; ++i) r.push_back(i);
+    return r;
+}
+
+std::vector<int> Concat(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+Main::Main() {
+    // Order in which each learned language brings in its numbers, per part.
+    const std::vector<int> digits = Range(0, 9);
+    const std::vector<int> tens = {30, 40, 50, 60, 70, 80, 90};
+    const std::vector<int> english = Concat(Range(10, 20), tens);
+    const std::vector<int> spanish = Concat(Range(10, 30), {40, 50, 60, 70, 80, 90});
+    const std::vector<int> french = Concat(Concat(Range(10, 20), {30, 40, 50, 60, 70}),
+                                           Concat(Range(71, 79), {80, 90}));
+    langIntro = {
+        {digits, english},  // 0 English
+        {},                 // 1 Russian: interface only
+        {digits, spanish},  // 2 Spanish
+        {digits, french},   // 3 French
+        {digits, english},  // 4
+        {},                 // 5 Ukrainian: interface only
+        {digits, english},  // 6 Portuguese
+    };
+    // Gate patterns by digit count: ±1 the next digit, ±2 a decoy; the sign is the lane.
+    frameVariants = {
+        {},
+        {{-1, 2}, {-2, 1}},
+        {{-2, 1, -1}, {-1, 2, -1}, {-1, 1, -2}},
+        {{-1, 2, -1, 2, -1},
+         {-1, 2, -1, 1, -2},
+         {-1, 1, -2, 1, -2},
+         {-2, 1, -2, 1, -1},
+         {-2, 1, -1, 2, -1}},
+    };
+}
+
+void Main::OnCreate() {
+    trMap = &Require(node().Child("Map"), "Main/Map");
+    sMap = &RequireComponent<Map>(*trMap, "Map");
+    sPlayer = &RequireComponent<Player>(
+        Require(node().Find("PlayerBase/Player"), "Main/PlayerBase/Player"), "Player");
+    Node& camera = Require(engine().Find("Camera"), "Camera");
+    sCamera = &RequireComponent<MyCamera>(camera, "MyCamera");
+    asVoice = &RequireComponent<AudioSource>(camera, "AudioSource");
+    sMenu = &RequireComponent<Menu>(Require(engine().Find("Canvas/Menu"), "Canvas/Menu"), "Menu");
+    tmScore = &RequireComponent<TextLabel>(
+        Require(engine().Find("Canvas/Interface/Score"), "Canvas/Interface/Score"), "TextLabel");
+    tmPhrase = &RequireComponent<TextLabel>(
+        Require(engine().Find("Canvas/Interface/Phrase"), "Canvas/Interface/Phrase"),
+        "TextLabel");
+    bonusId = 0;
+}
+
+void Main::OnStart() {
+    langSrcArray.clear();
+    langDestArray.clear();
+    for (int n = 0; n < static_cast<int>(langIntro.size()); ++n) {
+        const std::string dir = "Languages/" + std::to_string(n);
+        if (engine().resources().LoadText(dir + "/interface")) langSrcArray.push_back(n);
+        if (engine().resources().LoadText(dir + "/phrases")) langDestArray.push_back(n);
+    }
+    gameUser = 0;
+    SavesLoadAll();
+    SavesLoadProgress();
+    LoadInterface();
+    LoadPhrases();
+    ScreenInit();
+    runPos = sMap->offsetBack;
+    TurnTrack();
+    state = kStateCreated;
+}
+
+void Main::TurnTrack() {
+    trMap->localRotation = AngleAxis(runPos * sMap->floorLenghtDegree, Vec3(-1.0f, 0.0f, 0.0f));
+}
+
+void Main::OnFrame() {
+    if (state == kStatePlaying) {
+        GamePlay();
+        return;
+    }
+    if (state == kStateCreated) {
+        state = kStateMenus;
+        MenuIntro();
+        return;
+    }
+    if (engine().input.KeyDown(Key::Escape)) {
+        switch (sMenu->GetLast()) {
+            case kScreenPlay:
+            case kScreenLanguages:
+            case kScreenSettings:
+            case kScreenAbout:
+            case kScreenFinish:
+            case kScreenIntro:
+                MenuMain();
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void Main::OnFocus(bool hasFocus) {
+    if (!hasFocus) GamePause(true);
+}
+
+void Main::OnPause(bool pauseStatus) {
+    if (pauseStatus) GamePause(true);
+}
+
+void Main::GameIntroOk() {
+    if (gameLangSrc != 0 || gameLangDest != 0) {
+        MenuMain();
+        return;
+    }
+    const std::string& lang = engine().system.deviceLanguage;
+    int slot = 0;
+    if (lang == "ru") slot = 1;
+    if (lang == "es") slot = 2;
+    if (lang == "fr") slot = 3;
+    if (lang == "uk") slot = 5;
+    if (lang == "pt") slot = 6;
+    // The languages screen takes a position in the list of interface languages, which is the
+    // slot itself only while all seven have interface texts.
+    auto it = std::find(langSrcArray.begin(), langSrcArray.end(), slot);
+    int position = it == langSrcArray.end() ? 0 : static_cast<int>(it - langSrcArray.begin());
+    MenuLanguagesSrc(position);
+}
+
+void Main::GameLoad() {
+    levelData.framesOk = 0;
+    levelData.stepsOk = 0;
+    levelData.framesTotal = 0;
+    levelData.framesComplete = 0;
+    levelData.frameSuccess = true;
+
+    const int introCount = static_cast<int>(IntroRow().size());
+    levelData.master = gameLevel - introCount + (introCount > 0 ? 1 : 0) - 18;
+
+    asVoice->Stop();
+    sMap->Init(std::max(0.0f, (levelData.master + 10) / 9.0f));
+    sPlayer->Init();
+    playerControl = -1.0f;
+    bonusId = 0;
+
+    // Choose ahead the bonus that falls due in this level, so its look can be prepared.
+    const int levelSize = LevelSize();
+    const int r = progressAdded % bonusInterval;
+    const int toNext = r <= 0 ? r : bonusInterval - r;
+    if (toNext < levelSize) {
+        bonusId = BonusGenerate();
+        if (bonusId >= 1) sPlayer->AddMesh(bonusId);
+    }
+
+    NewLevel();
+    while (frames.empty() || frames.back().lpos < sMap->offsetForward) {
+        if (!AddFrame(-1)) break;
+    }
+
+    playerControlThreshold = static_cast<float>(engine().display.width) * 0.01f *
+                             std::pow(1.36f, static_cast<float>(11 - gameControlSensitivity));
+
+    sMenu->CloseAll();
+    InterfaceOpen();
+    sCamera->Pos(1, false);
+    sPlayer->Mode(1, false);
+    state = kStatePlaying;
+}
+
+void Main::GamePlay() {
+    const Input& in = engine().input;
+    const float x = in.PointerPosition().x;
+    if (in.PointerUp()) {
+        playerControl = -1.0f;
+    } else if (playerControl >= 0.0f) {
+        const float d = (x - playerControl) * static_cast<float>(sPlayer->stateMove);
+        if (d > 0.0f) {
+            playerControl = x;
+        } else if (-d > playerControlThreshold) {
+            playerControl = x;
+            sPlayer->stateMove = -sPlayer->stateMove;
+        }
+    } else if (in.PointerDown()) {
+        playerControl = x;
+    }
+
+    runPos += playerSpeed * engine().time.deltaTime;
+    TurnTrack();
+
+    if (frames.empty()) {
+        GameFinish();
+        return;
+    }
+
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].play) continue;
+        if (runPos >= frames[i].start) {
+            frameStruct f = frames[i];
+            if (levelData.master <= -10) {
+                engine().StartTask(*this, InterfacePhrase(GetPhrase(f.num), soundDelay));
+            }
+            PlayPhrase(f.num);
+            f.play = true;
+            if (i + 1 == frames.size()) f.finish += sMap->floorFinishPad;
+            frames[i] = f;
+        }
+        break;
+    }
+
+    const frameStruct& first = frames.front();
+    if (runPos >= first.finish) {
+        if (first.num >= 0) levelData.framesComplete += 1;
+        if (!first.targets->empty() && levelData.master >= 0) {
+            GameFinish();
+            return;
+        }
+        frames.erase(frames.begin());
+        levelData.frameSuccess = true;
+    }
+}
+
+void Main::GamePause(bool pause) {
+    if (pause && state == kStatePlaying) {
+        asVoice->Pause();
+        sPlayer->Pause(true);
+        MenuPause();
+        state = kStatePaused;
+    } else if (!pause && state == kStatePaused) {
+        asVoice->UnPause();
+        sPlayer->Pause(false);
+        sMenu->CloseAll();
+        playerControl = -1.0f;
+        state = kStatePlaying;
+    }
+}
+
+void Main::GameFinish() {
+    asVoice->Stop();
+    if (state == kStatePaused) GamePause(false);
+    sMap->Clear();
+    InterfaceClose();
+    engine().StartTask(*this, StartMenuFinish(1.0f / sCamera->transitionSpeed));
+    sCamera->Pos(0, false);
+    sPlayer->Mode(0, false);
+    state = kStateMenus;
+}
+
+Task Main::StartMenuFinish(float t) {
+    co_await WaitSeconds{t};
+    MenuFinish();
+}
+
+}  // namespace mv

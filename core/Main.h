@@ -1,0 +1,179 @@
+// The game's controller: state machine and play loop, levels and numbers, frames and gates,
+// judging, language material, saved settings, the play overlay, the mesh builders and the
+// screens. One component on the scene node "Main".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Records.h"
+#include "mesh/MeshStruct.h"
+#include "platform/Audio.h"
+#include "platform/Mesh.h"
+#include "platform/Node.h"
+#include "platform/Task.h"
+#include "platform/Ui.h"
+
+namespace mv {
+
+class Map;
+class Player;
+class MyCamera;
+class Menu;
+
+// State codes.
+inline constexpr int kStateCreated = 0;
+inline constexpr int kStateMenus = 90;
+inline constexpr int kStatePlaying = 100;
+inline constexpr int kStatePaused = 110;
+
+// Screen ids: a menu layer is named by its screen.
+inline constexpr int kScreenMain = 100;
+inline constexpr int kScreenPlay = 110;
+inline constexpr int kScreenLanguages = 120;
+inline constexpr int kScreenSettings = 130;
+inline constexpr int kScreenAbout = 140;
+inline constexpr int kScreenFinish = 150;
+inline constexpr int kScreenPause = 160;
+inline constexpr int kScreenIntro = 170;
+inline constexpr int kScreenMessage = 180;
+
+class Main : public Component {
+public:
+    Main();
+
+    // Engine hooks.
+    void OnCreate() override;
+    void OnStart() override;
+    void OnFrame() override;
+    void OnFocus(bool hasFocus) override;
+    void OnPause(bool pauseStatus) override;
+
+    // --- Game states and main loop ---
+    void GameIntroOk();
+    void GameLoad();
+    void GamePlay();
+    void GamePause(bool pause);
+    void GameFinish();
+    Task StartMenuFinish(float t);
+
+    // --- Levels and number choice ---
+    void NewLevel();
+    int NewNumber();
+    // Frames with a number in the current level: the size setting, or 50 + 10 x master.
+    int LevelSize() const;
+
+    // --- Frames and gate layout ---
+    bool AddFrame(int num);
+    void NewFrame(int num, bool pure);
+    void AddFrameBonus();
+    int BonusGenerate();
+
+    // --- Check points and scoring ---
+    void OnCheckPoint(Node& obj);
+    void InterfaceScores(int num);
+
+    // --- Language resources and voice ---
+    void LoadInterface();
+    void LoadPhrases();
+    std::string GetPhrase(int id) const;
+    float GetPhraseLength(int id) const;
+    float GetPhraseOffset(int id) const;
+    void PlayPhrase(int id);
+    static std::string GetLanguagePref(int id);
+
+    // --- Saved settings and progress ---
+    int SavesLoad(const std::string& key, int def, bool personal);
+    void SavesSave(const std::string& key, int val, bool personal);
+    void SavesLoadAll();
+    void SavesLoadProgress();
+
+    // --- Play overlay and screen set-up ---
+    void ScreenInit();
+    void ScreenScale();
+    void InterfaceOpen();
+    void InterfaceClose();
+    void InterfacePhrase(const std::string& txt);
+    Task InterfacePhrase(std::string txt, float delay);
+    Task GoInterfaceMove(bool open);
+
+    // --- Mesh builders ---
+    std::shared_ptr<Mesh> CreateMeshQuad(Vec3 right, Vec3 up, Color col);
+    std::shared_ptr<Mesh> CreateMeshCube(Vec3 right, Vec3 up, float depthHalf, Color col,
+                                         int type);
+    std::shared_ptr<Mesh> CreateMeshArc(Vec3 right, float elemHalf, float radius, float lenght,
+                                        Color col, int fill);
+    void MeshAddQuad(const Vec3 (&points)[4], Color col);
+    void MeshAddQuadArc(const Vec3 (&points)[4], Color col, int qnum, int qmax);
+    void MeshSetColor(Mesh& m, Color col);
+    void MeshSetColor(Mesh& m, const std::vector<Color>& colors);
+    static Color HexToColor(std::string_view hex);
+
+    // --- Screens ---
+    void MenuIntro();
+    void MenuMain();
+    void MenuLanguagesSrc(int val);
+    void MenuPause();
+    void MenuFinish();
+
+    // Fields, in the order the controller declares them.
+    Map* sMap = nullptr;
+    Player* sPlayer = nullptr;
+    MyCamera* sCamera = nullptr;
+    AudioSource* asVoice = nullptr;
+    Node* trMap = nullptr;
+    Menu* sMenu = nullptr;
+    TextLabel* tmScore = nullptr;
+    TextLabel* tmPhrase = nullptr;
+    std::shared_ptr<Picture> iconDown, iconBack, iconStar, iconLogo;
+    std::shared_ptr<Picture> logoTembrel, logoCaspiro, logoTembrelMulti;
+    std::string siteUrl, privacyUrl, contactEmail;
+    std::vector<std::vector<std::vector<int>>> langIntro;
+    std::vector<std::vector<std::vector<int>>> frameVariants;
+    std::vector<int> gameLevelSizeArray{10, 20, 50};
+    std::vector<int> gameFPSArray{31, 61};
+    float playerSpeedBase = 3.0f;
+    float decalThreshold = 0.01f;
+    float gateGap = 3.0f;
+    int bonusInterval = 100;
+    float soundDelay = 0.1f;
+    int state = kStateCreated;
+    meshStruct mesh;
+    std::vector<std::string> phrases;
+    std::vector<std::string> phrasesInterface;
+    std::vector<std::shared_ptr<Clip>> phrasesAudio;
+    std::vector<float> phrasesOffset;
+    std::vector<frameStruct> frames;
+    int gameUser = 0;
+    int gamePart = 0;
+    int gameLevel = 0;
+    int gameLangSrc = 0;
+    int gameLangDest = 0;
+    int gameLevelSize = 1;
+    int gameControlSensitivity = 5;
+    int gameVoiceVolume = 5;
+    int gameGraphics = 1;
+    int gameFPS = 1;
+    float playerControl = 0.0f;
+    float baseUnit = 0.0f;
+    float runPos = 0.0f;
+    int progressAdded = 0;
+    int progressMaster = 0;
+    int bonusId = 0;
+    float playerControlThreshold = 0.0f;
+    std::vector<int> langSrcArray;
+    std::vector<int> langDestArray;
+    float playerSpeed = 0.0f;
+    levelStruct levelData;
+
+private:
+    // Stored key for a setting: the user slot and "_" before it when personal.
+    std::string StoredKey(const std::string& key, bool personal) const;
+    const std::vector<int>& IntroRow() const;
+    void TurnTrack();
+};
+
+}  // namespace mv

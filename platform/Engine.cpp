@@ -1,0 +1,243 @@
+#include "platform/Engine.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/Trigger.h"
+
+namespace mv {
+
+namespace {
+
+class NoResources : public Resources {
+public:
+    std::optional<std::string> LoadText(std::string_view) override { return std::nullopt; }
+    std::shared_ptr<Clip> LoadClip(std::string_view) override { return nullptr; }
+};
+
+class SilentAudio : public AudioDevice {
+public:
+    void Play(AudioSource&, const Clip&, float) override {}
+    void Stop(AudioSource&) override {}
+    void Pause(AudioSource&) override {}
+    void Resume(AudioSource&) override {}
+};
+
+// Until the font is loaded: a fixed advance of 0.55 em per byte, one line of 1.2 em.
+class RoughTextMetrics : public TextMetrics {
+public:
+    Vec2 Measure(std::string_view text, float fontSize) const override {
+        return {0.55f * fontSize * static_cast<float>(text.size()), 1.2f * fontSize};
+    }
+};
+
+}  // namespace
+
+Engine::Engine(const EngineDesc& desc)
+    : root_(std::make_unique<Node>(*this, "")) {
+    random.Seed(desc.seed);
+    display.width = desc.width;
+    display.height = desc.height;
+    if (!desc.store) ownStore_ = std::make_unique<MemoryStore>();
+    if (!desc.resources) ownResources_ = std::make_unique<NoResources>();
+    if (!desc.audio) ownAudio_ = std::make_unique<SilentAudio>();
+    if (!desc.text) ownText_ = std::make_unique<RoughTextMetrics>();
+    store_ = desc.store ? desc.store : ownStore_.get();
+    resources_ = desc.resources ? desc.resources : ownResources_.get();
+    audio_ = desc.audio ? desc.audio : ownAudio_.get();
+    text_ = desc.text ? desc.text : ownText_.get();
+    tasks_.reserve(64);
+    contacts_.reserve(16);
+}
+
+Engine::~Engine() {
+    for (TaskSlot& t : tasks_) t.handle.destroy();
+    tasks_.clear();
+    root_.reset();
+}
+
+Node* Engine::Find(std::string_view path) const { return root_->Find(path); }
+
+template <class F>
+void Engine::ForEachActive(Node& n, F&& f) {
+    if (!n.active_ || n.destroyed_) return;
+    // Indices, not iterators: a step may add components or children.
+    for (std::size_t i = 0; i < n.components_.size(); ++i) f(*n.components_[i]);
+    for (std::size_t i = 0; i < n.children_.size(); ++i) ForEachActive(*n.children_[i], f);
+}
+
+void Engine::CreateAll(Node& n) {
+    for (std::size_t i = 0; i < n.components_.size(); ++i) {
+        Component& c = *n.components_[i];
+        if (!c.created_) {
+            c.created_ = true;
+            c.OnCreate();
+        }
+    }
+    for (std::size_t i = 0; i < n.children_.size(); ++i) CreateAll(*n.children_[i]);
+}
+
+void Engine::StartPending(Node& n) {
+    ForEachActive(n, [](Component& c) {
+        if (c.created_ && !c.started_) {
+            c.started_ = true;
+            c.OnStart();
+        }
+    });
+}
+
+void Engine::Start() {
+    if (started_) return;
+    started_ = true;
+    CreateAll(*root_);
+    StartPending(*root_);
+    pendingStarts_ = false;
+}
+
+void Engine::OnComponentAttached(Component& c) {
+    if (auto* t = dynamic_cast<TriggerVolume*>(&c)) RegisterTrigger(t);
+    if (started_) {
+        c.created_ = true;
+        c.OnCreate();
+        pendingStarts_ = true;
+    }
+}
+
+void Engine::OnComponentDestroyed(Component& c) {
+    auto it = std::remove_if(tasks_.begin(), tasks_.end(), [&](TaskSlot& t) {
+        if (t.owner != &c) return false;
+        t.handle.destroy();
+        return true;
+    });
+    tasks_.erase(it, tasks_.end());
+}
+
+void Engine::RegisterTrigger(TriggerVolume* t) {
+    if (auto* c = dynamic_cast<TriggerCapsule*>(t)) capsules_.push_back(c);
+    if (auto* b = dynamic_cast<TriggerBox*>(t)) boxes_.push_back(b);
+}
+
+void Engine::UnregisterTrigger(TriggerVolume* t) {
+    std::erase_if(capsules_, [t](TriggerCapsule* c) { return c == t; });
+    std::erase_if(boxes_, [t](TriggerBox* b) { return b == t; });
+    std::erase_if(contacts_, [t](const Contact& c) {
+        return static_cast<TriggerVolume*>(c.capsule) == t ||
+               static_cast<TriggerVolume*>(c.box) == t;
+    });
+}
+
+void Engine::QueueDestroy(Node* n) { destroyQueue_.push_back(n); }
+
+void Engine::StartTask(Component& owner, Task task) {
+    if (task.Done()) return;
+    tasks_.push_back({&owner, task.Release()});
+    Arm(tasks_.back());
+}
+
+void Engine::Arm(TaskSlot& slot) {
+    auto& p = slot.handle.promise();
+    if (p.waiting && p.resumeAt < 0.0) p.resumeAt = time.gameTime + p.waitSeconds;
+}
+
+void Engine::Frame(float dt, float unscaledDt) {
+    if (!started_) Start();
+    time.unscaledDeltaTime = unscaledDt < 0.0f ? dt : unscaledDt;
+    time.deltaTime = dt * time.timeScale;
+    time.gameTime += time.deltaTime;
+    time.realtimeSinceStart += time.unscaledDeltaTime;
+    ++time.frameCount;
+    input.BeginFrame();
+
+    if (pendingStarts_) {
+        pendingStarts_ = false;
+        StartPending(*root_);
+    }
+    ForEachActive(*root_, [](Component& c) {
+        if (!c.created_) return;
+        if (!c.started_) {
+            c.started_ = true;
+            c.OnStart();
+        }
+        c.OnFrame();
+    });
+    RunTriggers();
+    ForEachActive(*root_, [](Component& c) {
+        if (c.started_) c.OnAfterFrame();
+    });
+    RunTasks();
+    FlushDestroyed();
+}
+
+void Engine::RunTriggers() {
+    std::erase_if(contacts_, [](const Contact& c) {
+        return !c.capsule->Live() || !c.box->Live() || !CapsuleTouchesBox(*c.capsule, *c.box);
+    });
+    for (std::size_t ci = 0; ci < capsules_.size(); ++ci) {
+        TriggerCapsule* cap = capsules_[ci];
+        if (!cap->Live()) continue;
+        for (std::size_t bi = 0; bi < boxes_.size(); ++bi) {
+            TriggerBox* box = boxes_[bi];
+            if (!box->Live() || !cap->Live()) continue;
+            bool known = std::any_of(contacts_.begin(), contacts_.end(), [&](const Contact& c) {
+                return c.capsule == cap && c.box == box;
+            });
+            if (known || !CapsuleTouchesBox(*cap, *box)) continue;
+            contacts_.push_back({cap, box});
+            Node& capNode = cap->node();
+            Node& boxNode = box->node();
+            for (std::size_t i = 0; i < capNode.components_.size(); ++i) {
+                capNode.components_[i]->OnContact(*box);
+            }
+            for (std::size_t i = 0; i < boxNode.components_.size(); ++i) {
+                boxNode.components_[i]->OnContact(*cap);
+            }
+        }
+    }
+}
+
+void Engine::RunTasks() {
+    const std::size_t count = tasks_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        TaskSlot slot = tasks_[i];
+        if (!slot.handle || slot.handle.done()) continue;
+        Node& owner = slot.owner->node();
+        if (owner.destroyed_ || !owner.ActiveInHierarchy()) continue;
+        auto& p = slot.handle.promise();
+        if (p.waiting && time.gameTime < p.resumeAt) continue;
+        p.waiting = false;
+        slot.handle.resume();
+        if (!slot.handle.done()) Arm(tasks_[i]);
+    }
+    std::erase_if(tasks_, [](TaskSlot& t) {
+        if (!t.handle.done()) return false;
+        t.handle.destroy();
+        return true;
+    });
+}
+
+void Engine::Prune(Node& n) {
+    std::erase_if(n.children_, [](const std::unique_ptr<Node>& c) { return c->destroyed_; });
+    for (auto& c : n.children_) Prune(*c);
+}
+
+void Engine::FlushDestroyed() {
+    if (destroyQueue_.empty()) return;
+    destroyQueue_.clear();
+    Prune(*root_);
+}
+
+void Engine::SendFocus(bool hasFocus) {
+    ForEachActive(*root_, [&](Component& c) { c.OnFocus(hasFocus); });
+}
+
+void Engine::SendPause(bool paused) {
+    ForEachActive(*root_, [&](Component& c) { c.OnPause(paused); });
+}
+
+void Engine::DrawOverlay() {
+    ForEachActive(*root_, [](Component& c) {
+        if (c.started_) c.OnOverlay();
+    });
+}
+
+}  // namespace mv

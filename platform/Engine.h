@@ -1,0 +1,119 @@
+// The engine: one scene, its services, and the frame loop that calls the components.
+//
+// A frame: input events are applied; every active component's OnFrame runs (tree order);
+// trigger contacts are found and reported; OnAfterFrame runs; timed sequences are resumed;
+// nodes destroyed during the frame are removed. A backend wraps this with its window,
+// drawing and sound.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/Audio.h"
+#include "platform/Node.h"
+#include "platform/Resources.h"
+#include "platform/Services.h"
+#include "platform/Store.h"
+#include "platform/Task.h"
+
+namespace mv {
+
+class TriggerVolume;
+class TriggerCapsule;
+class TriggerBox;
+
+// Everything an engine needs from outside; a null field means "use the default".
+struct EngineDesc {
+    int width = 1080;
+    int height = 1920;
+    std::uint64_t seed = 1;
+    Store* store = nullptr;          // default: a memory store
+    Resources* resources = nullptr;  // default: nothing exists
+    AudioDevice* audio = nullptr;    // default: silent, keeps no state
+    const TextMetrics* text = nullptr;
+};
+
+class Engine {
+public:
+    explicit Engine(const EngineDesc& desc = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    Node& root() { return *root_; }
+    // A node by its path from the root, e.g. "Canvas/Menu"; null when there is none.
+    Node* Find(std::string_view path) const;
+
+    // Creates and starts every component of the scene built so far.
+    void Start();
+    bool started() const { return started_; }
+    // Runs one frame of `dt` game seconds (and `unscaledDt` real seconds, default the same).
+    void Frame(float dt, float unscaledDt = -1.0f);
+
+    // Starts a timed sequence owned by `owner`; its first step has already run.
+    void StartTask(Component& owner, Task task);
+    std::size_t taskCount() const { return tasks_.size(); }
+
+    // Focus and pause changes of the application, passed to every component.
+    void SendFocus(bool hasFocus);
+    void SendPause(bool paused);
+    // Calls OnOverlay of every active component (backends call it while drawing).
+    void DrawOverlay();
+
+    Time time;
+    Input input;
+    Display display;
+    Random random;
+    System system;
+    Store& store() { return *store_; }
+    Resources& resources() { return *resources_; }
+    AudioDevice& audio() { return *audio_; }
+    const TextMetrics& textMetrics() const { return *text_; }
+
+    // Called by components and nodes; not for game code.
+    void RegisterTrigger(TriggerVolume* t);
+    void UnregisterTrigger(TriggerVolume* t);
+    void OnComponentAttached(Component& c);
+    void OnComponentDestroyed(Component& c);
+    void QueueDestroy(Node* n);
+
+private:
+    struct TaskSlot {
+        Component* owner;
+        Task::Handle handle;
+    };
+    struct Contact {
+        TriggerCapsule* capsule;
+        TriggerBox* box;
+    };
+    template <class F>
+    void ForEachActive(Node& n, F&& f);
+    void CreateAll(Node& n);
+    void StartPending(Node& n);
+    void RunTriggers();
+    void RunTasks();
+    void FlushDestroyed();
+    static void Prune(Node& n);
+    void Arm(TaskSlot& slot);
+
+    std::unique_ptr<Node> root_;
+    std::unique_ptr<Store> ownStore_;
+    std::unique_ptr<Resources> ownResources_;
+    std::unique_ptr<AudioDevice> ownAudio_;
+    std::unique_ptr<TextMetrics> ownText_;
+    Store* store_;
+    Resources* resources_;
+    AudioDevice* audio_;
+    const TextMetrics* text_;
+    bool started_ = false;
+    bool pendingStarts_ = false;
+    std::vector<TaskSlot> tasks_;
+    std::vector<TriggerCapsule*> capsules_;
+    std::vector<TriggerBox*> boxes_;
+    std::vector<Contact> contacts_;
+    std::vector<Node*> destroyQueue_;
+};
+
+}  // namespace mv

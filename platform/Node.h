@@ -1,0 +1,124 @@
+// Scene graph: named nodes with a local transform, children and components.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace mv {
+
+class Engine;
+class Node;
+class TriggerVolume;
+
+// Something attached to a node that the engine calls at fixed points of its life.
+// Hooks run on the main thread only; none of them is called for a node that is inactive.
+class Component {
+public:
+    virtual ~Component();
+
+    Node& node() const { return *node_; }
+    Engine& engine() const { return *engine_; }
+
+    // Once, when the component's scene is built (or at once when added to a running scene).
+    virtual void OnCreate() {}
+    // Once, before the first frame the component sees.
+    virtual void OnStart() {}
+    // Every frame.
+    virtual void OnFrame() {}
+    // Every frame, after all OnFrame steps and trigger contacts (the camera follows here).
+    virtual void OnAfterFrame() {}
+    // This node's trigger volume began to touch `other`.
+    virtual void OnContact(TriggerVolume& /*other*/) {}
+    // The immediate overlay is being drawn.
+    virtual void OnOverlay() {}
+    virtual void OnFocus(bool /*hasFocus*/) {}
+    virtual void OnPause(bool /*paused*/) {}
+
+private:
+    friend class Node;
+    friend class Engine;
+    Node* node_ = nullptr;
+    Engine* engine_ = nullptr;
+    bool created_ = false;
+    bool started_ = false;
+};
+
+class Node {
+public:
+    Node(Engine& engine, std::string name);
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    Node* parent() const { return parent_; }
+    Engine& engine() const { return *engine_; }
+
+    // Children.
+    Node& AddChild(std::string name);
+    const std::vector<std::unique_ptr<Node>>& children() const { return children_; }
+    Node* Child(std::string_view name) const;
+    // A descendant by a path of names separated by '/', e.g. "Items/Viewport/Content".
+    Node* Find(std::string_view path) const;
+    // Full path from the root, for messages and tests.
+    std::string Path() const;
+
+    // Activation.
+    bool activeSelf() const { return active_; }
+    bool ActiveInHierarchy() const;
+    void SetActive(bool active) { active_ = active; }
+
+    // Local transform.
+    Vec3 localPosition{0.0f};
+    Quat localRotation = Identity();
+    Vec3 localScale{1.0f};
+
+    // World transform, computed on demand from the parents.
+    Mat4 WorldMatrix() const;
+    Vec3 WorldPosition() const;
+    Quat WorldRotation() const;
+    Vec3 Forward() const { return WorldRotation() * Vec3(0, 0, 1); }
+    Vec3 Up() const { return WorldRotation() * Vec3(0, 1, 0); }
+    Vec3 Right() const { return WorldRotation() * Vec3(1, 0, 0); }
+    void SetWorldPosition(Vec3 p);
+
+    // Components.
+    template <class T, class... Args>
+    T& Add(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        Attach(std::move(c));
+        return ref;
+    }
+    template <class T>
+    T* Get() const {
+        for (auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        }
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Destruction happens at the end of the frame; until then the node stays in place.
+    void Destroy();
+    bool destroyed() const { return destroyed_; }
+
+private:
+    friend class Engine;
+    void Attach(std::unique_ptr<Component> c);
+
+    Engine* engine_;
+    std::string name_;
+    Node* parent_ = nullptr;
+    bool active_ = true;
+    bool destroyed_ = false;
+    std::vector<std::unique_ptr<Node>> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace mv

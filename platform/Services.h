@@ -1,0 +1,104 @@
+// The engine's small services: clock, input, display, random numbers, system, text metrics.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace mv {
+
+struct Time {
+    float deltaTime = 0.0f;          // last frame on the game clock, seconds
+    float unscaledDeltaTime = 0.0f;  // last frame on the real clock
+    float timeScale = 1.0f;
+    double gameTime = 0.0;           // game clock since start
+    double realtimeSinceStart = 0.0;
+    std::uint64_t frameCount = 0;
+};
+
+enum class Key { Escape, F9, Left, Right, Count };
+
+// The primary pointer (mouse button or first touch) and a few keys, as seen in this frame.
+// Backends and tests feed events through the Inject calls; the engine applies everything
+// queued at the start of the next frame.
+class Input {
+public:
+    bool PointerDown() const { return pointerDown_; }  // went down during this frame
+    bool PointerUp() const { return pointerUp_; }      // went up during this frame
+    bool PointerHeld() const { return pointerHeld_; }
+    Vec2 PointerPosition() const { return pointerPos_; }  // pixels, origin bottom left
+    bool KeyDown(Key k) const { return keyDown_[static_cast<int>(k)]; }
+    bool KeyHeld(Key k) const { return keyHeld_[static_cast<int>(k)]; }
+
+    void InjectPointerDown(Vec2 p) { Push({EventKind::PointerDown, p, Key::Escape}); }
+    void InjectPointerMove(Vec2 p) { Push({EventKind::PointerMove, p, Key::Escape}); }
+    void InjectPointerUp(Vec2 p) { Push({EventKind::PointerUp, p, Key::Escape}); }
+    void InjectKeyDown(Key k) { Push({EventKind::KeyDown, {}, k}); }
+    void InjectKeyUp(Key k) { Push({EventKind::KeyUp, {}, k}); }
+
+    // Called by the engine at the start of a frame.
+    void BeginFrame();
+
+private:
+    enum class EventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+    struct Event {
+        EventKind kind;
+        Vec2 pos;
+        Key key;
+    };
+    void Push(const Event& e);
+
+    std::vector<Event> queue_;
+    bool pointerDown_ = false, pointerUp_ = false, pointerHeld_ = false;
+    Vec2 pointerPos_{0.0f};
+    bool keyDown_[static_cast<int>(Key::Count)] = {};
+    bool keyHeld_[static_cast<int>(Key::Count)] = {};
+};
+
+struct Display {
+    int width = 1080;
+    int height = 1920;
+    int targetFrameRate = 61;
+    bool vsync = false;
+    int qualityPreset = 3;
+    // A capture asked for during a frame; the backend writes it after drawing and clears it.
+    std::string pendingCapture;
+    void Capture(std::string path) { pendingCapture = std::move(path); }
+};
+
+// The game's one random generator: seedable, so a seeded run repeats exactly.
+class Random {
+public:
+    explicit Random(std::uint64_t seed = 1) : gen_(seed) {}
+    void Seed(std::uint64_t seed) { gen_.seed(seed); }
+    // Uniform integer in [a, b); a when b <= a.
+    int Range(int a, int b);
+    // Uniform float in [0, 1], both ends possible.
+    float Value();
+
+private:
+    std::mt19937_64 gen_;
+};
+
+// Operating-system services.
+struct System {
+    std::string deviceLanguage = "en";  // two-letter code of the user interface language
+    std::string version = "0.1.0";
+    // Opens an address with the system; returns false when nothing was opened.
+    std::function<bool(std::string_view)> openUrl = [](std::string_view) { return false; };
+};
+
+// Measures text in pixels. Both backends measure with the same font, so layouts match.
+class TextMetrics {
+public:
+    virtual ~TextMetrics() = default;
+    virtual Vec2 Measure(std::string_view text, float fontSize) const = 0;
+};
+
+}  // namespace mv

@@ -1,0 +1,39 @@
+// Persistent key-value store of 32-bit integers.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mv {
+
+class Store {
+public:
+    virtual ~Store() = default;
+    virtual bool Has(std::string_view key) const = 0;
+    virtual std::optional<std::int32_t> Get(std::string_view key) const = 0;
+    // Durable when it returns.
+    virtual void Set(std::string_view key, std::int32_t value) = 0;
+};
+
+// Keeps everything in memory; for tests and for runs that must leave nothing behind.
+class MemoryStore : public Store {
+public:
+    bool Has(std::string_view key) const override { return values_.contains(std::string(key)); }
+    std::optional<std::int32_t> Get(std::string_view key) const override {
+        auto it = values_.find(std::string(key));
+        if (it == values_.end()) return std::nullopt;
+        return it->second;
+    }
+    void Set(std::string_view key, std::int32_t value) override {
+        values_[std::string(key)] = value;
+    }
+    const std::map<std::string, std::int32_t, std::less<>>& values() const { return values_; }
+
+private:
+    std::map<std::string, std::int32_t, std::less<>> values_;
+};
+
+}  // namespace mv

@@ -1,0 +1,50 @@
+// The headless backend: no window, no sound card, a fixed frame time. Everything it does is
+// repeatable, so tests, benchmarks and the pilot run the real game deterministically.
+#pragma once
+
+#include <vector>
+
+#include "platform/Engine.h"
+
+namespace mv {
+
+// Keeps the time of every clip a source plays, as a sound card would, without output.
+class HeadlessAudio : public AudioDevice {
+public:
+    void Play(AudioSource& source, const Clip& clip, float volume) override;
+    void Stop(AudioSource& source) override;
+    void Pause(AudioSource& source) override;
+    void Resume(AudioSource& source) override;
+    // Advances the clips of sources that are not paused.
+    void Advance(float seconds);
+    // Clips still sounding on `source`.
+    int Playing(const AudioSource& source) const;
+
+private:
+    struct Voice {
+        const AudioSource* source;
+        float remaining;
+        float volume;
+        bool paused;
+    };
+    std::vector<Voice> voices_;
+};
+
+class HeadlessBackend {
+public:
+    static constexpr float kFrameTime = 1.0f / 61.0f;
+
+    explicit HeadlessBackend(Engine& engine, HeadlessAudio* audio = nullptr,
+                             float frameTime = kFrameTime)
+        : engine_(engine), audio_(audio), frameTime_(frameTime) {}
+
+    void Frame();
+    float frameTime() const { return frameTime_; }
+
+private:
+    Engine& engine_;
+    HeadlessAudio* audio_;
+    float frameTime_;
+};
+
+}  // namespace mv

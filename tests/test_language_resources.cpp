@@ -1,0 +1,239 @@
+// Checks the shipped language folders under assets/Languages: interface texts, language
+// names, written numbers and voice clips. A gap here shows up in the game as a missing
+// button text, an unnamed language or a number that is never spoken.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#define STB_VORBIS_HEADER_ONLY
+#include <stb_vorbis.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kSlotCount = 7;
+constexpr int kNumbers = 100;                  // every learnable language says 0..99
+constexpr std::size_t kInterfacePhrases = 46;  // the highest phrase index the screens address
+constexpr double kMinClipSeconds = 0.2;
+constexpr double kMaxClipSeconds = 2.0;
+
+struct Slot {
+    int id;
+    const char* language;
+    bool learnable;
+};
+
+constexpr Slot kSlots[kSlotCount] = {
+    {0, "English", true}, {1, "Russian", false},   {2, "Spanish", true},    {3, "French", true},
+    {4, "German", true},  {5, "Ukrainian", false}, {6, "Portuguese", true},
+};
+
+void PrintTo(const Slot& slot, std::ostream* os) {
+    *os << "slot " << slot.id << " (" << slot.language << ")";
+}
+
+fs::path SlotDir(int slot) {
+    return fs::path(MIRVANE_SOURCE_DIR) / "assets" / "Languages" / std::to_string(slot);
+}
+
+// Lines as the game reads them: every '\r' dropped, split at '\n', empty pieces kept.
+// The piece after a final '\n' is not a line.
+std::optional<std::vector<std::string>> ReadLines(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    std::string text;
+    for (char c : buffer.str()) {
+        if (c != '\r')
+            text += c;
+    }
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> NonEmpty(const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    for (const auto& line : lines) {
+        if (!line.empty())
+            kept.push_back(line);
+    }
+    return kept;
+}
+
+// A file saved in a legacy code page would show as garbage on screen.
+bool IsValidUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto lead = static_cast<unsigned char>(s[i]);
+        std::size_t extra = 0;
+        if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+        } else if (lead >= 0xE0) {
+            extra = 2;
+        } else if (lead >= 0xC2) {
+            extra = 1;
+        } else if (lead >= 0x80) {
+            return false;  // a stray continuation byte or an overlong lead
+        }
+        if (lead > 0xF4 || s.size() - i <= extra)
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+// The written number of a phrase line: the field before the optional "|lead".
+std::string WrittenForm(const std::string& line) {
+    return line.substr(0, line.find('|'));
+}
+
+class LanguageResources : public testing::TestWithParam<Slot> {};
+
+TEST_P(LanguageResources, NameFileNamesTheLanguageInAllSevenLanguages) {
+    const Slot slot = GetParam();
+    const auto lines = ReadLines(SlotDir(slot.id) / "name.txt");
+    ASSERT_TRUE(lines) << "slot " << slot.id << " (" << slot.language << ") has no name.txt";
+    EXPECT_EQ(lines->size(), std::size_t{kSlotCount})
+        << "slot " << slot.id << " name.txt line count";
+    for (std::size_t j = 0; j < lines->size(); ++j) {
+        EXPECT_FALSE((*lines)[j].empty()) << "slot " << slot.id << " name.txt line " << j + 1
+                                          << " (name in language " << j << ") is empty";
+        EXPECT_TRUE(IsValidUtf8((*lines)[j]))
+            << "slot " << slot.id << " name.txt line " << j + 1 << " is not UTF-8";
+    }
+}
+
+TEST_P(LanguageResources, InterfaceTextHasEveryPhraseTheScreensUse) {
+    const Slot slot = GetParam();
+    const auto lines = ReadLines(SlotDir(slot.id) / "interface.txt");
+    ASSERT_TRUE(lines) << "slot " << slot.id << " (" << slot.language << ") has no interface.txt";
+    const auto phrases = NonEmpty(*lines);
+    EXPECT_GE(phrases.size(), kInterfacePhrases)
+        << "slot " << slot.id << " interface.txt has too few non-empty lines";
+    for (std::size_t k = 0; k < phrases.size(); ++k) {
+        EXPECT_TRUE(IsValidUtf8(phrases[k]))
+            << "slot " << slot.id << " interface phrase " << k + 1 << " is not UTF-8";
+    }
+}
+
+TEST_P(LanguageResources, LearnableSlotWritesEveryNumberOnce) {
+    const Slot slot = GetParam();
+    const auto lines = ReadLines(SlotDir(slot.id) / "phrases.txt");
+    if (!slot.learnable) {
+        // Without a phrases file the slot is offered only as an interface language.
+        EXPECT_FALSE(lines) << "slot " << slot.id << " (" << slot.language
+                            << ") must not have phrases.txt";
+        return;
+    }
+    ASSERT_TRUE(lines) << "slot " << slot.id << " (" << slot.language << ") has no phrases.txt";
+    const auto phrases = NonEmpty(*lines);
+    EXPECT_EQ(phrases.size(), std::size_t{kNumbers})
+        << "slot " << slot.id << " phrases.txt non-empty lines";
+    // A doubled or dropped line would shift every later number onto the wrong words.
+    std::set<std::string> seen;
+    for (std::size_t k = 0; k < phrases.size(); ++k) {
+        const std::string written = WrittenForm(phrases[k]);
+        EXPECT_FALSE(written.empty()) << "slot " << slot.id << " number " << k << " has no words";
+        EXPECT_TRUE(IsValidUtf8(written))
+            << "slot " << slot.id << " number " << k << " is not UTF-8";
+        EXPECT_TRUE(seen.insert(written).second)
+            << "slot " << slot.id << " number " << k << " repeats \"" << written << "\"";
+    }
+}
+
+TEST_P(LanguageResources, LearnableSlotHasOneDecodableClipPerNumber) {
+    const Slot slot = GetParam();
+    const fs::path dir = SlotDir(slot.id);
+    int clips = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() == ".ogg")
+            ++clips;
+    }
+    if (!slot.learnable) {
+        EXPECT_EQ(clips, 0) << "slot " << slot.id << " (" << slot.language
+                            << ") is not learnable but ships clips";
+        return;
+    }
+    EXPECT_EQ(clips, kNumbers) << "slot " << slot.id << " clip count";
+
+    for (int k = 0; k < kNumbers; ++k) {
+        const fs::path file = dir / (std::to_string(k) + ".ogg");
+        int error = 0;
+        stb_vorbis* clip = stb_vorbis_open_filename(file.c_str(), &error, nullptr);
+        if (clip == nullptr) {
+            ADD_FAILURE() << "slot " << slot.id << " number " << k << ": cannot open " << file
+                          << " (stb_vorbis error " << error << ")";
+            continue;
+        }
+        const stb_vorbis_info info = stb_vorbis_get_info(clip);
+        const double seconds = stb_vorbis_stream_length_in_seconds(clip);
+        const unsigned expected = stb_vorbis_stream_length_in_samples(clip);
+
+        // Decode the whole stream: a broken page after the headers only shows here.
+        unsigned decoded = 0;
+        int channels = 0;
+        float** samples = nullptr;
+        while (int n = stb_vorbis_get_frame_float(clip, &channels, &samples)) {
+            decoded += static_cast<unsigned>(n);
+        }
+        stb_vorbis_close(clip);
+
+        EXPECT_GT(info.sample_rate, 0u) << "slot " << slot.id << " number " << k;
+        EXPECT_EQ(decoded, expected)
+            << "slot " << slot.id << " number " << k << ": decoded samples vs stream length";
+        EXPECT_GE(seconds, kMinClipSeconds)
+            << "slot " << slot.id << " number " << k << " clip is too short";
+        EXPECT_LE(seconds, kMaxClipSeconds)
+            << "slot " << slot.id << " number " << k << " clip is too long";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageResources, testing::ValuesIn(kSlots),
+                         [](const testing::TestParamInfo<Slot>& info) {
+                             return std::to_string(info.param.id) + "_" + info.param.language;
+                         });
+
+// Each language names the seven languages differently; a name pasted into the wrong
+// file or line would give two entries of one chooser the same text.
+TEST(LanguageResourceNames, AreDistinctWithinEachLanguage) {
+    std::vector<std::vector<std::string>> files;
+    for (const Slot& slot : kSlots) {
+        const auto lines = ReadLines(SlotDir(slot.id) / "name.txt");
+        ASSERT_TRUE(lines && lines->size() == std::size_t{kSlotCount})
+            << "slot " << slot.id << " name.txt is missing or not seven lines";
+        files.push_back(*lines);
+    }
+    for (int j = 0; j < kSlotCount; ++j) {
+        std::set<std::string> seen;
+        for (int n = 0; n < kSlotCount; ++n) {
+            EXPECT_TRUE(seen.insert(files[n][j]).second)
+                << "name of slot " << n << " in language " << j << " (line " << j + 1
+                << ") repeats \"" << files[n][j] << "\"";
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Writes assets/Languages/<slot>/phrases.txt: the numbers 0-99 in words.
+
+One line per number, in the written form a learner reads on screen. Run it
+again after changing a rule; the files are plain UTF-8 with LF line ends.
+"""
+
+import pathlib
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+LANGUAGES = ROOT / "assets" / "Languages"
+
+
+def english(n):
+    small = ("zero one two three four five six seven eight nine ten eleven twelve "
+             "thirteen fourteen fifteen sixteen seventeen eighteen nineteen").split()
+    tens = "_ _ twenty thirty forty fifty sixty seventy eighty ninety".split()
+    if n < 20:
+        return small[n]
+    t, u = divmod(n, 10)
+    return tens[t] if u == 0 else f"{tens[t]}-{small[u]}"
+
+
+def spanish(n):
+    # 0-29 are single words; the twenties carry their accents where stress needs them.
+    small = ("cero uno dos tres cuatro cinco seis siete ocho nueve diez once doce trece "
+             "catorce quince dieciséis diecisiete dieciocho diecinueve veinte veintiuno "
+             "veintidós veintitrés veinticuatro veinticinco veintiséis veintisiete "
+             "veintiocho veintinueve").split()
+    tens = "_ _ _ treinta cuarenta cincuenta sesenta setenta ochenta noventa".split()
+    if n < 30:
+        return small[n]
+    t, u = divmod(n, 10)
+    return tens[t] if u == 0 else f"{tens[t]} y {small[u]}"
+
+
+def french(n):
+    # Traditional spelling: hyphens below 100 except around "et".
+    small = ("zéro un deux trois quatre cinq six sept huit neuf dix onze douze treize "
+             "quatorze quinze seize dix-sept dix-huit dix-neuf").split()
+    tens = "_ _ vingt trente quarante cinquante soixante".split()
+    if n < 20:
+        return small[n]
+    if n < 70:
+        t, u = divmod(n, 10)
+        if u == 0:
+            return tens[t]
+        if u == 1:
+            return f"{tens[t]} et un"
+        return f"{tens[t]}-{small[u]}"
+    if n < 80:  # soixante-dix .. soixante-dix-neuf, with "et onze"
+        r = n - 60
+        return "soixante et onze" if r == 11 else f"soixante-{small[r]}"
+    r = n - 80  # quatre-vingts takes its plural s only when nothing follows
+    return "quatre-vingts" if r == 0 else f"quatre-vingt-{small[r]}"
+
+
+def german(n):
+    small = ("null eins zwei drei vier fünf sechs sieben acht neun zehn elf zwölf "
+             "dreizehn vierzehn fünfzehn sechzehn siebzehn achtzehn neunzehn").split()
+    tens = "_ _ zwanzig dreißig vierzig fünfzig sechzig siebzig achtzig neunzig".split()
+    if n < 20:
+        return small[n]
+    t, u = divmod(n, 10)
+    if u == 0:
+        return tens[t]
+    unit = "ein" if u == 1 else small[u]  # "eins" only stands alone
+    return f"{unit}und{tens[t]}"
+
+
+def portuguese(n):
+    # European spelling, as the voice pronounces it (dezasseis, dezanove).
+    small = ("zero um dois três quatro cinco seis sete oito nove dez onze doze treze "
+             "catorze quinze dezasseis dezassete dezoito dezanove").split()
+    tens = "_ _ vinte trinta quarenta cinquenta sessenta setenta oitenta noventa".split()
+    if n < 20:
+        return small[n]
+    t, u = divmod(n, 10)
+    return tens[t] if u == 0 else f"{tens[t]} e {small[u]}"
+
+
+WRITERS = {0: english, 2: spanish, 3: french, 4: german, 6: portuguese}
+
+
+def main():
+    for slot, words in WRITERS.items():
+        folder = LANGUAGES / str(slot)
+        folder.mkdir(parents=True, exist_ok=True)
+        text = "".join(words(n) + "\n" for n in range(100))
+        (folder / "phrases.txt").write_text(text, encoding="utf-8", newline="\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
