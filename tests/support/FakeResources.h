@@ -1,0 +1,48 @@
+// Resource fixture: texts and clips held in memory, so tests choose every clip length.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/Resources.h"
+
+namespace mv::test {
+
+class FakeResources : public Resources {
+public:
+    std::map<std::string, std::string, std::less<>> texts;
+    // Clip lengths in seconds by path; the clips hold silence of that length at 1000 Hz.
+    std::map<std::string, float, std::less<>> clips;
+    int clipsLoaded = 0;
+
+    std::optional<std::string> LoadText(std::string_view path) override {
+        auto it = texts.find(path);
+        if (it == texts.end()) return std::nullopt;
+        return it->second;
+    }
+    std::shared_ptr<Clip> LoadClip(std::string_view path) override {
+        auto it = clips.find(path);
+        if (it == clips.end()) return nullptr;
+        ++clipsLoaded;
+        return std::make_shared<Clip>(
+            std::vector<std::int16_t>(static_cast<std::size_t>(it->second * 1000.0f + 0.5f)),
+            1000);
+    }
+
+    // A learnable language in `slot`: numbers 0..99 written as digits, every clip
+    // `clipLength` seconds long, a name file and a short interface file.
+    void AddLanguage(int slot, float clipLength = 1.0f) {
+        const std::string dir = "Languages/" + std::to_string(slot);
+        std::string phrases, interface;
+        for (int k = 0; k < 100; ++k) {
+            phrases += "n" + std::to_string(k) + "\n";
+            clips[dir + "/" + std::to_string(k)] = clipLength;
+        }
+        for (int k = 1; k <= 46; ++k) interface += "text " + std::to_string(k) + "\n";
+        texts[dir + "/phrases"] = phrases;
+        texts[dir + "/interface"] = interface;
+        texts[dir + "/name"] = "L0\nL1\nL2\nL3\nL4\nL5\nL6\n";
+    }
+};
+
+}  // namespace mv::test
