@@ -21,7 +21,7 @@ struct GameOptions {
     float clipLength = 1.0f;
     int width = 1080;
     int height = 1920;
-    std::optional<PilotOptions> pilot;
+    std::optional<PilotOptions> pilot = std::nullopt;
 };
 
 class Game {
@@ -43,13 +43,16 @@ public:
     MyCamera& camera() { return *main().sCamera; }
     Engine& engine() { return session->engine(); }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) session->Frame();
+        for (int i = 0; i < n; ++i)
+            session->Frame();
     }
     // Runs until the intro has handed over to a menu screen.
     void PastIntro() {
         ASSERT_TRUE(session->RunUntil(
-            [&] { return main().state == kStateMenus && main().sMenu->GetLast() != kScreenIntro &&
-                         main().sMenu->GetLast() != 0; },
+            [&] {
+                return main().state == kStateMenus && main().sMenu->GetLast() != kScreenIntro &&
+                       main().sMenu->GetLast() != 0;
+            },
             61 * 10));
     }
 

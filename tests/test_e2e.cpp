@@ -1,0 +1,113 @@
+// Whole levels on the headless scene. The pilot steers only through injected pointer
+// drags; every contact comes from the runner's capsule touching a gate's box as the ring
+// turns, so these tests fail when steering, layout, triggers or judging go wrong.
+#include <gtest/gtest.h>
+
+#include "tests/support/GameFixture.h"
+
+namespace mv::test {
+
+namespace {
+
+struct LevelCase {
+    const char* name;
+    int part;
+    int level;
+    int sizeIndex;      // into gameLevelSizeArray {10, 20, 50}
+    int missDigitGate;  // -1: the pilot never errs
+    int framesOk;       // expected at the finish
+};
+
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WholeLevel : public ::testing::TestWithParam<LevelCase> {};
+
+}  // namespace
+
+TEST_P(WholeLevel, EndsWithTheExpectedRightFrames) {
+    const LevelCase& c = GetParam();
+    PilotOptions pilot;
+    pilot.missDigitGate = c.missDigitGate;
+    Game g({.seed = 5, .clipLength = 0.8f, .pilot = pilot});
+    g.PastIntro();
+    Main& m = g.main();
+    m.gamePart = c.part;
+    m.gameLevel = c.level;
+    m.gameLevelSize = c.sizeIndex;
+
+    const std::optional<LevelResult> r = g.session->PlayLevel();
+    ASSERT_TRUE(r.has_value()) << "the level never reached the finish screen";
+    EXPECT_EQ(r->size, m.gameLevelSizeArray[c.sizeIndex]);
+    EXPECT_EQ(r->framesOk, c.framesOk);
+    EXPECT_EQ(m.levelData.framesComplete, r->size);
+    EXPECT_GT(g.session->pilot()->digitGatesSeen(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pilot, WholeLevel,
+    ::testing::Values(LevelCase{"IntroductionLevel", 0, 0, 1, -1, 20},
+                      LevelCase{"LaterIntroductionLevel", 0, 5, 1, -1, 20},
+                      LevelCase{"FreeLevel", 0, 12, 1, -1, 20},
+                      LevelCase{"FreeTwoDigitLevel", 1, 20, 1, -1, 20},
+                      LevelCase{"IntroductionLevelOneWrongGate", 0, 0, 1, 7, 19},
+                      LevelCase{"FreeTwoDigitLevelOneWrongGate", 1, 20, 1, 13, 19},
+                      LevelCase{"ShortLevel", 0, 3, 0, -1, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MasterLevel, EndsAtTheFirstWrongGate) {
+    PilotOptions pilot;
+    pilot.missDigitGate = 6;
+    Game g({.seed = 3, .clipLength = 0.8f, .pilot = pilot});
+    g.PastIntro();
+    Main& m = g.main();
+    m.gamePart = 0;
+    m.gameLevel = 27;
+
+    const std::optional<LevelResult> r = g.session->PlayLevel();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->master, 0);
+    EXPECT_EQ(r->size, 50);
+    // One-digit numbers: the seventh digit gate belongs to the seventh frame.
+    EXPECT_EQ(r->framesOk, 6);
+    EXPECT_LT(m.levelData.framesComplete, r->size);
+}
+
+TEST(MasterLevel, WithoutMistakesRunsItsWholeLength) {
+    Game g({.seed = 11, .clipLength = 0.8f, .pilot = PilotOptions{}});
+    g.PastIntro();
+    g.main().gameLevel = 27;
+    const std::optional<LevelResult> r = g.session->PlayLevel();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->framesOk, 50);
+}
+
+TEST(Level, IsRepeatableForAFixedSeed) {
+    auto play = [](std::uint64_t seed) {
+        PilotOptions pilot;
+        pilot.missProbability = 0.3f;
+        Game g({.seed = seed, .clipLength = 0.8f, .pilot = pilot});
+        g.PastIntro();
+        g.main().gameLevel = 12;
+        const std::optional<LevelResult> r = g.session->PlayLevel();
+        return std::pair(r ? r->Json() : std::string(), g.main().levelData.framesOk);
+    };
+    const auto a = play(9);
+    const auto b = play(9);
+    EXPECT_EQ(a, b);
+    EXPECT_LT(a.second, 20) << "a pilot wrong three times in ten should lose frames";
+}
+
+TEST(Level, WithoutInputTheRunnerStaysInItsLaneAndLosesFrames) {
+    // No pilot: the runner never changes lane, so about half the digit gates are missed.
+    Game g({.seed = 2, .clipLength = 0.8f});
+    g.PastIntro();
+    g.main().gameLevel = 12;
+    const std::optional<LevelResult> r = g.session->PlayLevel();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_LT(r->framesOk, 20);
+    EXPECT_EQ(g.player().stateMove, -1);
+}
+
+}  // namespace mv::test
