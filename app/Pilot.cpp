@@ -6,6 +6,9 @@
 #include "core/Main.h"
 #include "platform/Engine.h"
 #include "platform/Trigger.h"
+#include "platform/Ui.h"
+#include "platform/UiInput.h"
+#include "platform/UiLayout.h"
 #include "world/Map.h"
 #include "world/Player.h"
 
@@ -62,8 +65,77 @@ int Pilot::DesiredLane() {
     return 0;
 }
 
+namespace {
+
+// What of `n` can be seen: its rectangle within the display and its scroll views.
+ScreenRect VisiblePart(const Engine& engine, const Node& n) {
+    ScreenRect r = Intersect(UiScreenRect(n), UiDisplayFrame(engine).rect);
+    if (const auto clip = UiClipRect(n))
+        r = Intersect(r, *clip);
+    return r;
+}
+
+// Scrolls every scroll view around `n`, innermost first, so that `n` lies in its viewport
+// (its top edge, when it is taller than the viewport).
+void ScrollIntoView(const Node& n) {
+    for (const Node* p = n.parent(); p; p = p->parent()) {
+        ScrollView* view = p->Get<ScrollView>();
+        if (!view)
+            continue;
+        const Node& viewport = UiViewport(*p);
+        const UiFrame vf = UiNodeFrame(viewport);
+        if (vf.scale.y <= 0.0f)
+            continue;
+        const ScreenRect r = UiScreenRect(n);
+        float moveUp = 0.0f;  // pixels the content must move up
+        if (r.max.y > vf.rect.max.y || r.Size().y > vf.rect.Size().y) {
+            moveUp = vf.rect.max.y - r.max.y;
+        } else if (r.min.y < vf.rect.min.y) {
+            moveUp = vf.rect.min.y - r.min.y;
+        }
+        view->scroll = Clamp(view->scroll + moveUp / vf.scale.y, 0.0f, UiMaxScroll(*p));
+    }
+}
+
+}  // namespace
+
+bool Pilot::Tap(const std::string& path) {
+    Input& in = engine_.input;
+    if (tapPending_ || phase_ != 0 || in.PointerHeld())
+        return false;
+    const Node* n = engine_.Find(path);
+    if (!n || !n->ActiveInHierarchy() || !n->Get<UiRect>())
+        return false;
+    ScrollIntoView(*n);
+    const ScreenRect seen = VisiblePart(engine_, *n);
+    if (seen.Empty())
+        return false;
+    // The button the finger is meant for: the node's own, or the nearest one above it.
+    const Button* wanted = nullptr;
+    for (const Node* p = n; p && !wanted; p = p->parent()) {
+        if (const Button* b = p->Get<Button>(); b && b->interactable)
+            wanted = b;
+    }
+    const Vec2 at = seen.Center();
+    if (!wanted || UiInput::HitTest(engine_, at).button != wanted)
+        return false;
+    in.InjectPointerDown(at);
+    tapPending_ = true;
+    tapAt_ = at;
+    tapFrame_ = engine_.time.frameCount;
+    return true;
+}
+
 void Pilot::Act() {
     Input& in = engine_.input;
+    if (tapPending_) {
+        // Release only after a frame has seen the press, so the tap spans two frames.
+        if (engine_.time.frameCount > tapFrame_) {
+            in.InjectPointerUp(tapAt_);
+            tapPending_ = false;
+        }
+        return;
+    }
     const float width = static_cast<float>(engine_.display.width);
     const float centre = 0.5f * width;
     const float reach = std::min(0.45f * width, 1.5f * main_.playerControlThreshold + 4.0f);

@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
+
+#include "platform/Math.h"
 
 namespace mv {
 
@@ -24,6 +27,16 @@ public:
     void Act();
     int digitGatesSeen() const { return digitGates_; }
 
+    // Taps the button at `path` (from the scene root) as a finger would: the node must be
+    // active and show on screen; a scroll view around it is scrolled to bring it into view;
+    // then a press is queued at the centre of its visible part, and Act queues the release
+    // there once that press has been through a frame. False, with nothing queued, when the
+    // node is missing, inactive or out of sight, when something else lies on top of it, or
+    // while the pointer is busy (a drag, a tap not yet released, a finger down).
+    bool Tap(const std::string& path);
+    // A tap's release is still to come.
+    bool tapping() const { return tapPending_; }
+
 private:
     int DesiredLane();
     Engine& engine_;
@@ -38,6 +51,10 @@ private:
     // Drag in progress: 0 none, 1 pressed, 2 dragged.
     int phase_ = 0;
     int dragDir_ = 0;
+    // Tap in progress: the release point and the frame count when the press was queued.
+    bool tapPending_ = false;
+    Vec2 tapAt_{0.0f};
+    std::uint64_t tapFrame_ = 0;
 };
 
 }  // namespace mv

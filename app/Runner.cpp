@@ -8,15 +8,6 @@
 
 namespace mv {
 
-std::string LevelResult::Json() const {
-    char buf[256];
-    std::snprintf(buf, sizeof buf,
-                  "{\"lang\":%d,\"part\":%d,\"level\":%d,\"master\":%d,\"size\":%d,"
-                  "\"frames_ok\":%d,\"steps_ok\":%d}",
-                  lang, part, level, master, size, framesOk, stepsOk);
-    return buf;
-}
-
 Session::Session(const SessionDesc& desc) {
     EngineDesc e;
     e.width = desc.width;
@@ -35,6 +26,7 @@ Session::Session(const SessionDesc& desc) {
 Session::~Session() = default;
 
 void Session::Frame() {
+    if (autoplay_) autoplay_->Act();
     if (pilot_) pilot_->Act();
     backend_->Frame();
 }
@@ -60,7 +52,24 @@ std::optional<LevelResult> Session::PlayLevel(int maxFrames) {
     }
     r.framesOk = m.levelData.framesOk;
     r.stepsOk = m.levelData.stepsOk;
+    r.stars = m.finishStars;
     return r;
+}
+
+bool Session::RunAutoplay(int levels, const std::function<void(const LevelResult&)>& onLevel,
+                          int maxIdleFrames) {
+    if (!pilot_) return false;
+    autoplay_ = std::make_unique<Autoplay>(*main_, *pilot_, levels);
+    autoplay_->onLevel = onLevel;
+    while (!autoplay_->done()) {
+        if (autoplay_->idleFrames() > maxIdleFrames) {
+            autoplay_.reset();
+            return false;
+        }
+        Frame();
+    }
+    autoplay_.reset();
+    return true;
 }
 
 }  // namespace mv

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "app/Autoplay.h"
 #include "app/Pilot.h"
 #include "platform/Engine.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -21,13 +23,6 @@ struct SessionDesc {
     Store* store = nullptr;          // default: in memory
     Resources* resources = nullptr;  // default: none
     std::optional<PilotOptions> pilot;
-};
-
-// What one finished level came to.
-struct LevelResult {
-    int lang = 0, part = 0, level = 0, master = 0;
-    int size = 0, framesOk = 0, stepsOk = 0;
-    std::string Json() const;
 };
 
 class Session {
@@ -52,12 +47,18 @@ public:
     }
     // Waits for the menus, starts the current level and plays it to the finish screen.
     std::optional<LevelResult> PlayLevel(int maxFrames = 61 * 60 * 30);
+    // Plays `levels` levels from the current screen by tapping through the menus (needs a
+    // pilot). False when the game stays `maxIdleFrames` frames without starting or finishing
+    // a level.
+    bool RunAutoplay(int levels, const std::function<void(const LevelResult&)>& onLevel,
+                     int maxIdleFrames = 61 * 60 * 10);
 
 private:
     HeadlessAudio audio_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<HeadlessBackend> backend_;
     std::unique_ptr<Pilot> pilot_;
+    std::unique_ptr<Autoplay> autoplay_;
     Main* main_ = nullptr;
 };
 

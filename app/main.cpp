@@ -1,31 +1,42 @@
-// mirvane: the game. For now it runs headless: the pilot plays levels and reports them.
+// mirvane: the game. It opens a window; with --headless it runs without one, and with
+// --autoplay the pilot plays levels by tapping and dragging as a player would.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 #include "app/Runner.h"
+#include "app/WindowMain.h"
 #include "core/Main.h"
+#include "platform/SqliteStore.h"
 
 namespace {
 
 const char* kUsage =
     "usage: mirvane [options]\n"
-    "  --headless            no window and no sound device (the only mode so far)\n"
-    "  --autoplay N          the pilot plays N levels, then the program exits (default 3)\n"
+    "  --headless            no window and no sound device; the pilot plays (see --autoplay)\n"
+    "  --autoplay N          the pilot plays N levels, then the program exits (headless: 3)\n"
     "  --miss P              the pilot steers wrong at a digit gate with probability P\n"
     "  --seed S              seed of the game's random numbers (default: from the clock)\n"
-    "  --screen WxH          screen size in pixels (default 1080x1920)\n"
-    "  --data DIR            resources folder (default: the source tree's assets)\n"
+    "  --screen WxH          window size (default 540x960) or headless screen (1080x1920)\n"
+    "  --data DIR            resources folder (default: assets beside the program, else the\n"
+    "                        source tree's assets)\n"
+    "  --store FILE          settings store (default:\n"
+    "                        $XDG_DATA_HOME/mirvane/settings.sqlite3)\n"
+    "  --capture DIR         write screenshots of the window into DIR ...\n"
+    "  --capture-every S     ... every S seconds of game time\n"
     "  --json                print one JSON line per finished level\n"
     "  --help                this text\n";
 
 [[noreturn]] void Fail(const std::string& message) {
-    std::fprintf(stderr, "mirvane: %s\n%s", message.c_str(), kUsage);
+    std::fprintf(stderr, "mirvane: %s (mirvane --help lists the options)\n", message.c_str());
     std::exit(2);
 }
 
@@ -40,15 +51,43 @@ T Number(std::string_view option, const char* text) {
     return value;
 }
 
+// Where settings and progress live unless --store says otherwise.
+std::filesystem::path DefaultStoreFile() {
+    std::filesystem::path base;
+    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
+        base = x;
+    } else if (const char* h = std::getenv("HOME"); h && *h) {
+        base = std::filesystem::path(h) / ".local" / "share";
+    } else {
+        base = ".";
+    }
+    return base / "mirvane" / "settings.sqlite3";
+}
+
+// The assets folder next to the program when it is installed with one, else the source tree's.
+std::filesystem::path DefaultDataFolder() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path beside = exe.parent_path() / "assets";
+        if (std::filesystem::is_directory(beside / "Languages", ec)) return beside;
+    }
+    return std::filesystem::path(MIRVANE_SOURCE_DIR) / "assets";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int autoplay = 3;
+    bool headless = false;
+    std::optional<int> autoplay;
     float miss = 0.0f;
     std::optional<std::uint64_t> seed;
-    int width = 1080, height = 1920;
+    std::optional<std::pair<int, int>> screen;
     bool json = false;
-    std::filesystem::path data = std::filesystem::path(MIRVANE_SOURCE_DIR) / "assets";
+    std::filesystem::path captureDir;
+    float captureEvery = 0.0f;
+    std::filesystem::path data = DefaultDataFolder();
+    std::filesystem::path storeFile;
 
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
@@ -60,8 +99,10 @@ int main(int argc, char** argv) {
             std::fputs(kUsage, stdout);
             return 0;
         } else if (a == "--headless") {
+            headless = true;
         } else if (a == "--autoplay") {
             autoplay = Number<int>(a, value());
+            if (*autoplay < 0) Fail("--autoplay takes a number of levels, 0 or more");
         } else if (a == "--miss") {
             miss = Number<float>(a, value());
             if (miss < 0.0f || miss > 1.0f) Fail("--miss takes a probability from 0 to 1");
@@ -72,11 +113,20 @@ int main(int argc, char** argv) {
             std::size_t x = s.find('x');
             if (x == std::string_view::npos) Fail("--screen takes WIDTHxHEIGHT, e.g. 1080x1920");
             std::string w(s.substr(0, x)), h(s.substr(x + 1));
-            width = Number<int>(a, w.c_str());
-            height = Number<int>(a, h.c_str());
+            const int width = Number<int>(a, w.c_str());
+            const int height = Number<int>(a, h.c_str());
             if (width < 16 || height < 16) Fail("--screen is too small");
+            screen = std::pair(width, height);
         } else if (a == "--data") {
             data = value();
+        } else if (a == "--store") {
+            storeFile = value();
+            if (storeFile.empty()) Fail("--store needs a file name");
+        } else if (a == "--capture") {
+            captureDir = value();
+        } else if (a == "--capture-every") {
+            captureEvery = Number<float>(a, value());
+            if (!(captureEvery > 0.0f)) Fail("--capture-every takes a positive number of seconds");
         } else if (a == "--json") {
             json = true;
         } else {
@@ -84,34 +134,65 @@ int main(int argc, char** argv) {
         }
     }
     std::error_code ec;
-    if (!std::filesystem::is_directory(data, ec)) {
-        std::fprintf(stderr, "mirvane: the data folder %s cannot be read\n", data.c_str());
+    if (!std::filesystem::is_directory(data / "Languages", ec)) {
+        std::fprintf(stderr, "mirvane: the data folder %s cannot be read (it has no Languages)\n",
+                     data.c_str());
         return 1;
+    }
+
+    if (storeFile.empty()) storeFile = DefaultStoreFile();
+    std::string storeError;
+    std::unique_ptr<mv::SqliteStore> store = mv::SqliteStore::Open(storeFile, &storeError);
+    if (!store) {
+        std::fprintf(stderr, "mirvane: %s\n", storeError.c_str());
+        return 1;
+    }
+
+    const std::uint64_t gameSeed = seed ? *seed : static_cast<std::uint64_t>(std::time(nullptr));
+    const mv::PilotOptions pilot{miss, -1, gameSeed ^ 0x9E3779B97F4A7C15ull};
+    int played = 0;
+    auto report = [&](const mv::LevelResult& r) {
+        ++played;
+        if (json) {
+            std::printf("%s\n", r.Json().c_str());
+        } else {
+            std::printf("level %d: %d of %d frames right, %d stars\n", r.level + 1, r.framesOk,
+                        r.size, r.stars);
+        }
+        std::fflush(stdout);
+    };
+
+    if (!headless) {
+        if (captureEvery > 0.0f && captureDir.empty()) Fail("--capture-every needs --capture DIR");
+        mv::WindowOptions w;
+        if (screen) std::tie(w.width, w.height) = *screen;
+        w.seed = gameSeed;
+        w.data = data;
+        w.store = store.get();
+        if (autoplay) {
+            w.pilot = pilot;
+            w.autoplay = *autoplay;
+        }
+        w.captureDir = captureDir;
+        w.captureEvery = captureEvery;
+        w.onLevel = report;
+        return mv::RunWindow(w);
     }
 
     mv::FolderResources resources(data);
     mv::SessionDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.seed = seed ? *seed : static_cast<std::uint64_t>(std::time(nullptr));
+    if (screen) std::tie(desc.width, desc.height) = *screen;
+    desc.seed = gameSeed;
     desc.resources = &resources;
-    desc.pilot = mv::PilotOptions{miss, -1, desc.seed ^ 0x9E3779B97F4A7C15ull};
+    desc.store = store.get();
+    desc.pilot = pilot;
     mv::Session session(desc);
 
-    for (int level = 0; level < autoplay; ++level) {
-        auto result = session.PlayLevel();
-        if (!result) {
-            std::fprintf(stderr, "mirvane: level %d did not finish\n", level + 1);
-            return 1;
-        }
-        if (json) {
-            std::printf("%s\n", result->Json().c_str());
-        } else {
-            std::printf("level %d: %d of %d frames right\n", result->level + 1, result->framesOk,
-                        result->size);
-        }
-        std::fflush(stdout);
-        session.main().gameLevel += 1;
+    const bool finished = session.RunAutoplay(autoplay.value_or(3), report);
+    if (!finished) {
+        std::fprintf(stderr, "mirvane: the game got stuck before level %d finished\n",
+                     played + 1);
+        return 1;
     }
     return 0;
 }

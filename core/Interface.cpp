@@ -27,6 +27,9 @@ void Main::InterfaceOpen() {
     const float hw = w / 2.0f, hh = h / 2.0f;
     const float fs = h * 0.045f;
     Node* overlay = engine().Find("Canvas/Interface");
+    // The overlay spans the screen as it is now; its elements are placed from its centre.
+    if (UiRect* r = overlay ? overlay->Get<UiRect>() : nullptr)
+        r->size = {w, h};
 
     tmScore->fontSize = fs;
     if (auto* r = tmScore->node().Get<UiRect>()) {
@@ -69,7 +72,9 @@ void Main::InterfaceClose() {
     engine().StartTask(*this, GoInterfaceMove(false));
 }
 
-void Main::InterfacePhrase(const std::string& txt) { tmPhrase->text = txt; }
+void Main::InterfacePhrase(const std::string& txt) {
+    tmPhrase->text = txt;
+}
 
 Task Main::InterfacePhrase(std::string txt, float delay) {
     co_await WaitSeconds{delay};
@@ -78,7 +83,9 @@ Task Main::InterfacePhrase(std::string txt, float delay) {
 
 Task Main::GoInterfaceMove(bool open) {
     Node* overlay = engine().Find("Canvas/Interface");
-    if (!overlay) co_return;
+    if (!overlay)
+        co_return;
+    UiRect* rect = overlay->Get<UiRect>();
     const float fontSize = tmScore->fontSize;
     float y1 = 0.0f, y2 = 4.0f * fontSize, val = 0.5f;
     const float speed = 0.5f * sCamera->transitionSpeed;
@@ -91,14 +98,26 @@ Task Main::GoInterfaceMove(bool open) {
         start = 0.5f;
     }
     while (true) {
-        if (!(val > 0.0f)) break;
+        if (!(val > 0.0f))
+            break;
         val = std::max(0.0f, val - speed * engine().time.deltaTime);
         float a = Clamp01(start + val);
         a = 3.0f * a * a - 2.0f * a * a * a;
-        overlay->localPosition = Vec3(0.0f, a * y2 + (1.0f - a) * y1, 0.0f);
+        const float y = a * y2 + (1.0f - a) * y1;
+        // An interface element's local position is its rectangle's position.
+        if (rect) {
+            rect->position = Vec2(0.0f, y);
+        } else {
+            overlay->localPosition = Vec3(0.0f, y, 0.0f);
+        }
         co_await NextFrame{};
+        // A level started again before the slide out ended: its slide in owns the overlay now,
+        // and hiding it at the end would leave the whole level without score or pause button.
+        if (!open && state == kStatePlaying)
+            co_return;
     }
-    if (!open) overlay->SetActive(false);
+    if (!open)
+        overlay->SetActive(false);
 }
 
 }  // namespace mv

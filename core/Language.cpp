@@ -1,5 +1,7 @@
 // Interface texts, written numbers and voice clips of the chosen languages.
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -15,7 +17,8 @@ std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     std::string current;
     for (char ch : text) {
-        if (ch == '\r') continue;
+        if (ch == '\r')
+            continue;
         if (ch == '\n') {
             lines.push_back(std::move(current));
             current.clear();
@@ -29,17 +32,39 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 // A decimal with '.' whatever the locale, an optional sign and exponent; anything else is 0.
 float ParseLead(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-    if (s.empty()) return 0.0f;
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    if (s.empty())
+        return 0.0f;
     float value = 0.0f;
     auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || ptr != s.data() + s.size()) return 0.0f;
+    if (ec != std::errc() || ptr != s.data() + s.size())
+        return 0.0f;
+    // "inf" and "nan" parse too, but would push the frame's gates out of reach.
+    if (!std::isfinite(value))
+        return 0.0f;
     return value;
 }
 
-std::string LanguageDir(int n) { return "Languages/" + std::to_string(n); }
+std::string LanguageDir(int n) {
+    return "Languages/" + std::to_string(n);
+}
+
+// The highest phrase position the screens address; a shorter list would make them read
+// past its end.
+constexpr std::size_t kInterfaceTexts = 46;
+constexpr int kFallbackLanguage = 0;
+
+void AppendInterfaceTexts(std::vector<std::string>& out, std::string_view text) {
+    for (std::string& line : SplitLines(text)) {
+        if (!line.empty())
+            out.push_back(std::move(line));
+    }
+}
 
 }  // namespace
 
@@ -52,11 +77,29 @@ void Main::LoadInterface() {
     phrasesInterface.push_back(gameLangSrc >= 0 && gameLangSrc < static_cast<int>(names.size())
                                    ? names[gameLangSrc]
                                    : std::string());
-    if (auto text = engine().resources().LoadText(LanguageDir(gameLangSrc) + "/interface")) {
-        for (std::string& line : SplitLines(*text)) {
-            if (!line.empty()) phrasesInterface.push_back(std::move(line));
+    const std::string path = LanguageDir(gameLangSrc) + "/interface";
+    if (auto text = engine().resources().LoadText(path)) {
+        AppendInterfaceTexts(phrasesInterface, *text);
+    }
+    const std::size_t own = phrasesInterface.size() - 1;
+    if (own >= kInterfaceTexts)
+        return;
+
+    // A damaged or missing file must not leave buttons without a text: the missing
+    // positions are filled from the fallback language, or left blank when even that lacks.
+    std::vector<std::string> fallback{std::string()};
+    if (gameLangSrc != kFallbackLanguage) {
+        if (auto text =
+                engine().resources().LoadText(LanguageDir(kFallbackLanguage) + "/interface")) {
+            AppendInterfaceTexts(fallback, *text);
         }
     }
+    for (std::size_t k = phrasesInterface.size(); k <= kInterfaceTexts; ++k) {
+        phrasesInterface.push_back(k < fallback.size() ? fallback[k] : std::string());
+    }
+    std::fprintf(stderr, "mirvane: %s has %zu of the %zu interface texts; the rest are %s\n",
+                 path.c_str(), own, kInterfaceTexts,
+                 fallback.size() > own + 1 ? "shown in the fallback language" : "left blank");
 }
 
 void Main::LoadPhrases() {
@@ -64,7 +107,8 @@ void Main::LoadPhrases() {
     phrasesOffset.clear();
     if (auto text = engine().resources().LoadText(LanguageDir(gameLangDest) + "/phrases")) {
         for (const std::string& line : SplitLines(*text)) {
-            if (line.empty()) continue;
+            if (line.empty())
+                continue;
             std::string_view view(line);
             const std::size_t bar = view.find('|');
             phrases.emplace_back(view.substr(0, bar));
@@ -77,18 +121,34 @@ void Main::LoadPhrases() {
             phrasesOffset.push_back(lead);
         }
     }
+    // Only the learned language's clips stay in memory.
     for (auto& clip : phrasesAudio) {
-        if (clip) clip->Release();
+        if (clip)
+            clip->Release();
     }
     phrasesAudio.clear();
+    int missing = 0;
+    int firstMissing = -1;
     for (std::size_t k = 0; k < phrases.size(); ++k) {
-        phrasesAudio.push_back(
-            engine().resources().LoadClip(LanguageDir(gameLangDest) + "/" + std::to_string(k)));
+        auto clip =
+            engine().resources().LoadClip(LanguageDir(gameLangDest) + "/" + std::to_string(k));
+        if (!clip) {
+            if (missing++ == 0)
+                firstMissing = static_cast<int>(k);
+        }
+        phrasesAudio.push_back(std::move(clip));
+    }
+    if (missing > 0) {
+        std::fprintf(stderr,
+                     "mirvane: %s has no voice clip for %d of its %zu numbers (first: %d); "
+                     "they are shown but not spoken\n",
+                     LanguageDir(gameLangDest).c_str(), missing, phrases.size(), firstMissing);
     }
 }
 
 std::string Main::GetPhrase(int id) const {
-    if (id >= 100 || id < 0 || id >= static_cast<int>(phrases.size())) return std::string();
+    if (id >= 100 || id < 0 || id >= static_cast<int>(phrases.size()))
+        return std::string();
     return phrases[id];
 }
 
@@ -101,24 +161,33 @@ float Main::GetPhraseLength(int id) const {
 }
 
 float Main::GetPhraseOffset(int id) const {
-    if (id >= 100 || id < 0 || id >= static_cast<int>(phrasesOffset.size())) return 0.0f;
+    if (id >= 100 || id < 0 || id >= static_cast<int>(phrasesOffset.size()))
+        return 0.0f;
     return phrasesOffset[id];
 }
 
 void Main::PlayPhrase(int id) {
-    if (id >= 100 || id < 0 || id >= static_cast<int>(phrasesAudio.size())) return;
+    if (id >= 100 || id < 0 || id >= static_cast<int>(phrasesAudio.size()))
+        return;
     asVoice->PlayOneShot(phrasesAudio[id], static_cast<float>(gameVoiceVolume) * 0.2f);
 }
 
 std::string Main::GetLanguagePref(int id) {
     switch (id) {
-        case 0: return "en";
-        case 1: return "ru";
-        case 2: return "es";
-        case 3: return "fr";
-        case 5: return "uk";
-        case 6: return "pt";
-        default: return std::string();
+        case 0:
+            return "en";
+        case 1:
+            return "ru";
+        case 2:
+            return "es";
+        case 3:
+            return "fr";
+        case 5:
+            return "uk";
+        case 6:
+            return "pt";
+        default:
+            return std::string();
     }
 }
 

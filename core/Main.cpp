@@ -94,6 +94,7 @@ void Main::OnCreate() {
         Require(engine().Find("Canvas/Interface/Phrase"), "Canvas/Interface/Phrase"),
         "TextLabel");
     bonusId = 0;
+    LoadAddresses();
 }
 
 void Main::OnStart() {

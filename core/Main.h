@@ -3,6 +3,7 @@
 // screens. One component on the scene node "Main".
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -87,6 +88,8 @@ public:
 
     // --- Saved settings and progress ---
     int SavesLoad(const std::string& key, int def, bool personal);
+    // A personal value that must lie in lo..hi; anything else, or nothing, reads as `def`.
+    int SavesLoadInRange(const std::string& key, int def, int lo, int hi);
     void SavesSave(const std::string& key, int val, bool personal);
     void SavesLoadAll();
     void SavesLoadProgress();
@@ -115,9 +118,32 @@ public:
     // --- Screens ---
     void MenuIntro();
     void MenuMain();
+    void MenuPlay();
+    void MenuPlayPart(int val);
+    void MenuPlayLevel(int val);
+    void MenuLanguages();
     void MenuLanguagesSrc(int val);
+    void MenuLanguagesDest(int val);
+    void MenuSettings();
+    void MenuSettingsSize(int val);
+    void MenuSettingsVoice(int val);
+    void MenuSettingsControl(int val);
+    void MenuSettingsGraphics(int val);
+    void MenuSettingsFPS(int val);
+    void MenuAbout();
+    void MenuEmail();
+    void MenuHome();
+    void MenuPrivacy();
+    void MenuApp(int id);
+    void MenuAppMarket(int id);
+    void MenuReview();
     void MenuPause();
     void MenuFinish();
+    void MenuFinishNext();
+    Task StartMenuMessage(int n);
+    void MenuMessage();
+    // The outside addresses from the build's settings (config.ini); empty ones open nothing.
+    void LoadAddresses();
 
     // Fields, in the order the controller declares them.
     Map* sMap = nullptr;
@@ -131,6 +157,9 @@ public:
     std::shared_ptr<Picture> iconDown, iconBack, iconStar, iconLogo;
     std::shared_ptr<Picture> logoTembrel, logoCaspiro, logoTembrelMulti;
     std::string siteUrl, privacyUrl, contactEmail;
+    // The web site's root (no trailing '/') and the store identifiers by app id 1 to 4.
+    std::string siteRoot;
+    std::array<std::string, 5> appStoreIds;
     std::vector<std::vector<std::vector<int>>> langIntro;
     std::vector<std::vector<std::vector<int>>> frameVariants;
     std::vector<int> gameLevelSizeArray{10, 20, 50};
@@ -168,6 +197,7 @@ public:
     std::vector<int> langDestArray;
     float playerSpeed = 0.0f;
     levelStruct levelData;
+    int finishStars = 0;  // stars of the level the finish screen shows last
 
 private:
     // Stored key for a setting: the user slot and "_" before it when personal.

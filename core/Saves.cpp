@@ -1,10 +1,29 @@
 // Settings and progress in the persistent store.
+//
+// What comes back from the store is checked before the game relies on it: a file edited by
+// hand, written by another version or partly damaged must not pick a language that does
+// not exist, index past a table or make a chooser list without end. Anything out of its
+// range reads as that setting's default.
+#include <algorithm>
 #include <string>
 
 #include "core/Main.h"
 #include "platform/Engine.h"
 
 namespace mv {
+
+namespace {
+
+// Far beyond anything playable (level lengths grow by ten frames per master level); the
+// play screen names every unlocked master level, so a wild value must not reach it.
+constexpr int kMaxMasterUnlocked = 999;
+constexpr int kMaxCount = 1 << 30;
+
+bool Contains(const std::vector<int>& list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+}  // namespace
 
 std::string Main::StoredKey(const std::string& key, bool personal) const {
     return personal ? std::to_string(gameUser) + "_" + key : key;
@@ -14,26 +33,43 @@ int Main::SavesLoad(const std::string& key, int def, bool personal) {
     return engine().store().Get(StoredKey(key, personal)).value_or(def);
 }
 
+int Main::SavesLoadInRange(const std::string& key, int def, int lo, int hi) {
+    const int v = SavesLoad(key, def, true);
+    return v >= lo && v <= hi ? v : def;
+}
+
 void Main::SavesSave(const std::string& key, int val, bool personal) {
     engine().store().Set(StoredKey(key, personal), val);
 }
 
 void Main::SavesLoadAll() {
+    // The language lists come from the scan of the shipped folders, done before this.
     gameLangSrc = SavesLoad("src", 0, true);
+    if (!Contains(langSrcArray, gameLangSrc))
+        gameLangSrc = 0;
     gameLangDest = SavesLoad("dest", 0, true);
-    gameLevelSize = SavesLoad("size", 1, true);
-    gameVoiceVolume = SavesLoad("voice", 5, true);
-    gameControlSensitivity = SavesLoad("control", 5, true);
-    gameGraphics = SavesLoad("video", 1, true);
-    gameFPS = SavesLoad("fps", 1, true);
+    if (!Contains(langDestArray, gameLangDest))
+        gameLangDest = 0;
+    gameLevelSize = SavesLoadInRange("size", 1, 0, static_cast<int>(gameLevelSizeArray.size()) - 1);
+    gameVoiceVolume = SavesLoadInRange("voice", 5, 0, 5);
+    gameControlSensitivity = SavesLoadInRange("control", 5, 0, 10);
+    gameGraphics = SavesLoadInRange("video", 1, 0, 3);
+    gameFPS = SavesLoadInRange("fps", 1, 0, static_cast<int>(gameFPSArray.size()) - 1);
 }
 
 void Main::SavesLoadProgress() {
     const std::string L = std::to_string(gameLangDest);
-    gamePart = SavesLoad("part_" + L, 0, true);
-    gameLevel = SavesLoad("level_" + L, 0, true);
-    progressAdded = SavesLoad("progress_added_" + L, 0, true);
-    progressMaster = SavesLoad("progress_master_" + L + "_" + std::to_string(gamePart), 0, true);
+    gamePart = SavesLoadInRange("part_" + L, 0, 0, 1);
+    gameLevel = SavesLoadInRange("level_" + L, 0, 0, kMaxCount);
+    progressAdded = SavesLoadInRange("progress_added_" + L, 0, 0, kMaxCount);
+    progressMaster = SavesLoadInRange("progress_master_" + L + "_" + std::to_string(gamePart), 0, 0,
+                                      kMaxMasterUnlocked);
+    // The play screen offers the introduction levels but the last, nine and nine free
+    // levels and the unlocked master levels; a level past those could not be shown.
+    const int introCount = static_cast<int>(IntroRow().size());
+    const int offered = std::max(introCount - 1, 0) + 18 + progressMaster + 1;
+    if (gameLevel >= offered)
+        gameLevel = 0;
 }
 
 }  // namespace mv

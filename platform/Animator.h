@@ -1,6 +1,7 @@
 // Animation controller: integer parameters, a playback speed and states with clips.
 // A state is entered when the "mode"-style parameter it listens to takes its value; a
-// one-shot state plays its clip once and then goes to its `next` state. Listeners attached
+// one-shot state plays its clip once and then goes to its `next` state, or is left early
+// for a looping state other than `next` that the parameter selects. Listeners attached
 // to a state hear when it is left.
 #pragma once
 
@@ -22,10 +23,10 @@ public:
 
 struct AnimatorState {
     std::string name;
-    int value = 0;          // the parameter value that selects this state
-    float length = 1.0f;    // clip length in seconds at speed 1
+    int value = 0;        // the parameter value that selects this state
+    float length = 1.0f;  // clip length in seconds at speed 1
     bool loop = true;
-    int next = 0;           // state index to go to after a one-shot clip
+    int next = 0;  // state index to go to after a one-shot clip
     std::vector<AnimatorStateListener*> listeners;
 };
 
@@ -48,6 +49,7 @@ public:
 
 private:
     void Enter(int index);
+    int StateOfValue(int value) const;  // -1 when no state listens to that value
     int param_ = 0;
     int current_ = 0;
     float time_ = 0.0f;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/FontMetrics.h"
 #include "platform/Trigger.h"
 
 namespace mv {
@@ -23,14 +24,6 @@ public:
     void Resume(AudioSource&) override {}
 };
 
-// Until the font is loaded: a fixed advance of 0.55 em per byte, one line of 1.2 em.
-class RoughTextMetrics : public TextMetrics {
-public:
-    Vec2 Measure(std::string_view text, float fontSize) const override {
-        return {0.55f * fontSize * static_cast<float>(text.size()), 1.2f * fontSize};
-    }
-};
-
 }  // namespace
 
 Engine::Engine(const EngineDesc& desc)
@@ -41,7 +34,11 @@ Engine::Engine(const EngineDesc& desc)
     if (!desc.store) ownStore_ = std::make_unique<MemoryStore>();
     if (!desc.resources) ownResources_ = std::make_unique<NoResources>();
     if (!desc.audio) ownAudio_ = std::make_unique<SilentAudio>();
-    if (!desc.text) ownText_ = std::make_unique<RoughTextMetrics>();
+    // Without a data folder there is no font to look for: measure roughly and say nothing.
+    if (!desc.text) {
+        ownText_ = desc.resources ? MakeTextMetrics(*desc.resources)
+                                  : std::make_unique<RoughTextMetrics>();
+    }
     store_ = desc.store ? desc.store : ownStore_.get();
     resources_ = desc.resources ? desc.resources : ownResources_.get();
     audio_ = desc.audio ? desc.audio : ownAudio_.get();
@@ -104,6 +101,7 @@ void Engine::OnComponentAttached(Component& c) {
 }
 
 void Engine::OnComponentDestroyed(Component& c) {
+    ui.Forget(c);
     auto it = std::remove_if(tasks_.begin(), tasks_.end(), [&](TaskSlot& t) {
         if (t.owner != &c) return false;
         t.handle.destroy();
@@ -147,6 +145,7 @@ void Engine::Frame(float dt, float unscaledDt) {
     time.realtimeSinceStart += time.unscaledDeltaTime;
     ++time.frameCount;
     input.BeginFrame();
+    ui.Dispatch(*this);
 
     if (pendingStarts_) {
         pendingStarts_ = false;
@@ -235,6 +234,7 @@ void Engine::SendPause(bool paused) {
 }
 
 void Engine::DrawOverlay() {
+    overlay.Clear();
     ForEachActive(*root_, [](Component& c) {
         if (c.started_) c.OnOverlay();
     });

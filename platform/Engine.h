@@ -1,9 +1,9 @@
 // The engine: one scene, its services, and the frame loop that calls the components.
 //
-// A frame: input events are applied; every active component's OnFrame runs (tree order);
-// trigger contacts are found and reported; OnAfterFrame runs; timed sequences are resumed;
-// nodes destroyed during the frame are removed. A backend wraps this with its window,
-// drawing and sound.
+// A frame: input events are applied and dispatched to the interface (taps, scrolling);
+// every active component's OnFrame runs (tree order); trigger contacts are found and
+// reported; OnAfterFrame runs; timed sequences are resumed; nodes destroyed during the
+// frame are removed. A backend wraps this with its window, drawing and sound.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,12 @@
 
 #include "platform/Audio.h"
 #include "platform/Node.h"
+#include "platform/Overlay.h"
 #include "platform/Resources.h"
 #include "platform/Services.h"
 #include "platform/Store.h"
 #include "platform/Task.h"
+#include "platform/UiInput.h"
 
 namespace mv {
 
@@ -59,12 +61,15 @@ public:
     // Focus and pause changes of the application, passed to every component.
     void SendFocus(bool hasFocus);
     void SendPause(bool paused);
-    // Calls OnOverlay of every active component (backends call it while drawing).
+    // Clears `overlay` and calls OnOverlay of every active component; a backend calls it
+    // once per drawn frame, after the frame, and then draws `overlay.commands()`.
     void DrawOverlay();
 
     Time time;
     Input input;
     Display display;
+    Overlay overlay;
+    UiInput ui;  // taps and scroll drags of the interface, run after the input of a frame
     Random random;
     System system;
     Store& store() { return *store_; }

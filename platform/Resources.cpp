@@ -36,6 +36,11 @@ std::optional<std::string> FolderResources::LoadText(std::string_view path) {
     return ReadFile(root_ / (std::string(path) + ".txt"));
 }
 
+std::optional<std::string> FolderResources::LoadBytes(std::string_view path) {
+    if (!SafeRelative(path)) return std::nullopt;
+    return ReadFile(root_ / std::string(path));
+}
+
 std::shared_ptr<Clip> FolderResources::LoadClip(std::string_view path) {
     if (!SafeRelative(path)) return nullptr;
     std::filesystem::path base = root_ / std::string(path);

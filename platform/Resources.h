@@ -18,6 +18,8 @@ public:
     virtual std::optional<std::string> LoadText(std::string_view path) = 0;
     // A newly decoded clip, or null when it does not exist or cannot be read.
     virtual std::shared_ptr<Clip> LoadClip(std::string_view path) = 0;
+    // The bytes of a file named with its extension ("fonts/DejaVuSans.ttf"), or nothing.
+    virtual std::optional<std::string> LoadBytes(std::string_view /*path*/) { return std::nullopt; }
 };
 
 // Reads <root>/<path>.txt and <root>/<path>.ogg (or .wav).
@@ -26,6 +28,7 @@ public:
     explicit FolderResources(std::filesystem::path root) : root_(std::move(root)) {}
     std::optional<std::string> LoadText(std::string_view path) override;
     std::shared_ptr<Clip> LoadClip(std::string_view path) override;
+    std::optional<std::string> LoadBytes(std::string_view path) override;
     const std::filesystem::path& root() const { return root_; }
 
 private:

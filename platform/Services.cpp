@@ -13,6 +13,7 @@ void Input::BeginFrame() {
                 pointerDown_ = true;
                 pointerHeld_ = true;
                 pointerPos_ = e.pos;
+                pressPos_ = e.pos;
                 break;
             case EventKind::PointerMove:
                 pointerPos_ = e.pos;

@@ -33,6 +33,11 @@ public:
     bool PointerUp() const { return pointerUp_; }      // went up during this frame
     bool PointerHeld() const { return pointerHeld_; }
     Vec2 PointerPosition() const { return pointerPos_; }  // pixels, origin bottom left
+    Vec2 PointerPressPosition() const { return pressPos_; }  // where the last press went down
+    // The current press began on the interface (a button, a picture, a scroll view), or one
+    // that did ended this frame: steering may ignore the pointer then. Set by the UI dispatch.
+    bool PointerOverUi() const { return pointerOverUi_; }
+    void SetPointerOverUi(bool over) { pointerOverUi_ = over; }
     bool KeyDown(Key k) const { return keyDown_[static_cast<int>(k)]; }
     bool KeyHeld(Key k) const { return keyHeld_[static_cast<int>(k)]; }
 
@@ -57,6 +62,8 @@ private:
     std::vector<Event> queue_;
     bool pointerDown_ = false, pointerUp_ = false, pointerHeld_ = false;
     Vec2 pointerPos_{0.0f};
+    Vec2 pressPos_{0.0f};
+    bool pointerOverUi_ = false;
     bool keyDown_[static_cast<int>(Key::Count)] = {};
     bool keyHeld_[static_cast<int>(Key::Count)] = {};
 };
@@ -94,11 +101,16 @@ struct System {
     std::function<bool(std::string_view)> openUrl = [](std::string_view) { return false; };
 };
 
+enum class FontStyle { Normal, Bold };
+
 // Measures text in pixels. Both backends measure with the same font, so layouts match.
+// `fontSize` is the em size in pixels; "\n" starts a new line; the size is the widest line
+// by the number of lines (an empty text still takes one line).
 class TextMetrics {
 public:
     virtual ~TextMetrics() = default;
-    virtual Vec2 Measure(std::string_view text, float fontSize) const = 0;
+    virtual Vec2 Measure(std::string_view text, float fontSize,
+                         FontStyle style = FontStyle::Normal) const = 0;
 };
 
 }  // namespace mv

@@ -4,10 +4,12 @@
 
 namespace mv {
 
-float TextLabel::PreferredWidth() const { return engine().textMetrics().Measure(text, fontSize).x; }
+float TextLabel::PreferredWidth() const {
+    return engine().textMetrics().Measure(text, fontSize, style).x;
+}
 
 float TextLabel::PreferredHeight() const {
-    return engine().textMetrics().Measure(text, fontSize).y;
+    return engine().textMetrics().Measure(text, fontSize, style).y;
 }
 
 void Button::Tap() {

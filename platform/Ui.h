@@ -7,21 +7,27 @@
 #include <vector>
 
 #include "platform/Node.h"
+#include "platform/Services.h"  // FontStyle
 
 namespace mv {
 
 // A rectangle of the 2D interface: size in pixels and position relative to its parent's
 // reference point; `anchor` and `pivot` are fractions of the parent's and its own size.
+// platform/UiLayout.h turns it into a screen rectangle and shows how to rig reference points.
 class UiRect : public Component {
 public:
     Vec2 size{100.0f, 100.0f};
     Vec2 position{0.0f};
+    // The reference point in the parent, (0, 0) its bottom left and (1, 1) its top right, and
+    // the point of this rectangle that sits at `position` from it.
     Vec2 anchor{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
+    // Covers the parent's rectangle exactly, whatever size, position, anchor and pivot say:
+    // for containers that must follow their parent (a scroll view's viewport, the layer stack).
+    bool fill = false;
 };
 
 enum class TextAlign { Left, Center, Right };
-enum class FontStyle { Normal, Bold };
 
 // A text label, on screen (with a UiRect beside it) or in the world (world = true).
 class TextLabel : public Component {
@@ -40,10 +46,14 @@ struct Picture {
     std::string path;  // under the pictures folder, without extension
 };
 
+// A picture drawn over its UiRect with a tint (no picture: a plain tinted rectangle).
 class Image : public Component {
 public:
     std::shared_ptr<Picture> picture;
     Color tint{1.0f};
+    // A press on the picture stops here, even when it is transparent, so that a layer hides
+    // the buttons of the layers under it; it then goes to the nearest Button at or above it.
+    bool catchesPointer = true;
 };
 
 // Taps (a press and a release on the same button) call the handlers in order.
@@ -58,10 +68,13 @@ private:
     std::vector<std::function<void()>> listeners_;
 };
 
-// A vertically scrolling view; its child "Viewport" clips, "Viewport/Content" scrolls.
+// A vertically scrolling view; its child "Viewport" clips (without one the view's own
+// rectangle does) and the viewport's children move with `scroll`. A drag that starts inside
+// the viewport scrolls it, between 0 and the height by which "Viewport/Content" (else the
+// viewport's first child) overhangs the viewport.
 class ScrollView : public Component {
 public:
-    float scroll = 0.0f;  // pixels the content is moved up
+    float scroll = 0.0f;  // pixels the content is moved up (in the view's own units)
 };
 
 }  // namespace mv

@@ -15,8 +15,4 @@ class Main;
 // (or run a frame) afterwards.
 Main& BuildGameScene(Engine& engine);
 
-// The runner's model: boxes for shoes, legs, body and head, each placed by its first texture
-// channel in the grid cell of its piece, one bone per box.
-std::shared_ptr<Mesh> MakeCharacterMesh();
-
 }  // namespace mv

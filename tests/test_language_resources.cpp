@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +112,22 @@ std::string WrittenForm(const std::string& line) {
     return line.substr(0, line.find('|'));
 }
 
+// A voice lead the game cannot read counts as 0 without a word, so a lead typed with a
+// decimal comma would silently shorten the run-up of that number.
+bool LeadReads(const std::string& line) {
+    const std::size_t bar = line.find('|');
+    if (bar == std::string::npos)
+        return true;
+    std::string field = line.substr(bar + 1);
+    field = field.substr(0, field.find('|'));
+    if (!field.empty() && field.front() == '+')
+        field.erase(0, 1);
+    float value = 0.0f;
+    const auto [ptr, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    return !field.empty() && ec == std::errc() && ptr == field.data() + field.size() &&
+           std::isfinite(value);
+}
+
 class LanguageResources : public testing::TestWithParam<Slot> {};
 
 TEST_P(LanguageResources, NameFileNamesTheLanguageInAllSevenLanguages) {
@@ -161,6 +179,9 @@ TEST_P(LanguageResources, LearnableSlotWritesEveryNumberOnce) {
             << "slot " << slot.id << " number " << k << " is not UTF-8";
         EXPECT_TRUE(seen.insert(written).second)
             << "slot " << slot.id << " number " << k << " repeats \"" << written << "\"";
+        EXPECT_TRUE(LeadReads(phrases[k]))
+            << "slot " << slot.id << " number " << k << " has a voice lead that does not read: \""
+            << phrases[k] << "\"";
     }
 }
 

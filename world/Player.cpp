@@ -49,10 +49,18 @@ void Player::OnStart() {
         capsule->radius = modelSize.x * 0.5f;
         capsule->height = modelSize.y;
     }
-    for (int i = 0; i < 3; ++i) colors[i] = sMain->SavesLoad(kPieceKeys[i], 0, true);
-    if (render && render->mesh) sMain->MeshSetColor(*render->mesh, ModelColors());
+    // Only Repaint writes these, but a damaged store can hold anything: an index outside its
+    // list would be worn as the first colour yet kept out of the bonus choice as if it were
+    // some other one, so it reads as the first colour outright.
+    for (int i = 0; i < 3; ++i) {
+        const int saved = sMain->SavesLoad(kPieceKeys[i], 0, true);
+        colors[i] = saved >= 0 && saved < static_cast<int>(colorSet[i].size()) ? saved : 0;
+    }
+    if (render && render->mesh)
+        sMain->MeshSetColor(*render->mesh, ModelColors());
 
-    if (Node* base = node().parent()) base->localPosition = Vec3(0.0f, sMain->sMap->floorRadius, 0.0f);
+    if (Node* base = node().parent())
+        base->localPosition = Vec3(0.0f, sMain->sMap->floorRadius, 0.0f);
     stateMove = -1;
     moveValue = -1.0f;
     Set();
@@ -188,6 +196,9 @@ void Player::Repaint(int id) {
             meshId = 0;
         } else {
             MeshColor(*render->mesh, id);
+            // The prepared look was worked out from the clothes worn before this bonus; the
+            // piece changed here would come back with it.
+            meshId = 0;
         }
     }
     const int piece = id / 100 - 1;

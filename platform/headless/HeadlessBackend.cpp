@@ -38,6 +38,8 @@ int HeadlessAudio::Playing(const AudioSource& source) const {
 
 void HeadlessBackend::Frame() {
     engine_.Frame(frameTime_);
+    // No picture to draw, but the overlay's list is kept for tests, as a window would draw it.
+    engine_.DrawOverlay();
     if (audio_) audio_->Advance(frameTime_);
 }
 

@@ -20,6 +20,13 @@ public:
         if (it == texts.end()) return std::nullopt;
         return it->second;
     }
+    // Files named with their extension that a test supplies ("config.ini"); the others,
+    // such as the fonts, come from the source tree's assets, as the game ships them.
+    std::map<std::string, std::string, std::less<>> files;
+    std::optional<std::string> LoadBytes(std::string_view path) override {
+        if (auto it = files.find(path); it != files.end()) return it->second;
+        return FolderResources(MIRVANE_SOURCE_DIR "/assets").LoadBytes(path);
+    }
     std::shared_ptr<Clip> LoadClip(std::string_view path) override {
         auto it = clips.find(path);
         if (it == clips.end()) return nullptr;

@@ -1,0 +1,46 @@
+// Plays a number of levels from whatever screen shows, as a player would: it taps the menu
+// buttons by their paths (languages: back; main: play; play: start; finish: next, or repeat
+// when there is no next; message: close) and leaves the steering to the pilot. Both the
+// headless runner and the window use it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace mv {
+
+class Main;
+class Pilot;
+
+// What one finished level came to.
+struct LevelResult {
+    int lang = 0, part = 0, level = 0, master = 0;
+    int size = 0, framesOk = 0, stepsOk = 0, stars = 0;
+    std::string Json() const;
+};
+
+class Autoplay {
+public:
+    Autoplay(Main& main, Pilot& pilot, int levels);
+    // Call once before each frame, before the pilot acts.
+    void Act();
+    bool done() const { return played_ >= levels_; }
+    int played() const { return played_; }
+    // Frames since the last level started or finished; a stuck game shows here.
+    int idleFrames() const { return idle_; }
+    // Called at each finished level.
+    std::function<void(const LevelResult&)> onLevel;
+
+private:
+    void TapFirst(const std::string& a, const std::string& b = {});
+    Main& main_;
+    Pilot& pilot_;
+    int levels_;
+    int played_ = 0;
+    int idle_ = 0;
+    bool inLevel_ = false;
+    bool finishSeen_ = false;
+    LevelResult current_;
+};
+
+}  // namespace mv

@@ -1,0 +1,50 @@
+// The game in a real window: the gl backend's frame loop around the engine and the scene.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/Pilot.h"
+#include "app/Runner.h"
+
+namespace mv {
+
+class Engine;
+class Main;
+class Store;
+
+struct WindowOptions {
+    int width = 540;  // window size; the framebuffer (Display::width/height) may be larger
+    int height = 960;
+    std::uint64_t seed = 1;
+    std::filesystem::path data;  // the resources folder
+    Store* store = nullptr;      // default: in memory
+    // With a pilot, it plays `autoplay` levels (0: until the window closes), then RunWindow
+    // returns 0.
+    std::optional<PilotOptions> pilot;
+    int autoplay = 0;
+    // Screenshots every `captureEvery` seconds of game time into `captureDir` (0: none).
+    // Captures the game asks for by a relative name land in `captureDir` too.
+    std::filesystem::path captureDir;
+    float captureEvery = 0.0f;
+    // A fixed game time per displayed frame instead of the real frame time (0: real time).
+    // Repeatable runs: the pilot and the captures see the same frames on any machine, and
+    // frames are not paced to the target frame rate.
+    float fixedStep = 0.0f;
+    // Stop after this many frames (0: no limit); running out during autoplay is a failure.
+    std::uint64_t maxFrames = 0;
+    bool forceDesktopGl = false;
+    // Called after each frame's game step, before drawing; for tests and tools.
+    std::function<void(Engine&, Main&)> afterFrame;
+    // Called for each level the pilot finishes.
+    std::function<void(const LevelResult&)> onLevel;
+};
+
+// Opens the window and runs the game until it closes (or autoplay is done). Returns the
+// process exit code: 0 on success, 1 when the window cannot open or a level does not finish.
+int RunWindow(const WindowOptions& options);
+
+}  // namespace mv

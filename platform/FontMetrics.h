@@ -1,0 +1,69 @@
+// Text measured with the game's own font files (DejaVu Sans, normal and bold) through
+// stb_truetype, so the headless backend lays text out exactly as the window draws it.
+//
+// Conventions a renderer must share to draw what is measured here:
+// - a font size is the em size in pixels: scale = stbtt_ScaleForMappingEmToPixels(size),
+//   i.e. pack glyphs with STBTT_POINT_SIZE(size);
+// - glyphs advance by their advance width alone, no kerning;
+// - a line is LineHeight(size) tall: ascent - descent + line gap of the face;
+// - text is UTF-8; a malformed sequence counts as U+FFFD; "\r" takes no room.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/Resources.h"
+#include "platform/Services.h"
+
+namespace mv {
+
+// The files under the data folder, as Resources::LoadBytes addresses them.
+inline constexpr std::string_view kFontNormalPath = "fonts/DejaVuSans.ttf";
+inline constexpr std::string_view kFontBoldPath = "fonts/DejaVuSans-Bold.ttf";
+
+// Next code point of `s` at byte `i`, which moves past it. Overlong forms, surrogates and
+// values above U+10FFFF come out as U+FFFD and consume one byte, so nothing is skipped.
+char32_t NextCodePoint(std::string_view s, std::size_t& i);
+
+// A fixed advance of 0.55 em per code point and 1.2 em per line: what is left when the font
+// files are missing.
+class RoughTextMetrics : public TextMetrics {
+public:
+    Vec2 Measure(std::string_view text, float fontSize,
+                 FontStyle style = FontStyle::Normal) const override;
+};
+
+class FontTextMetrics : public TextMetrics {
+public:
+    // Null when a file is missing or not a font; `error` then says which and why.
+    static std::unique_ptr<FontTextMetrics> Load(Resources& resources, std::string* error);
+    // From the bytes of the two font files; null when either is not a font.
+    static std::unique_ptr<FontTextMetrics> FromBytes(std::string normal, std::string bold,
+                                                      std::string* error);
+    ~FontTextMetrics() override;
+
+    Vec2 Measure(std::string_view text, float fontSize,
+                 FontStyle style = FontStyle::Normal) const override;
+    // Width of one code point's advance in pixels.
+    float Advance(char32_t c, float fontSize, FontStyle style = FontStyle::Normal) const;
+    float LineHeight(float fontSize, FontStyle style = FontStyle::Normal) const;
+    // Distance from the top of a line to its baseline.
+    float Ascent(float fontSize, FontStyle style = FontStyle::Normal) const;
+    // The font file's bytes, for a renderer that builds its glyph atlas from the same face.
+    const std::string& FontData(FontStyle style) const;
+
+private:
+    struct Face;
+    FontTextMetrics();
+    const Face& FaceOf(FontStyle style) const;
+    std::array<std::unique_ptr<Face>, 2> faces_;
+};
+
+// The engine's default: the font from `resources`, or the rough metrics with one line on
+// stderr when the files cannot be read.
+std::unique_ptr<TextMetrics> MakeTextMetrics(Resources& resources);
+
+}  // namespace mv

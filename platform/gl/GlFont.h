@@ -1,0 +1,63 @@
+// The glyph atlas of the game's font (normal and bold) and the layout of text into glyph
+// quads. Layout follows FontTextMetrics exactly (advance widths, line height, ascent), so
+// text stands where the headless backend measured it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/FontMetrics.h"
+#include "platform/Ui.h"
+#include "platform/gl/GlApi.h"
+
+namespace mv {
+
+// One glyph: corners in layout units (y up) and atlas coordinates.
+struct GlyphQuad {
+    Vec2 min, max;
+    Vec2 uvMin, uvMax;
+};
+
+class GlFont {
+public:
+    GlFont() = default;
+    ~GlFont();
+    GlFont(const GlFont&) = delete;
+    GlFont& operator=(const GlFont&) = delete;
+
+    // Packs both faces of `metrics`; false (with the reason) when a face does not fit.
+    bool Build(const FontTextMetrics& metrics, std::string* error);
+    bool ready() const { return metrics_ != nullptr; }
+    GLuint texture(FontStyle style) const { return faces_[Index(style)].texture; }
+    const FontTextMetrics* metrics() const { return metrics_; }
+
+    // Lays `text` out in a box `width` wide whose top-left corner is `topLeft` (y up): lines
+    // break at "\n" and, when `wrap` is set, at spaces that would pass the box's width;
+    // each line is aligned in the box. Appends the glyphs to `out`; returns the block's height.
+    float Layout(std::string_view text, float size, FontStyle style, TextAlign align, Vec2 topLeft,
+                 float width, bool wrap, std::vector<GlyphQuad>& out) const;
+    // Height of the block that Layout would make.
+    float BlockHeight(std::string_view text, float size, FontStyle style, float width,
+                      bool wrap) const;
+
+private:
+    struct Face {
+        GLuint texture = 0;
+        float packSize = 0.0f;
+        std::vector<unsigned char> packed;  // stbtt_packedchar records, by glyph slot
+    };
+    static int Index(FontStyle style) { return style == FontStyle::Bold ? 1 : 0; }
+    bool BuildFace(const std::string& data, Face& face, std::string* error);
+    // Byte ranges of the lines of `text` in a box `width` wide.
+    template <class F>
+    void ForEachLine(std::string_view text, float size, FontStyle style, float width, bool wrap,
+                     F&& f) const;
+    float LineWidth(std::string_view line, float size, FontStyle style) const;
+
+    const FontTextMetrics* metrics_ = nullptr;
+    std::array<Face, 2> faces_;
+};
+
+}  // namespace mv

@@ -1,0 +1,131 @@
+// Draws one frame of the scene: the 3D world seen from the "Camera" node, then the interface
+// kit under "Canvas" in tree order, then the immediate overlay.
+//
+// World conventions: left-handed, x right, y up, z forward; the camera looks along its +z.
+// Meshes read their colour from the second (r, g) and third (b, a) texture channels. A
+// skinned model's vertex is given in the local space of its bone: its world position is the
+// bone node's world matrix applied to it (a model without bones follows its own node).
+// World text labels lie in their node's x-y plane, readable from the node's -z side, centred
+// on the node, one font-size unit being one world unit.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Engine.h"
+#include "platform/Mesh.h"
+#include "platform/Ui.h"
+#include "platform/UiLayout.h"
+#include "platform/gl/GlApi.h"
+#include "platform/gl/GlFont.h"
+
+namespace mv {
+
+// What a numbered quality preset costs: the share of the screen's resolution at which the
+// world is drawn (the interface always at full resolution) and the multisampling.
+struct GlQuality {
+    float renderScale;
+    int samples;
+};
+GlQuality QualityOfPreset(int preset);
+
+class GlRenderer {
+public:
+    explicit GlRenderer(Engine& engine);
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Needs the context current. `fonts` may be null: then no text is drawn.
+    bool Init(bool es, const FontTextMetrics* fonts, std::string* error);
+    // Draws the frame into the default framebuffer of `width` x `height` pixels.
+    void Draw(int width, int height);
+    // Writes what the default framebuffer shows to a PNG; false when it cannot.
+    bool Capture(const std::string& path, int width, int height);
+
+    // Sky and fog colour; the floor's pale cream stands out against it.
+    static constexpr float kSky[3] = {0.70f, 0.84f, 0.95f};
+
+private:
+    struct GpuMesh {
+        std::weak_ptr<Mesh> owner;
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        std::uint32_t version = 0;
+        GLsizei count = 0;
+        std::uint64_t lastFrame = 0;
+    };
+    struct SpriteVertex {
+        float x, y, z, u, v, r, g, b, a;
+    };
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;  // a framebuffer and its renderbuffers
+        int width = 0, height = 0, samples = 0;
+    };
+    struct Picture {
+        GLuint texture = 0;  // 0: missing, drawn as a plain rectangle
+    };
+
+    void EnsureTargets(int width, int height);
+    void FreeTargets();
+    GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
+    void SweepMeshes();
+
+    void DrawWorld(int width, int height);
+    void WalkWorld(const Node& n, const Mat4& parent);
+    void DrawMesh(const std::shared_ptr<Mesh>& mesh, const Mat4& model, const SkinnedModel* skin);
+    void QueueWorldText(const TextLabel& label, const Mat4& world);
+
+    void DrawUi(int width, int height);
+    void WalkUi(const Node& n, const UiFrame& frame, const std::optional<ScreenRect>& clip);
+    void DrawOverlay(int width, int height);
+
+    // Sprite batching: quads of one texture and one clip rectangle at a time.
+    void BeginSprites(const Mat4& matrix, bool fog);
+    void SetTexture(GLuint texture, bool alphaFromRed);
+    void SetClip(bool on, int x, int y, int w, int h);
+    void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec2 uvMin, Vec2 uvMax, Color color);
+    void Rect(Vec2 min, Vec2 max, Color color);
+    void Text(std::string_view text, float size, FontStyle style, TextAlign align, Vec2 topLeft,
+              float width, bool wrap, Color color);
+    void FlushSprites();
+    GLuint PictureTexture(const std::string& path);
+
+    Engine& engine_;
+    bool es_ = true;
+    GlFont font_;
+    GLuint meshProgram_ = 0, spriteProgram_ = 0;
+    GLint uViewProj_ = -1, uModel_ = -1, uBones_ = -1, uSkinned_ = -1, uLightDir_ = -1,
+          uCamPos_ = -1, uFogColor_ = -1, uFog_ = -1;
+    GLint sMatrix_ = -1, sMode_ = -1, sTex_ = -1, sCamPos_ = -1, sFogColor_ = -1, sFog_ = -1,
+          sFogOn_ = -1;
+    GLuint spriteVao_ = 0, spriteVbo_ = 0, white_ = 0;
+    int maxSamples_ = 0;
+    Target scene_, resolve_;
+    int targetPreset_ = -1;
+
+    std::unordered_map<const Mesh*, GpuMesh> meshes_;
+    std::vector<float> scratch_;
+    std::vector<std::uint32_t> scratchIndices_;
+    std::uint64_t frame_ = 0;
+
+    Mat4 viewProj_{1.0f};
+    Vec3 camPos_{0.0f};
+    std::vector<Mat4> boneMatrices_;
+    // World labels wait until the opaque meshes are drawn.
+    std::vector<std::pair<const TextLabel*, Mat4>> worldText_;
+
+    std::vector<SpriteVertex> sprites_;
+    std::vector<GlyphQuad> glyphs_;
+    GLuint spriteTexture_ = 0;
+    bool spriteAlphaFromRed_ = false;
+    bool clipOn_ = false;
+    int clip_[4] = {0, 0, 0, 0};
+
+    std::unordered_map<std::string, Picture> pictures_;
+};
+
+}  // namespace mv

@@ -1,0 +1,192 @@
+#include "platform/gl/GlWindow.h"
+
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/gl/GlApi.h"
+
+namespace mv {
+
+namespace {
+
+std::string g_lastError;
+
+void OnGlfwError(int code, const char* text) {
+    g_lastError = text ? text : "";
+    (void)code;
+}
+
+enum PointerKind { kDown, kMove, kUp };
+
+bool MapKey(int glfwKey, Key& key) {
+    switch (glfwKey) {
+        case GLFW_KEY_ESCAPE:
+            key = Key::Escape;
+            return true;
+        case GLFW_KEY_F9:
+            key = Key::F9;
+            return true;
+        case GLFW_KEY_LEFT:
+            key = Key::Left;
+            return true;
+        case GLFW_KEY_RIGHT:
+            key = Key::Right;
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+GlWindow::~GlWindow() {
+    if (window_)
+        glfwDestroyWindow(window_);
+    if (ownsGlfw_)
+        glfwTerminate();
+}
+
+GlWindow& GlWindow::From(GLFWwindow* w) {
+    return *static_cast<GlWindow*>(glfwGetWindowUserPointer(w));
+}
+
+bool GlWindow::Open(const GlWindowDesc& desc, std::string* error) {
+    glfwSetErrorCallback(OnGlfwError);
+    if (!glfwInit()) {
+        if (error)
+            *error = "cannot start the window system (" + g_lastError + ")";
+        return false;
+    }
+    ownsGlfw_ = true;
+    auto common = [] {
+        glfwDefaultWindowHints();
+        glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+        glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+        glfwWindowHint(GLFW_DEPTH_BITS, 24);
+        glfwWindowHint(GLFW_STENCIL_BITS, 0);
+        // Multisampling happens in the renderer's own framebuffer, where presets can change it.
+        glfwWindowHint(GLFW_SAMPLES, 0);
+    };
+    if (!desc.forceDesktopGl) {
+        common();
+        glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+        window_ = glfwCreateWindow(desc.width, desc.height, desc.title.c_str(), nullptr, nullptr);
+        es_ = window_ != nullptr;
+    }
+    if (!window_) {
+        common();
+        glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+        window_ = glfwCreateWindow(desc.width, desc.height, desc.title.c_str(), nullptr, nullptr);
+        es_ = false;
+    }
+    if (!window_) {
+        if (error)
+            *error = "cannot open a window with OpenGL ES 3.0 or OpenGL 3.3 (" + g_lastError + ")";
+        return false;
+    }
+    glfwMakeContextCurrent(window_);
+    const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    version_ = v ? v : "";
+    glfwSetWindowUserPointer(window_, this);
+
+    glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int button, int action, int) {
+        if (button != GLFW_MOUSE_BUTTON_LEFT)
+            return;
+        double x = 0.0, y = 0.0;
+        glfwGetCursorPos(w, &x, &y);
+        From(w).Pointer(action == GLFW_PRESS ? kDown : kUp, x, y);
+    });
+    glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double x, double y) {
+        if (From(w).pressed_)
+            From(w).Pointer(kMove, x, y);
+    });
+    glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int, int action, int) {
+        GlWindow& self = From(w);
+        Key k;
+        if (!self.engine_ || action == GLFW_REPEAT || !MapKey(key, k))
+            return;
+        if (action == GLFW_PRESS) {
+            self.engine_->input.InjectKeyDown(k);
+        } else {
+            self.engine_->input.InjectKeyUp(k);
+        }
+    });
+    glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int focused) {
+        GlWindow& self = From(w);
+        if (!self.engine_)
+            return;
+        // A press that began before the focus left would never see its release.
+        if (!focused && self.pressed_) {
+            self.pressed_ = false;
+            self.engine_->input.InjectPointerUp(self.engine_->input.PointerPosition());
+        }
+        self.engine_->SendFocus(focused == GLFW_TRUE);
+    });
+    glfwSetWindowIconifyCallback(window_, [](GLFWwindow* w, int iconified) {
+        GlWindow& self = From(w);
+        if (self.engine_)
+            self.engine_->SendPause(iconified == GLFW_TRUE);
+    });
+    UpdateSizes();
+    return true;
+}
+
+void GlWindow::UpdateSizes() {
+    glfwGetFramebufferSize(window_, &fbWidth_, &fbHeight_);
+    glfwGetWindowSize(window_, &winWidth_, &winHeight_);
+    if (engine_ && fbWidth_ > 0 && fbHeight_ > 0) {
+        engine_->display.width = fbWidth_;
+        engine_->display.height = fbHeight_;
+    }
+}
+
+void GlWindow::Pointer(int kind, double x, double y) {
+    if (!engine_ || winWidth_ <= 0 || winHeight_ <= 0)
+        return;
+    // Window coordinates (y down) to framebuffer pixels with y up, as Input counts them.
+    const float px = static_cast<float>(x * fbWidth_ / winWidth_);
+    const float py = static_cast<float>((winHeight_ - y) * fbHeight_ / winHeight_);
+    Input& in = engine_->input;
+    if (kind == kDown) {
+        pressed_ = true;
+        in.InjectPointerDown({px, py});
+    } else if (kind == kMove) {
+        in.InjectPointerMove({px, py});
+    } else if (pressed_) {
+        pressed_ = false;
+        in.InjectPointerUp({px, py});
+    }
+}
+
+bool GlWindow::Poll() {
+    glfwPollEvents();
+    UpdateSizes();
+    return !glfwWindowShouldClose(window_);
+}
+
+void GlWindow::Swap() {
+    glfwSwapBuffers(window_);
+}
+
+void GlWindow::SetVsync(bool on) {
+    const int want = on ? 1 : 0;
+    if (want == vsync_)
+        return;
+    vsync_ = want;
+    glfwSwapInterval(want);
+}
+
+double GlWindow::Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace mv

@@ -1,0 +1,119 @@
+// The finish screen: the level's result as stars and a count, the unlock of the next master
+// level, the way on, and now and then a request to review the game.
+#include <string>
+
+#include "core/Main.h"
+#include "menu/Menu.h"
+#include "platform/Engine.h"
+#include "screens/ScreenItems.h"
+#include "world/Player.h"
+
+namespace mv {
+
+namespace {
+
+// The level's name as the play screen lists it, from its stage value.
+std::string LevelTitle(const Main& m) {
+    using screens::Phrase;
+    const int master = m.levelData.master;
+    int phrase = 21, number = m.gameLevel + 1;
+    if (master >= 0) {
+        phrase = 39;
+        number = master + 1;
+    } else if (master >= -9) {
+        phrase = 23;
+        number = master + 10;
+    } else if (master >= -18) {
+        phrase = 22;
+        number = master + 19;
+    }
+    return Phrase(m, phrase) + " " + std::to_string(number);
+}
+
+int Stars(int framesOk, int size) {
+    const int percent = size >= 1 ? framesOk * 100 / size : 0;
+    if (size >= 1 && percent >= 100)
+        return 3;
+    if (size >= 1 && percent >= 90)
+        return 2;
+    // One or two frames short of the whole level still earn two stars or one.
+    if (framesOk + 1 == size)
+        return 2;
+    if (framesOk + 2 == size || percent >= 80)
+        return 1;
+    return 0;
+}
+
+}  // namespace
+
+void Main::MenuFinish() {
+    using namespace screens;
+    sMenu->Close();
+    const int master = levelData.master;
+    const int size = LevelSize();
+    const int framesOk = levelData.framesOk;
+    const int stars = Stars(framesOk, size);
+    finishStars = stars;
+    if (stars == 3)
+        SavesSave("stars", SavesLoad("stars", 0, true) + 1, true);
+
+    const auto star = [&](int col, int earnedFrom, Vec2 gap) {
+        return PictureItem(col, stars >= earnedFrom ? 15 : 14, iconStar, gap);
+    };
+    MenuList list = MakeMenuList({
+        star(kPlaceGroupStart, 1, Vec2(0.0f, 0.2f)),
+        star(kPlaceGroupNext, 2, Vec2(0.3f, 0.2f)),
+        star(kPlaceGroupNext, 3, Vec2(0.3f, 0.2f)),
+        TextItem(kPlaceCentre, 11, std::to_string(framesOk) + " / " + std::to_string(size),
+                 Vec2(0.0f, 0.5f)),
+        TextButton(kPlaceCentre, 7, Phrase(*this, 34), Vec2(0.0f, 1.0f),
+                   [this](int) { GameLoad(); }),
+    });
+
+    // Every level before the master stage leads on; a master level only when perfect, and
+    // then the next master level is unlocked if it was not yet.
+    bool unlocked = false;
+    if (master < 0 || stars == 3) {
+        if (master >= 0 && progressMaster < master + 1) {
+            progressMaster += 1;
+            SavesSave(
+                "progress_master_" + std::to_string(gameLangDest) + "_" + std::to_string(gamePart),
+                progressMaster, true);
+            unlocked = true;
+        }
+        list->push_back(TextButton(kPlaceCentre, 7, Phrase(*this, 35), Vec2(0.0f),
+                                   [this](int) { MenuFinishNext(); }));
+    }
+    sMenu->Open(kScreenFinish, 1, 3, 4, BackHead(*this, LevelTitle(*this)), list);
+
+    if (stars == 3) {
+        // Ask for a review three times at most, after the 3rd, 13th and 33rd perfect level
+        // (or the next two, should a request have been dropped).
+        const int perfect = SavesLoad("stars", 0, true);
+        const int review = SavesLoad("review", 0, true);
+        int request = 0;
+        if (perfect >= 3 && perfect <= 5 && review <= 0) {
+            request = 1;
+        } else if (perfect >= 13 && perfect <= 15 && review <= 1) {
+            request = 2;
+        } else if (perfect >= 33 && perfect <= 35 && review <= 2) {
+            request = 3;
+        }
+        if (request != 0)
+            engine().StartTask(*this, StartMenuMessage(request));
+    }
+
+    if (stars == 3) {
+        sPlayer->StartAnimation(unlocked ? 13 : 12);
+    } else if (stars >= 1) {
+        sPlayer->StartAnimation(11);
+    }
+}
+
+void Main::MenuFinishNext() {
+    // The level reached this way is not saved: the saved one stays the one last chosen.
+    gameLevel += 1;
+    GameLoad();
+}
+
+}  // namespace mv

@@ -1,0 +1,130 @@
+// The languages screen: the interface language and the learned language.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/Main.h"
+#include "menu/Menu.h"
+#include "platform/Engine.h"
+#include "screens/ScreenItems.h"
+
+namespace mv {
+
+namespace {
+
+// Line j of a language's name resource is its name written in language j.
+std::vector<std::string> NameLines(Engine& engine, int language) {
+    std::vector<std::string> lines;
+    const std::string path = "Languages/" + std::to_string(language) + "/name";
+    const std::optional<std::string> text = engine.resources().LoadText(path);
+    if (!text) {
+        std::fprintf(stderr, "mirvane: %s is missing; the language is shown by its number\n",
+                     path.c_str());
+        return lines;
+    }
+    std::string current;
+    for (char ch : *text) {
+        if (ch == '\r')
+            continue;
+        if (ch == '\n') {
+            lines.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.push_back(ch);
+        }
+    }
+    lines.push_back(std::move(current));
+    return lines;
+}
+
+// The name of `language` in language `in`; a short or missing name resource falls back to
+// the language's own name, then to its number, so that no choice is left blank.
+std::string NameIn(const std::vector<std::string>& lines, int language, int in) {
+    const auto at = [&](int j) -> std::string {
+        return j >= 0 && j < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(j)]
+                                                            : std::string();
+    };
+    std::string name = at(in);
+    if (name.empty())
+        name = at(language);
+    if (name.empty())
+        name = std::to_string(language);
+    return name;
+}
+
+// The learned languages offered beside interface language `src`: every one but `src`.
+// When `src` is the only learnable language it stays on offer, since a list without
+// any language would leave nothing to learn.
+std::vector<int> LearnedChoices(const Main& m) {
+    std::vector<int> choices;
+    for (int i : m.langDestArray) {
+        if (i != m.gameLangSrc)
+            choices.push_back(i);
+    }
+    if (choices.empty())
+        choices = m.langDestArray;
+    return choices;
+}
+
+int PositionOf(const std::vector<int>& list, int value) {
+    const auto it = std::find(list.begin(), list.end(), value);
+    return it == list.end() ? 0 : static_cast<int>(it - list.begin());
+}
+
+}  // namespace
+
+void Main::MenuLanguages() {
+    using namespace screens;
+    sMenu->Close();
+    const std::vector<int> learned = LearnedChoices(*this);
+    std::vector<std::string> srcNames, destNames;
+    for (int i = 0; i < static_cast<int>(langIntro.size()); ++i) {
+        const bool src =
+            std::find(langSrcArray.begin(), langSrcArray.end(), i) != langSrcArray.end();
+        const bool dest = std::find(learned.begin(), learned.end(), i) != learned.end();
+        if (!src && !dest)
+            continue;
+        const std::vector<std::string> lines = NameLines(engine(), i);
+        if (src)
+            srcNames.push_back(NameIn(lines, i, i));
+        if (dest)
+            destNames.push_back(NameIn(lines, i, gameLangSrc));
+    }
+    MenuList list = MakeMenuList({
+        TextItem(kPlaceCentre, 8, Phrase(*this, 26), Vec2(0.0f, 0.4f)),
+        NameChooser(9, std::move(srcNames), PositionOf(langSrcArray, gameLangSrc), Vec2(0.0f, 0.3f),
+                    [this](int v) { MenuLanguagesSrc(v); }),
+        PictureItem(kPlaceCentre, 10, iconDown, Vec2(0.0f, 0.8f)),
+        TextItem(kPlaceCentre, 8, Phrase(*this, 27), Vec2(0.0f, 1.0f)),
+        NameChooser(9, std::move(destNames), PositionOf(learned, gameLangDest), Vec2(0.0f, 0.3f),
+                    [this](int v) { MenuLanguagesDest(v); }),
+    });
+    sMenu->Open(kScreenLanguages, 1, 3, 4, BackHead(*this, Phrase(*this, 25)), list);
+}
+
+void Main::MenuLanguagesSrc(int val) {
+    if (val >= 0 && val < static_cast<int>(langSrcArray.size())) {
+        gameLangSrc = langSrcArray[static_cast<std::size_t>(val)];
+        SavesSave("src", gameLangSrc, true);
+        // Nobody learns the language the screens are written in while another is on offer.
+        if (gameLangDest == gameLangSrc)
+            MenuLanguagesDest(0);
+        LoadInterface();
+    }
+    // Every text and the learned list change with the interface language.
+    MenuLanguages();
+}
+
+void Main::MenuLanguagesDest(int val) {
+    const std::vector<int> learned = LearnedChoices(*this);
+    if (val < 0 || val >= static_cast<int>(learned.size()))
+        return;
+    const int dest = learned[static_cast<std::size_t>(val)];
+    gameLangDest = dest;
+    SavesSave("dest", gameLangDest, true);
+    LoadPhrases();
+    SavesLoadProgress();
+}
+
+}  // namespace mv

@@ -1,0 +1,50 @@
+// The main screen: the four entries and the links to the maker's other apps.
+#include "core/Main.h"
+#include "menu/Menu.h"
+#include "screens/ScreenItems.h"
+
+namespace mv {
+
+namespace {
+
+// Which of the maker's apps the main screen offers beside Caspiro: 1 Tembrel, 4 its
+// multi-language variant, 0 none. Each only makes sense for some pairs of languages.
+int SisterApp(int src, int dest) {
+    if ((dest == 0 || dest == 2) && (src == 0 || src == 1 || src == 2 || src == 5))
+        return 1;
+    if (dest == 0 && (src == 3 || src == 6))
+        return 4;
+    return 0;
+}
+
+}  // namespace
+
+void Main::MenuMain() {
+    using namespace screens;
+    sMenu->Close();
+    MenuList list = MakeMenuList({
+        TextButton(kPlaceCentre, 7, Phrase(*this, 1), Vec2(0.0f), [this](int) { MenuPlay(); }),
+        TextButton(kPlaceCentre, 7, Phrase(*this, 25), Vec2(0.0f),
+                   [this](int) { MenuLanguages(); }),
+        TextButton(kPlaceCentre, 7, Phrase(*this, 2), Vec2(0.0f), [this](int) { MenuSettings(); }),
+        TextButton(kPlaceCentre, 7, Phrase(*this, 3), Vec2(0.0f), [this](int) { MenuAbout(); }),
+        TextItem(kPlaceCentre, 8, Phrase(*this, 44), Vec2(0.0f, 1.3f)),
+    });
+    const int app = SisterApp(gameLangSrc, gameLangDest);
+    if (app != 0) {
+        const ActionFun open = [this, app](int) { MenuApp(app); };
+        list->push_back(PictureButton(kPlaceGroupStart, 24,
+                                      app == 1 ? logoTembrel : logoTembrelMulti, Vec2(0.0f, 0.6f),
+                                      open));
+        list->push_back(TextButton(kPlaceGroupNext, 25, Phrase(*this, app == 1 ? 38 : 46),
+                                   Vec2(0.0f, 0.6f), open));
+    }
+    // Alone, the Caspiro line takes the larger gap the missing line would have had.
+    const float g = app != 0 ? 0.3f : 0.6f;
+    const ActionFun caspiro = [this](int) { MenuApp(2); };
+    list->push_back(PictureButton(kPlaceGroupNewLine, 24, logoCaspiro, Vec2(0.0f, g), caspiro));
+    list->push_back(TextButton(kPlaceGroupNext, 25, Phrase(*this, 40), Vec2(0.0f, g), caspiro));
+    sMenu->Open(kScreenMain, 1, 2, 4, {}, list);
+}
+
+}  // namespace mv

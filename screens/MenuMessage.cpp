@@ -1,0 +1,35 @@
+// The review request, shown over the finish screen a little after a perfect result.
+#include "core/Main.h"
+#include "menu/Menu.h"
+#include "platform/Engine.h"
+#include "screens/ScreenItems.h"
+
+namespace mv {
+
+Task Main::StartMenuMessage(int n) {
+    co_await WaitSeconds{2.0f};
+    // A level started meanwhile: drop the request and keep "review" as it was, so a later
+    // perfect level in the same window can ask again.
+    if (state != kStateMenus)
+        co_return;
+    SavesSave("review", n, true);
+    MenuMessage();
+}
+
+void Main::MenuMessage() {
+    using namespace screens;
+    // Opens over whatever screen is showing; its close button removes only this layer.
+    MenuList list = MakeMenuList({
+        TextItem(kPlaceCentre, 26, Phrase(*this, 41), Vec2(0.0f, 1.3f)),
+        TextButton(kPlaceCentre, 19, Phrase(*this, 42), Vec2(0.0f, 0.7f),
+                   [this](int) { MenuReview(); }),
+        TextButton(kPlaceCentre, 19, Phrase(*this, 43), Vec2(0.0f),
+                   [this](int) {
+                       if (sMenu->GetLast() == kScreenMessage)
+                           sMenu->Close();
+                   }),
+    });
+    sMenu->Open(kScreenMessage, 16, 17, 18, {}, list);
+}
+
+}  // namespace mv

@@ -1,0 +1,76 @@
+// The play screen: the part, the level, and the start of a level.
+#include <string>
+#include <vector>
+
+#include "core/Main.h"
+#include "menu/Menu.h"
+#include "screens/ScreenItems.h"
+
+namespace mv {
+
+namespace {
+
+// The names of the levels of the learned language and part the player may choose: the
+// introduction levels, nine free levels with text, nine with the voice alone, and the master
+// levels unlocked so far plus the next one.
+std::vector<std::string> LevelNames(const Main& m) {
+    using screens::Phrase;
+    std::size_t introCount = 0;
+    if (m.gameLangDest >= 0 && m.gameLangDest < static_cast<int>(m.langIntro.size())) {
+        const auto& rows = m.langIntro[static_cast<std::size_t>(m.gameLangDest)];
+        if (m.gamePart >= 0 && m.gamePart < static_cast<int>(rows.size())) {
+            introCount = rows[static_cast<std::size_t>(m.gamePart)].size();
+        }
+    }
+    std::vector<std::string> names;
+    const auto add = [&](int phrase, int count) {
+        const std::string word = Phrase(m, phrase) + " ";
+        for (int n = 1; n <= count; ++n)
+            names.push_back(word + std::to_string(n));
+    };
+    // The first introduction level brings in two numbers, so there is one level fewer than
+    // numbers.
+    add(21, static_cast<int>(introCount) - 1);
+    add(22, 9);
+    add(23, 9);
+    add(39, m.progressMaster + 1);
+    return names;
+}
+
+}  // namespace
+
+void Main::MenuPlay() {
+    using namespace screens;
+    sMenu->Close();
+    const std::string word = Phrase(*this, 20);
+    menuItem part = NameChooser(9, {word + " 0-9", word + " 10-99"}, gamePart, Vec2(0.0f),
+                                [this](int v) { MenuPlayPart(v); });
+    menuItem level = NameChooser(9, LevelNames(*this), gameLevel, Vec2(0.0f),
+                                 [this](int v) { MenuPlayLevel(v); });
+    // The start button plays what the chooser shows, also when the stored level lay outside
+    // the levels offered now.
+    gameLevel = level.id;
+    MenuList list = MakeMenuList({
+        part,
+        level,
+        TextButton(kPlaceCentre, 7, Phrase(*this, 24), Vec2(0.0f, 0.7f),
+                   [this](int) { GameLoad(); }),
+    });
+    sMenu->Open(kScreenPlay, 1, 3, 4, BackHead(*this, Phrase(*this, 1)), list);
+}
+
+void Main::MenuPlayPart(int val) {
+    gamePart = val;
+    SavesSave("part_" + std::to_string(gameLangDest), gamePart, true);
+    // A new part starts again at its first level.
+    MenuPlayLevel(0);
+    SavesLoadProgress();
+    MenuPlay();
+}
+
+void Main::MenuPlayLevel(int val) {
+    gameLevel = val;
+    SavesSave("level_" + std::to_string(gameLangDest), gameLevel, true);
+}
+
+}  // namespace mv

@@ -1,0 +1,68 @@
+// The settings screen and its setters: each choice takes effect and is saved at once.
+#include <string>
+#include <vector>
+
+#include "core/Main.h"
+#include "menu/Menu.h"
+#include "screens/ScreenItems.h"
+
+namespace mv {
+
+void Main::MenuSettings() {
+    using namespace screens;
+    sMenu->Close();
+    // The sensitivity runs 0 to 10: words at the two ends, digits between.
+    std::vector<std::string> control{Phrase(*this, 33)};
+    for (int n = 1; n <= 9; ++n)
+        control.push_back(std::to_string(n));
+    control.push_back(Phrase(*this, 10));
+
+    const Vec2 below(0.0f, 0.3f);
+    const Vec2 section(0.0f, 1.2f);
+    MenuList list = MakeMenuList({
+        TextItem(kPlaceCentre, 8, Phrase(*this, 28), Vec2(0.0f, 0.4f)),
+        PhraseChooser(9, {29, 30, 31}, gameLevelSize, below,
+                      [this](int v) { MenuSettingsSize(v); }),
+        TextItem(kPlaceCentre, 8, Phrase(*this, 4), section),
+        PhraseChooser(9, {5, 6, 7, 8, 9, 10}, gameVoiceVolume, below,
+                      [this](int v) { MenuSettingsVoice(v); }),
+        TextItem(kPlaceCentre, 8, Phrase(*this, 32), section),
+        NameChooser(9, std::move(control), gameControlSensitivity, below,
+                    [this](int v) { MenuSettingsControl(v); }),
+        TextItem(kPlaceCentre, 8, Phrase(*this, 11), section),
+        PhraseChooser(9, {12, 13, 14, 15}, gameGraphics, below,
+                      [this](int v) { MenuSettingsGraphics(v); }),
+        TextItem(kPlaceCentre, 8, Phrase(*this, 16), section),
+        PhraseChooser(9, {17, 18}, gameFPS, below, [this](int v) { MenuSettingsFPS(v); }),
+    });
+    sMenu->Open(kScreenSettings, 1, 3, 4, BackHead(*this, Phrase(*this, 2)), list);
+}
+
+void Main::MenuSettingsSize(int val) {
+    gameLevelSize = val;
+    SavesSave("size", gameLevelSize, true);
+}
+
+void Main::MenuSettingsVoice(int val) {
+    gameVoiceVolume = val;
+    SavesSave("voice", gameVoiceVolume, true);
+}
+
+void Main::MenuSettingsControl(int val) {
+    gameControlSensitivity = val;
+    SavesSave("control", gameControlSensitivity, true);
+}
+
+void Main::MenuSettingsGraphics(int val) {
+    gameGraphics = val;
+    SavesSave("video", gameGraphics, true);
+    ScreenInit();
+}
+
+void Main::MenuSettingsFPS(int val) {
+    gameFPS = val;
+    SavesSave("fps", gameFPS, true);
+    ScreenInit();
+}
+
+}  // namespace mv

@@ -1,0 +1,53 @@
+// Where the screens' buttons stand in the scene, for a pilot or a test that taps them as a
+// finger would. A layer is named by its screen id under "Canvas/Menu/Layers"; the menu engine
+// names each element "Item_" + its index in its list, head items under "Head" and list items
+// under "Items/Viewport/Content". The indices follow the screens' item lists, so these stay
+// valid as long as the rows keep their order.
+//
+//   main (100)      play         Layers/100/Items/Viewport/Content/Item_0
+//                   languages    Layers/100/Items/Viewport/Content/Item_1
+//                   settings     Layers/100/Items/Viewport/Content/Item_2
+//                   about        Layers/100/Items/Viewport/Content/Item_3
+//   play (110)      part         Layers/110/Items/Viewport/Content/Item_0 (a value chooser:
+//                                its arrows are "Button_left" and "Button_right" below it)
+//                   level        Layers/110/Items/Viewport/Content/Item_1 (likewise)
+//                   start        Layers/110/Items/Viewport/Content/Item_2
+//   110 to 150      back         Layers/<id>/Head/Item_0
+//   finish (150)    repeat       Layers/150/Items/Viewport/Content/Item_4
+//                   next         Layers/150/Items/Viewport/Content/Item_5 (only when offered)
+//   pause (160)     finish       Layers/160/Items/Viewport/Content/Item_0
+//                   continue     Layers/160/Items/Viewport/Content/Item_1
+//   message (180)   review       Layers/180/Items/Viewport/Content/Item_1
+//                   close        Layers/180/Items/Viewport/Content/Item_2
+#pragma once
+
+#include <string>
+
+namespace mv::screens {
+
+inline constexpr const char* kLayersPath = "Canvas/Menu/Layers/";
+
+// The button at `index` of the item list of screen `screen`.
+inline std::string ItemPath(int screen, int index) {
+    return kLayersPath + std::to_string(screen) + "/Items/Viewport/Content/Item_" +
+           std::to_string(index);
+}
+
+// The back arrow in the head of screens 110 to 150.
+inline std::string BackPath(int screen) {
+    return kLayersPath + std::to_string(screen) + "/Head/Item_0";
+}
+
+inline const std::string kPathPlay = ItemPath(100, 0);
+inline const std::string kPathLanguages = ItemPath(100, 1);
+inline const std::string kPathSettings = ItemPath(100, 2);
+inline const std::string kPathAbout = ItemPath(100, 3);
+inline const std::string kPathStart = ItemPath(110, 2);
+inline const std::string kPathRepeat = ItemPath(150, 4);
+inline const std::string kPathNext = ItemPath(150, 5);
+inline const std::string kPathPauseFinish = ItemPath(160, 0);
+inline const std::string kPathPauseContinue = ItemPath(160, 1);
+inline const std::string kPathReview = ItemPath(180, 1);
+inline const std::string kPathMessageClose = ItemPath(180, 2);
+
+}  // namespace mv::screens

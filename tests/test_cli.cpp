@@ -1,0 +1,137 @@
+// The program as a user starts it: headless autoplay on a fresh store, and the errors of a
+// bad command line, each one clear line on stderr and a non-zero exit.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/SqliteStore.h"
+
+namespace mv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::vector<std::string> out;  // stdout lines
+    std::string err;
+};
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("mirvane_cli_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Outcome Start(const std::string& args) {
+        const fs::path errFile = dir_ / "stderr.txt";
+        const std::string cmd =
+            std::string(MIRVANE_BINARY) + " " + args + " 2>" + errFile.string();
+        Outcome r;
+        FILE* p = ::popen(cmd.c_str(), "r");
+        if (!p) return r;
+        char line[1024];
+        while (std::fgets(line, sizeof line, p)) {
+            std::string s(line);
+            if (!s.empty() && s.back() == '\n') s.pop_back();
+            r.out.push_back(s);
+        }
+        const int status = ::pclose(p);
+        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream e(errFile);
+        std::stringstream ss;
+        ss << e.rdbuf();
+        r.err = ss.str();
+        return r;
+    }
+    fs::path dir_;
+};
+
+int Field(const std::string& json, const std::string& name) {
+    const std::string key = "\"" + name + "\":";
+    const auto at = json.find(key);
+    if (at == std::string::npos) return -999;
+    return std::stoi(json.substr(at + key.size()));
+}
+
+TEST_F(CommandLine, AutoplayOnAFreshStorePlaysThreePerfectLevelsAndSavesThem) {
+    const fs::path store = dir_ / "new" / "settings.sqlite3";
+    const Outcome r = Start("--headless --autoplay 3 --seed 1 --json --store " + store.string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 3u);
+    for (std::size_t i = 0; i < r.out.size(); ++i) {
+        SCOPED_TRACE(r.out[i]);
+        EXPECT_EQ(Field(r.out[i], "frames_ok"), Field(r.out[i], "size"));
+        EXPECT_EQ(Field(r.out[i], "stars"), 3);
+        EXPECT_EQ(Field(r.out[i], "level"), static_cast<int>(i)) << "next leads on";
+    }
+
+    std::string error;
+    auto s = SqliteStore::Open(store, &error);
+    ASSERT_TRUE(s) << error;
+    const int dest = Field(r.out[0], "lang");
+    // The first start's languages screen chose both languages.
+    EXPECT_TRUE(s->Get("0_src").has_value());
+    EXPECT_EQ(s->Get("0_dest"), dest);
+    int frames = 0;
+    for (const std::string& line : r.out) frames += Field(line, "size");
+    EXPECT_EQ(s->Get("0_progress_added_" + std::to_string(dest)), frames);
+    EXPECT_EQ(s->Get("0_stars"), 3);
+}
+
+TEST_F(CommandLine, APilotThatMissesGetsFewerFramesRight) {
+    const Outcome r = Start("--headless --autoplay 3 --seed 1 --miss 0.3 --json --store " +
+                        (dir_ / "s.sqlite3").string());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 3u);
+    int ok = 0, size = 0;
+    for (const std::string& line : r.out) {
+        ok += Field(line, "frames_ok");
+        size += Field(line, "size");
+    }
+    EXPECT_LT(ok, size);
+}
+
+TEST_F(CommandLine, ErrorsSayWhatIsWrongInOneLineAndExitNonZero) {
+    fs::create_directories(dir_ / "readonly");
+    fs::permissions(dir_ / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string store = " --store " + (dir_ / "s.sqlite3").string();
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"--headless --bogus" + store, "--bogus"},
+        {"--headless --autoplay many" + store, "--autoplay"},
+        {"--headless --miss 2" + store, "--miss"},
+        {"--headless --screen 10" + store, "--screen"},
+        {"--headless --data " + (dir_ / "nothing").string() + store, "data folder"},
+        {"--headless --store " + (dir_ / "readonly" / "sub" / "s.sqlite3").string(), "s.sqlite3"},
+    };
+    const bool root = ::geteuid() == 0;  // root writes into read-only folders
+    for (const Case& c : cases) {
+        if (root && c.says == "s.sqlite3") continue;
+        SCOPED_TRACE(c.args);
+        const Outcome r = Start(c.args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace mv::test

@@ -1,0 +1,559 @@
+// Frames: the gates chosen for a number, their layout along the run, bonus frames and the
+// records they live in. Expected positions are worked out by hand from the layout rules.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Mesh.h"
+#include "tests/support/GameFixture.h"
+
+namespace mv::test {
+
+namespace {
+
+int Sign(int v) {
+    return v < 0 ? -1 : 1;
+}
+
+std::vector<int> DigitsOf(int num) {
+    std::vector<int> d;
+    do {
+        d.insert(d.begin(), num % 10);
+        num /= 10;
+    } while (num > 0);
+    return d;
+}
+
+// Whether `gates` is pattern `pattern` filled with the digits of `targets` and with decoys
+// that keep the decoy rules: 0..8, no leading 0 before a longer number, never the digit
+// just hit nor the one expected next.
+bool FitsPattern(const std::vector<int>& pattern, const std::vector<std::int32_t>& gates,
+                 const std::vector<int>& targets) {
+    if (pattern.size() != gates.size())
+        return false;
+    const int m = static_cast<int>(targets.size());
+    int p = 0;
+    for (std::size_t j = 0; j < pattern.size(); ++j) {
+        if (Sign(gates[j]) != Sign(pattern[j]))
+            return false;
+        const int digit = std::abs(gates[j]) - 10;
+        if (std::abs(pattern[j]) == 1) {
+            if (p >= m || digit != targets[p])
+                return false;
+            ++p;
+        } else {
+            if (digit < 0 || digit > 8)
+                return false;
+            if (j == 0 && m > 1 && digit == 0)
+                return false;
+            if (p >= 1 && digit == targets[p - 1])
+                return false;
+            if (p < m && digit == targets[p])
+                return false;
+        }
+    }
+    return p == m;
+}
+
+// The number read along the one-entries of `pattern`, or -1 when `gates` does not have the
+// pattern's lanes.
+int ReadAlong(const std::vector<int>& pattern, const std::vector<std::int32_t>& gates) {
+    if (pattern.size() != gates.size())
+        return -1;
+    int value = 0;
+    for (std::size_t j = 0; j < pattern.size(); ++j) {
+        if (Sign(gates[j]) != Sign(pattern[j]))
+            return -1;
+        if (std::abs(pattern[j]) == 1)
+            value = value * 10 + std::abs(gates[j]) - 10;
+    }
+    return value;
+}
+
+struct Loaded {
+    explicit Loaded(int part, int level, float clip = 1.0f, std::uint64_t seed = 1)
+        : g({.seed = seed, .clipLength = clip}) {
+        g.PastIntro();
+        m().gamePart = part;
+        m().gameLevel = level;
+        m().GameLoad();
+    }
+    Main& m() { return g.main(); }
+    Map& map() { return g.map(); }
+    Game g;
+};
+
+Node& GateNode(Map& map, int poolIndex) {
+    return *map.gates[poolIndex]->node().parent();
+}
+
+}  // namespace
+
+TEST(GatePatterns, EachRowHasOneLengthAndOneDigitEntryPerDigit) {
+    Main main;
+    ASSERT_EQ(main.frameVariants.size(), 4u);
+    EXPECT_TRUE(main.frameVariants[0].empty());
+    const std::size_t counts[] = {0, 2, 3, 5};
+    for (int m = 1; m <= 3; ++m) {
+        const auto& row = main.frameVariants[m];
+        EXPECT_EQ(row.size(), counts[m]) << "row " << m;
+        std::set<std::vector<int>> distinct(row.begin(), row.end());
+        EXPECT_EQ(distinct.size(), row.size()) << "row " << m << " repeats a pattern";
+        for (const auto& p : row) {
+            EXPECT_EQ(p.size(), row[0].size()) << "row " << m;
+            int ones = 0;
+            for (int v : p) {
+                EXPECT_TRUE(std::abs(v) == 1 || std::abs(v) == 2);
+                ones += std::abs(v) == 1;
+            }
+            EXPECT_EQ(ones, m) << "row " << m;
+        }
+    }
+}
+
+TEST(GateChoice, FreeLevelsFillAPatternWithDigitsAndFairDecoys) {
+    struct Case {
+        int part, level;
+    };
+    for (const Case& c : {Case{0, 12}, Case{1, 20}}) {
+        SCOPED_TRACE(testing::Message() << "part " << c.part);
+        Loaded l(c.part, c.level);
+        Main& m = l.m();
+        const auto& digits = m.frameVariants[c.part + 1];
+        std::vector<int> patternUse(digits.size(), 0);
+        std::set<int> decoys;
+        for (int num = m.levelData.dmin; num <= m.levelData.dmax; ++num) {
+            for (int rep = 0; rep < 25; ++rep) {
+                m.frames.clear();
+                m.NewFrame(num, false);
+                ASSERT_EQ(m.frames.size(), 1u);
+                const frameStruct& f = m.frames[0];
+                ASSERT_EQ(*f.targets, DigitsOf(num));
+                int fits = 0;
+                for (std::size_t k = 0; k < digits.size(); ++k) {
+                    if (FitsPattern(digits[k], *f.gates, *f.targets)) {
+                        ++fits;
+                        ++patternUse[k];
+                    }
+                }
+                ASSERT_GE(fits, 1) << num << ": " << testing::PrintToString(*f.gates);
+                if (c.part == 0) {
+                    // One digit: the digit and one decoy, in opposite lanes.
+                    ASSERT_EQ(f.gates->size(), 2u);
+                    ASSERT_NE(Sign((*f.gates)[0]), Sign((*f.gates)[1]));
+                    for (std::int32_t v : *f.gates) {
+                        if (std::abs(v) - 10 != num)
+                            decoys.insert(std::abs(v) - 10);
+                    }
+                }
+            }
+        }
+        for (std::size_t k = 0; k < patternUse.size(); ++k) {
+            EXPECT_GT(patternUse[k], 0) << "pattern " << k << " never chosen";
+        }
+        if (c.part == 0) {
+            EXPECT_EQ(decoys, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+        }
+    }
+}
+
+TEST(GateChoice, NumberFortySevenTakesEachOfItsThreeShapes) {
+    // With digits 4 and 7 the three shapes cannot be mistaken for one another.
+    Loaded l(1, 20);
+    Main& m = l.m();
+    std::set<int> shapes;
+    for (int rep = 0; rep < 200; ++rep) {
+        m.frames.clear();
+        m.NewFrame(47, false);
+        const std::vector<std::int32_t>& g = *m.frames[0].gates;
+        ASSERT_EQ(g.size(), 3u);
+        if (g[0] == -14 && g[2] == -17) {
+            shapes.insert(0);  // {-1, 2, -1}: 4 left, decoy right, 7 left
+            EXPECT_NE(g[1], 14);
+            EXPECT_NE(g[1], 17);
+        } else if (g[1] == 14 && g[2] == -17) {
+            shapes.insert(1);  // {-2, 1, -1}
+            EXPECT_NE(g[0], -14);
+        } else if (g[0] == -14 && g[1] == 17) {
+            shapes.insert(2);  // {-1, 1, -2}
+            EXPECT_NE(g[2], -17);
+        } else {
+            ADD_FAILURE() << testing::PrintToString(g);
+        }
+    }
+    EXPECT_EQ(shapes.size(), 3u);
+}
+
+TEST(GateChoice, PureFramesHaveOnlyTheirDigits) {
+    Loaded l(1, 20);
+    Main& m = l.m();
+    for (int num : {7, 47, 90}) {
+        for (int rep = 0; rep < 20; ++rep) {
+            m.frames.clear();
+            m.NewFrame(num, true);
+            const frameStruct& f = m.frames[0];
+            const std::vector<int> digits = DigitsOf(num);
+            ASSERT_EQ(f.gates->size(), digits.size()) << num;
+            for (std::size_t j = 0; j < digits.size(); ++j) {
+                EXPECT_EQ(std::abs((*f.gates)[j]) - 10, digits[j]) << num;
+            }
+        }
+    }
+}
+
+TEST(GateChoice, OneDigitIntroductionDecoysAreOtherIntroducedNumbers) {
+    for (int level : {0, 4, 8}) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        Loaded l(0, level);
+        Main& m = l.m();
+        const int newest = level + 1;  // part 0 introduces its digits in order
+        std::set<int> decoys;
+        for (int num = 0; num <= newest; ++num) {
+            for (int rep = 0; rep < 30; ++rep) {
+                m.frames.clear();
+                m.NewFrame(num, false);
+                const std::vector<std::int32_t>& g = *m.frames[0].gates;
+                ASSERT_EQ(g.size(), 2u);
+                // Left and right: one gate asks the number, the other shows another one.
+                ASSERT_LT(g[0], 0);
+                ASSERT_GT(g[1], 0);
+                const int a = -g[0] - 10, b = g[1] - 10;
+                ASSERT_TRUE(a == num || b == num) << testing::PrintToString(g);
+                const int decoy = a == num ? b : a;
+                EXPECT_NE(decoy, num);
+                EXPECT_GE(decoy, 0);
+                EXPECT_LE(decoy, newest);
+                decoys.insert(decoy);
+            }
+        }
+        EXPECT_EQ(decoys.size(), static_cast<std::size_t>(newest + 1));
+    }
+}
+
+TEST(GateChoice, TwoDigitIntroductionDecoysSpellAnotherIntroducedNumber) {
+    // English part 1, level 10, asks 30 with 10 to 20 already introduced.
+    Loaded l(1, 10);
+    Main& m = l.m();
+    const auto& row = m.frameVariants[2];
+    std::set<std::vector<std::int32_t>> layouts;
+    for (int rep = 0; rep < 400; ++rep) {
+        m.frames.clear();
+        m.NewFrame(30, false);
+        const std::vector<std::int32_t>& g = *m.frames[0].gates;
+        bool spelled = false;
+        for (std::size_t d = 0; d < row.size() && !spelled; ++d) {
+            if (ReadAlong(row[d], g) != 30)
+                continue;
+            for (std::size_t i = 0; i < row.size() && !spelled; ++i) {
+                const int other = ReadAlong(row[i], g);
+                if (i == d || other < 10 || other > 20)
+                    continue;
+                // Every gate lies on the asked path or on the other number's path.
+                bool covered = true;
+                for (std::size_t j = 0; j < g.size(); ++j) {
+                    covered &= std::abs(row[d][j]) == 1 || std::abs(row[i][j]) == 1;
+                }
+                spelled = covered;
+            }
+        }
+        EXPECT_TRUE(spelled) << testing::PrintToString(g);
+        layouts.insert(g);
+    }
+    // Staying left reads 20; the asked path is right, then left.
+    EXPECT_EQ(layouts.count({-12, 13, -10}), 1u);
+}
+
+namespace {
+
+struct LayoutCase {
+    const char* name;
+    int part, level;
+    float clip;        // seconds of every voice clip
+    float lead;        // the numbers' voice lead
+    float firstDist;   // from the previous gate to the frame's first gate
+    float voiceAhead;  // from the voice's start to the first gate
+    bool followsPreviousLane;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Layout : public ::testing::TestWithParam<LayoutCase> {};
+
+}  // namespace
+
+// Defaults: runner depth 0.7, gate gap 2.1, voice clips of 1 second, sound delay 0.1.
+TEST_P(Layout, GatesAndVoiceStandWhereTheRunDistancesPutThem) {
+    const LayoutCase& c = GetParam();
+    Loaded l(c.part, c.level, c.clip);
+    Main& m = l.m();
+    Map& map = l.map();
+    for (float& lead : m.phrasesOffset)
+        lead = c.lead;
+    for (int rep = 0; rep < 8; ++rep) {
+        SCOPED_TRACE(testing::Message() << "frame " << rep);
+        const float P = map.lastPos;
+        const std::size_t before = map.activeGates.size();
+        const frameStruct previous = m.frames.back();
+        ASSERT_TRUE(m.AddFrame(-1));
+        const frameStruct& f = m.frames.back();
+        ASSERT_GE(f.num, 0);
+        const std::size_t count = f.gates->size();
+        ASSERT_EQ(map.activeGates.size(), before + count);
+
+        const float first = P + c.firstDist;
+        int mirror = 0;
+        for (std::size_t j = 0; j < count; ++j) {
+            const gateStruct& gate = map.activeGates[before + j];
+            EXPECT_NEAR(gate.pos, first + 2.1f * static_cast<float>(j), 1e-3f) << "gate " << j;
+            const float x = GateNode(map, gate.id).localPosition.x;
+            EXPECT_NEAR(std::fabs(x), 0.7f, 1e-6f);
+            // One mirroring for the whole frame.
+            const int d = (x < 0 ? -1 : 1) * Sign((*f.gates)[j]);
+            if (j == 0)
+                mirror = d;
+            EXPECT_EQ(d, mirror) << "gate " << j;
+            if (j + 1 == count) {
+                EXPECT_EQ(f.lloc, x < 0 ? -1 : 1);
+            }
+        }
+        if (c.followsPreviousLane) {
+            EXPECT_EQ(mirror, previous.lloc);
+        }
+        EXPECT_NEAR(f.lpos, first + 2.1f * static_cast<float>(count - 1), 1e-3f);
+        EXPECT_NEAR(f.start, first - c.voiceAhead, 1e-3f);
+        EXPECT_NEAR(f.finish, f.lpos + 0.35f, 1e-3f);
+        EXPECT_FALSE(f.play);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spacing, Layout,
+    ::testing::Values(
+        // h = 3, fs = 3: the first gate 6.35 on, the voice 6 + 0.3 before it.
+        LayoutCase{"WorkedExample", 1, 17, 1.0f, 0.0f, 6.35f, 6.3f, false},
+        // A lead of 0.5 adds 2.1 * 0.5 to h.
+        LayoutCase{"VoiceLead", 1, 17, 1.0f, 0.5f, 7.4f, 7.35f, false},
+        // Half-second clips: h = 1.5.
+        LayoutCase{"ShortClips", 1, 17, 0.5f, 0.0f, 4.85f, 4.8f, false},
+        // frameDelay 0: t = 3.35, closer than two gaps, so the lanes follow on.
+        LayoutCase{"NoDelay", 0, 17, 1.0f, 0.0f, 3.35f, 3.3f, true},
+        // frameDelay -1.125: t below one gap; the voice keeps its lead.
+        LayoutCase{"NegativeDelay", 0, 26, 1.0f, 0.0f, 2.1f, 3.3f, true},
+        // Speed 10/3: h = 1.05 * (19/3) / 6 + 10/3, frameDelay -1.25.
+        LayoutCase{"MasterWithLead", 0, 27, 1.0f, 0.5f, 2.1f, 4.775f, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AddFrame, CountsAndSavesProgressUntilTheLevelIsFull) {
+    Loaded l(0, 12);
+    Main& m = l.m();
+    while (m.levelData.framesTotal < m.LevelSize()) {
+        const int before = m.progressAdded;
+        ASSERT_TRUE(m.AddFrame(-1));
+        EXPECT_EQ(m.progressAdded, before + 1);
+        EXPECT_EQ(l.g.store.Get("0_progress_added_0"), m.progressAdded);
+    }
+    EXPECT_EQ(m.levelData.framesTotal, 20);
+    const int progress = m.progressAdded;
+    const std::size_t frames = m.frames.size();
+    const std::size_t gates = l.map().activeGates.size();
+    EXPECT_FALSE(m.AddFrame(-1));
+    EXPECT_FALSE(m.AddFrame(3));
+    EXPECT_EQ(m.progressAdded, progress);
+    EXPECT_EQ(l.g.store.Get("0_progress_added_0"), progress);
+    EXPECT_EQ(m.frames.size(), frames);
+    EXPECT_EQ(l.map().activeGates.size(), gates);
+}
+
+TEST(BonusSchedule, ALevelThatReachesTheNextHundredChoosesItsBonusAhead) {
+    struct Case {
+        int progress;  // frames added before the level, with a level of 20
+        bool planned;
+    };
+    const Case cases[] = {{70, false}, {80, false},  {81, true}, {95, true},
+                          {100, true}, {180, false}, {199, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "progress " << c.progress);
+        Game g;
+        g.PastIntro();
+        Main& m = g.main();
+        m.gameLevel = 12;
+        m.progressAdded = c.progress;
+        g.player().meshId = 0;
+        // Loading adds the first frames, which may already use the planned bonus; the
+        // prepared look tells what was planned.
+        m.GameLoad();
+        if (c.planned) {
+            EXPECT_GE(g.player().meshId, 100);
+        } else {
+            EXPECT_EQ(g.player().meshId, 0);
+            EXPECT_EQ(m.bonusId, 0);
+        }
+    }
+}
+
+TEST(BonusSchedule, TheHundredthFrameIsFollowedByTheBonusThenTheRequestedFrame) {
+    for (int start : {95, 100}) {
+        SCOPED_TRACE(testing::Message() << "progress " << start);
+        Game g;
+        g.PastIntro();
+        Main& m = g.main();
+        m.gameLevel = 12;
+        m.progressAdded = start;
+        m.GameLoad();
+        const int planned = g.player().meshId;
+        ASSERT_GE(planned, 100);
+        int bonusFrames = 0;
+        for (std::size_t i = 0; i < m.frames.size(); ++i) {
+            if (m.frames[i].num < 0)
+                ++bonusFrames;
+        }
+        std::size_t bonusAt = std::string::npos;
+        while (m.progressAdded < 110) {
+            const int before = m.progressAdded;
+            const std::size_t n = m.frames.size();
+            ASSERT_TRUE(m.AddFrame(-1));
+            if (before == 100) {
+                ASSERT_EQ(m.frames.size(), n + 2);
+                bonusAt = n;
+            } else {
+                ASSERT_EQ(m.frames.size(), n + 1) << "a bonus after frame " << before;
+            }
+        }
+        if (bonusAt == std::string::npos) {
+            // Loading already went past the hundredth frame: the bonus is among the first.
+            ASSERT_EQ(bonusFrames, 1);
+            for (std::size_t i = 0; i < m.frames.size(); ++i) {
+                if (m.frames[i].num < 0)
+                    bonusAt = i;
+            }
+        }
+        const frameStruct& bonus = m.frames[bonusAt];
+        EXPECT_EQ(bonus.num, -planned);
+        EXPECT_EQ(m.bonusId, 0) << "the planned bonus is used once";
+        EXPECT_GE(m.frames[bonusAt + 1].num, 0);
+        EXPECT_EQ(m.levelData.framesTotal, m.progressAdded - start);
+    }
+}
+
+TEST(BonusFrame, ShowsThePieceInItsColourOnALightOrDarkGate) {
+    struct Case {
+        int id;
+        const char* label;
+        const char* gate;
+        const char* font;
+    };
+    const Case cases[] = {
+        {100, "#", "B2B2B2", "0A8316"}, {110, "#", "474747", "E26A00"},
+        {111, "#", "474747", "FFFFFF"}, {112, "#", "B2B2B2", "111111"},
+        {113, "#", "474747", "FFFF00"}, {205, "$", "B2B2B2", "E21414"},
+        {212, "$", "474747", "FFFFFF"}, {300, "%", "B2B2B2", "111111"},
+        {311, "%", "474747", "E26A00"},
+    };
+    Loaded l(0, 12);
+    Main& m = l.m();
+    Map& map = l.map();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bonus " << c.id);
+        const float P = map.lastPos;
+        m.bonusId = c.id;
+        m.AddFrameBonus();
+        EXPECT_EQ(m.bonusId, 0);
+        const frameStruct& f = m.frames.back();
+        EXPECT_EQ(f.num, -c.id);
+        EXPECT_TRUE(f.gates->empty());
+        EXPECT_TRUE(f.targets->empty());
+        EXPECT_TRUE(f.play);
+        EXPECT_NEAR(f.lpos, P + 0.35f + 4.2f, 1e-3f);
+        EXPECT_NEAR(f.start, f.lpos - 4.2f, 1e-3f);
+        EXPECT_NEAR(f.finish, f.lpos + 0.35f, 1e-3f);
+
+        const gateStruct& gs = map.activeGates.back();
+        EXPECT_NEAR(gs.pos, f.lpos, 1e-4f);
+        const TextLabel& label = *map.gates[gs.id];
+        Node& gate = GateNode(map, gs.id);
+        EXPECT_EQ(label.text, c.label);
+        const Color font = Main::HexToColor(c.font);
+        EXPECT_EQ(label.color, font);
+        const Mesh& mesh = *gate.Get<MeshSlot>()->mesh;
+        const Color bg = Main::HexToColor(c.gate);
+        EXPECT_EQ(mesh.uv2[0], Vec2(bg.r, bg.g));
+        EXPECT_EQ(mesh.uv3[0], Vec2(bg.b, bg.a));
+        EXPECT_EQ(gate.localPosition.x < 0 ? -1 : 1, f.lloc);
+    }
+    // Without a planned bonus one is drawn on the spot.
+    m.bonusId = 0;
+    m.AddFrameBonus();
+    EXPECT_LE(m.frames.back().num, -100);
+}
+
+TEST(BonusChoice, StageDecidesThePiecesAndColoursOnOfferButNeverTheWornOne) {
+    struct Case {
+        int part, master;
+        std::vector<int> limits;  // per piece on offer: colours 0 .. limit-1
+    };
+    const Case cases[] = {
+        {0, -19, {5}},        {0, -18, {10, 5}},    {0, -10, {10, 5}},
+        {0, -9, {10, 10}},    {0, -1, {10, 10}},    {0, 0, {10, 10, 10}},
+        {0, 8, {10, 10, 10}}, {1, 3, {10, 10, 10}}, {1, 4, {14, 14, 14}},
+    };
+    Game g;
+    g.PastIntro();
+    Main& m = g.main();
+    Player& p = g.player();
+    p.colors[0] = 1;
+    p.colors[1] = 2;
+    p.colors[2] = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "part " << c.part << " master " << c.master);
+        m.gamePart = c.part;
+        m.levelData.master = c.master;
+        std::vector<std::set<int>> seen(3);
+        for (int i = 0; i < 3000; ++i) {
+            const int id = m.BonusGenerate();
+            const int piece = id / 100 - 1;
+            ASSERT_GE(piece, 0);
+            ASSERT_LT(piece, static_cast<int>(c.limits.size())) << id;
+            const int colour = id % 100;
+            ASSERT_LT(colour, c.limits[piece]) << id;
+            ASSERT_NE(colour, p.colors[piece]) << id;
+            seen[piece].insert(colour);
+        }
+        for (std::size_t piece = 0; piece < c.limits.size(); ++piece) {
+            EXPECT_EQ(seen[piece].size(), static_cast<std::size_t>(c.limits[piece] - 1))
+                << "piece " << piece;
+        }
+    }
+}
+
+TEST(Records, FrameCopiesShareTheirListsButNotTheirValues) {
+    levelStruct fresh;
+    EXPECT_EQ(fresh.dmin, 0);
+    EXPECT_EQ(fresh.master, 0);
+    EXPECT_EQ(fresh.framesTotal, 0);
+    EXPECT_EQ(fresh.frameDelay, 0.0f);
+    EXPECT_FALSE(fresh.frameSuccess);
+
+    std::vector<frameStruct> frames(1);
+    frames[0].num = 47;
+    *frames[0].targets = {4, 7};
+    frameStruct copy = frames[0];
+    copy.play = true;
+    copy.finish = 12.0f;
+    copy.targets->erase(copy.targets->begin());
+    EXPECT_FALSE(frames[0].play);
+    EXPECT_EQ(frames[0].finish, 0.0f);
+    EXPECT_EQ(*frames[0].targets, std::vector<std::int32_t>{7});
+
+    // A fresh frame has lists of its own.
+    frameStruct other;
+    other.gates->push_back(-10);
+    EXPECT_TRUE(frames[0].gates->empty());
+}
+
+}  // namespace mv::test

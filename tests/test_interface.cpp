@@ -1,0 +1,282 @@
+// The play overlay and the screen set-up on the whole headless game: display settings, the
+// layout unit, the overlay's layout when a level starts, its slides and the written number.
+#include <gtest/gtest.h>
+
+#include "platform/FontMetrics.h"
+#include "platform/UiLayout.h"
+#include "tests/support/GameFixture.h"
+
+namespace mv::test {
+
+namespace {
+
+UiRect& RectAt(Game& g, const char* path) {
+    Node* n = g.engine().Find(path);
+    EXPECT_TRUE(n) << path;
+    return *n->Get<UiRect>();
+}
+
+Node& Overlay(Game& g) {
+    return *g.engine().Find("Canvas/Interface");
+}
+
+// How far the overlay stands above its place.
+float OverlayY(Game& g) {
+    return Overlay(g).Get<UiRect>()->position.y;
+}
+
+// Frames of exactly 1/8 s of game time, so the slides' arithmetic has no rounding.
+constexpr float kStep = 0.125f;
+
+}  // namespace
+
+TEST(ScreenSetUp, QualityPresetAndFrameRateFollowTheSettings) {
+    Game g;
+    g.PastIntro();
+    Main& m = g.main();
+    const struct {
+        int graphics, fpsIndex, preset, rate;
+    } cases[] = {
+        {0, 0, 2, 31}, {1, 1, 3, 61}, {2, 0, 4, 31}, {3, 1, 5, 61}, {4, 1, 2, 61}, {-1, 0, 2, 31},
+    };
+    for (const auto& c : cases) {
+        Display& d = g.engine().display;
+        d.vsync = true;
+        d.qualityPreset = -7;
+        m.gameGraphics = c.graphics;
+        m.gameFPS = c.fpsIndex;
+        m.ScreenInit();
+        EXPECT_FALSE(d.vsync) << "graphics " << c.graphics;
+        EXPECT_EQ(d.qualityPreset, c.preset) << "graphics " << c.graphics;
+        EXPECT_EQ(d.targetFrameRate, c.rate) << "fps index " << c.fpsIndex;
+    }
+}
+
+TEST(ScreenSetUp, BaseUnitFollowsTheNarrowerMeasureOfTheScreen) {
+    Game g;
+    g.PastIntro();
+    Main& m = g.main();
+    EXPECT_NEAR(m.baseUnit, 80.64f, 1e-3f) << "portrait 1080 x 1920 after start";
+    const struct {
+        int w, h;
+        float unit;
+    } cases[] = {
+        {1920, 1080, 45.36f},  // landscape: the height decides
+        {540, 960, 40.32f},
+        {1000, 1000, 42.0f},
+        {600, 2400, 48.0f},  // very tall: the width decides
+    };
+    for (const auto& c : cases) {
+        g.engine().display.width = c.w;
+        g.engine().display.height = c.h;
+        m.baseUnit = 0.0f;
+        m.ScreenScale();
+        EXPECT_NEAR(m.baseUnit, c.unit, 1e-3f) << c.w << " x " << c.h;
+        m.baseUnit = 0.0f;
+        m.ScreenInit();
+        EXPECT_NEAR(m.baseUnit, c.unit, 1e-3f) << c.w << " x " << c.h;
+    }
+}
+
+TEST(PlayOverlay, OpensWithItsLayoutForTheScreen) {
+    Game g;
+    g.PastIntro();
+    Main& m = g.main();
+    m.tmScore->text = "stale score";
+    m.tmPhrase->text = "stale phrase";
+    m.GameLoad();
+
+    const float hw = 540.0f, hh = 960.0f, fs = 1920.0f * 0.045f;
+    EXPECT_TRUE(Overlay(g).activeSelf());
+
+    EXPECT_FLOAT_EQ(m.tmScore->fontSize, fs);
+    EXPECT_NE(m.tmScore->text, "stale score");
+    const UiRect& score = RectAt(g, "Canvas/Interface/Score");
+    EXPECT_FLOAT_EQ(score.size.x, 0.9f * hw);
+    EXPECT_FLOAT_EQ(score.size.y, 1.2f * fs);
+    EXPECT_FLOAT_EQ(score.position.x, -0.9f * hw);
+    EXPECT_FLOAT_EQ(score.position.y, 0.97f * hh);
+
+    const TextLabel& pauseText = *g.engine().Find("Canvas/Interface/Menu/Text")->Get<TextLabel>();
+    EXPECT_FLOAT_EQ(pauseText.fontSize, fs);
+    const UiRect& label = RectAt(g, "Canvas/Interface/Menu/Text");
+    // Measured with the shipped font at the overlay's size.
+    EXPECT_FLOAT_EQ(label.size.x,
+                    g.engine().textMetrics().Measure(pauseText.text, fs, pauseText.style).x);
+    EXPECT_GT(label.size.x, 0.0f);
+    EXPECT_FLOAT_EQ(label.size.y, 1.2f * fs);
+    EXPECT_FLOAT_EQ(label.position.x, -0.125f * fs - 0.1f * hw);
+    EXPECT_FLOAT_EQ(label.position.y, -0.03f * hh);
+
+    const UiRect& button = RectAt(g, "Canvas/Interface/Menu");
+    EXPECT_FLOAT_EQ(button.size.x, 2.25f * fs);
+    EXPECT_FLOAT_EQ(button.size.y, 0.06f * hh + 1.2f * fs);
+    EXPECT_FLOAT_EQ(button.position.x, hw);
+    EXPECT_FLOAT_EQ(button.position.y, hh);
+
+    EXPECT_FLOAT_EQ(m.tmPhrase->fontSize, 1.3f * fs);
+    EXPECT_EQ(m.tmPhrase->text, "");
+    const UiRect& phrase = RectAt(g, "Canvas/Interface/Phrase");
+    EXPECT_FLOAT_EQ(phrase.size.x, 1.8f * hw);
+    EXPECT_FLOAT_EQ(phrase.size.y, 0.7f * hh);
+    EXPECT_FLOAT_EQ(phrase.position.x, 0.0f);
+    EXPECT_FLOAT_EQ(phrase.position.y, hh);
+}
+
+TEST(PlayOverlay, ElementsLandInTheirCornersOfTheScreen) {
+    Game g;
+    g.PastIntro();
+    g.main().GameLoad();
+    for (int i = 0; i < 61; ++i)
+        g.engine().Frame(kStep);  // slid in
+    const float w = 1080.0f, h = 1920.0f;
+    const auto rect = [&](const char* path) { return UiScreenRect(*g.engine().Find(path)); };
+    const ScreenRect all = rect("Canvas/Interface");
+    EXPECT_EQ(all.min, Vec2(0.0f, 0.0f));
+    EXPECT_EQ(all.max, Vec2(w, h));
+
+    const ScreenRect score = rect("Canvas/Interface/Score");
+    EXPECT_NEAR(score.min.x, 0.05f * w, 0.01f);
+    EXPECT_NEAR(score.max.x, 0.5f * w, 0.01f) << "reaches the middle";
+    EXPECT_NEAR(score.max.y, h - 0.015f * h, 0.01f) << "just below the top edge";
+
+    const ScreenRect button = rect("Canvas/Interface/Menu");
+    EXPECT_NEAR(button.max.x, w, 0.01f);
+    EXPECT_NEAR(button.max.y, h, 0.01f);
+    const ScreenRect label = rect("Canvas/Interface/Menu/Text");
+    EXPECT_GE(label.min.x, button.min.x);
+    EXPECT_LE(label.max.x, button.max.x);
+    EXPECT_GE(label.min.y, button.min.y);
+    EXPECT_LE(label.max.y, button.max.y);
+
+    const ScreenRect phrase = rect("Canvas/Interface/Phrase");
+    EXPECT_NEAR(phrase.Center().x, 0.5f * w, 0.01f);
+    EXPECT_NEAR(phrase.max.y, h, 0.01f);
+    EXPECT_NEAR(phrase.min.y, h - 0.35f * h, 0.01f);
+}
+
+TEST(PlayOverlay, PauseButtonOnlyPausesTheLevel) {
+    Game g;
+    g.PastIntro();
+    Main& m = g.main();
+    Button& button = *g.engine().Find("Canvas/Interface/Menu")->Get<Button>();
+    int stale = 0;
+    button.AddListener([&] { ++stale; });
+    m.GameLoad();
+    // Opened twice (a repeated level): still one handler.
+    m.InterfaceOpen();
+    ASSERT_EQ(m.state, kStatePlaying);
+    button.Tap();
+    EXPECT_EQ(stale, 0) << "handlers from before the level must be gone";
+    EXPECT_EQ(m.state, kStatePaused);
+    button.Tap();
+    EXPECT_EQ(m.state, kStatePaused);
+}
+
+// One row per step of a slide: the overlay's height above its place.
+std::vector<float> Slide(Game& g, bool open, int maxSteps) {
+    std::vector<float> ys;
+    ys.push_back(OverlayY(g));
+    for (int i = 0; i < maxSteps && Overlay(g).activeSelf(); ++i) {
+        g.engine().Frame(kStep);
+        ys.push_back(OverlayY(g));
+        if (open && ys.size() > 2 && ys.back() == ys[ys.size() - 2])
+            break;
+    }
+    return ys;
+}
+
+TEST(PlayOverlay, SlidesInFromTwoFontSizesAboveAndOutTheSameWay) {
+    Game g;
+    g.PastIntro();
+    Main& m = g.main();
+    // Half a slide value per second: 8 steps of 1/8 s make the whole slide of 1 s.
+    m.sCamera->transitionSpeed = 1.0f;
+    // The first step runs at once and moves by the duration of the frame before it.
+    g.engine().Frame(kStep);
+    m.GameLoad();
+    const float fs = m.tmScore->fontSize;
+
+    std::vector<float> in = Slide(g, true, 20);
+    ASSERT_GE(in.size(), 9u);
+    // The first step has already moved by one frame from 2 font sizes above.
+    EXPECT_LT(in.front(), 2.0f * fs);
+    EXPECT_GT(in.front(), 1.5f * fs);
+    // Each slide runs over half of the smooth step: in fast, settling gently into place.
+    for (std::size_t i = 1; i < 8; ++i) {
+        EXPECT_LT(in[i], in[i - 1]) << "step " << i;
+        if (i >= 2) {
+            EXPECT_LT(in[i - 1] - in[i], in[i - 2] - in[i - 1]) << "step " << i;
+        }
+    }
+    EXPECT_FLOAT_EQ(in[7], 0.0f) << "in place after 1 / transitionSpeed seconds";
+    EXPECT_FLOAT_EQ(in.back(), 0.0f);
+    EXPECT_TRUE(Overlay(g).activeSelf());
+
+    m.GameFinish();
+    ASSERT_TRUE(Overlay(g).activeSelf()) << "hidden only once it has slid out";
+    std::vector<float> out = Slide(g, false, 20);
+    EXPECT_FALSE(Overlay(g).activeSelf());
+    // The way out mirrors the way in: step k out stands where step 7 - k in stood.
+    ASSERT_GE(out.size(), 8u);
+    for (std::size_t k = 0; k < 7; ++k) {
+        EXPECT_NEAR(out[k], in[6 - k], 1e-3f) << "step " << k;
+    }
+    EXPECT_FLOAT_EQ(out[7], 2.0f * fs);
+    // It is hidden on the step after it arrived: one frame, not more.
+    EXPECT_EQ(out.size(), 9u);
+}
+
+TEST(PlayOverlay, ScheduledPhraseShowsEvenAfterTheLevelEnded) {
+    Game g;
+    g.PastIntro();
+    Main& m = g.main();
+    m.sCamera->transitionSpeed = 1.0f;
+    m.GameLoad();
+    g.engine().StartTask(m, m.InterfacePhrase("47", 0.5f));
+    EXPECT_EQ(m.tmPhrase->text, "");
+    m.GameFinish();
+    EXPECT_EQ(m.tmPhrase->text, "");
+    for (int i = 0; i < 3; ++i)
+        g.engine().Frame(kStep);
+    EXPECT_EQ(m.tmPhrase->text, "") << "0.375 s of 0.5";
+    g.engine().Frame(kStep);
+    g.engine().Frame(kStep);
+    EXPECT_EQ(m.tmPhrase->text, "47");
+    for (int i = 0; i < 10; ++i)
+        g.engine().Frame(kStep);
+    EXPECT_EQ(m.tmPhrase->text, "47");
+    EXPECT_FALSE(Overlay(g).activeSelf()) << "the overlay itself is hidden by then";
+
+    m.InterfacePhrase(std::string("5"));
+    EXPECT_EQ(m.tmPhrase->text, "5") << "without a delay the text changes at once";
+    m.InterfaceClose();
+    EXPECT_EQ(m.tmPhrase->text, "");
+}
+
+TEST(PlayOverlay, ALevelStartedWhileSlidingOutKeepsItsOverlay) {
+    Game g;
+    g.PastIntro();
+    Main& m = g.main();
+    // At 60 frames per second the float steps of the slide out take one frame longer than
+    // the wait for the finish screen, so that screen opens while the overlay is still shown.
+    const float dt = 1.0f / 60.0f;
+    g.engine().Frame(dt);
+    m.GameLoad();
+    for (int i = 0; i < 60; ++i)
+        g.engine().Frame(dt);
+    m.GameFinish();
+    for (int i = 0; i < 200 && m.sMenu->GetLast() != kScreenFinish; ++i)
+        g.engine().Frame(dt);
+    ASSERT_EQ(m.sMenu->GetLast(), kScreenFinish);
+    ASSERT_TRUE(Overlay(g).activeSelf()) << "the old slide has not ended yet";
+    // A level started at once from there, as the headless runner does, keeps its overlay.
+    m.GameLoad();
+    for (int i = 0; i < 60; ++i)
+        g.engine().Frame(dt);
+    ASSERT_EQ(m.state, kStatePlaying);
+    EXPECT_TRUE(Overlay(g).activeSelf());
+    EXPECT_FLOAT_EQ(OverlayY(g), 0.0f);
+}
+
+}  // namespace mv::test

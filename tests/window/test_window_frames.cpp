@@ -1,0 +1,168 @@
+// A few frames in a real window for each way of drawing (quality presets, desktop GL), with
+// probe elements of the interface kit added to the canvas: what reaches the screen is read
+// back and checked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/WindowMain.h"
+#include "core/Main.h"
+#include "platform/Engine.h"
+#include "platform/Ui.h"
+#include "platform/gl/GlImage.h"
+
+namespace mv::test {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 540, kHeight = 960;
+
+Node& AddRect(Node& parent, const char* name, Vec2 position, Vec2 size) {
+    Node& n = parent.AddChild(name);
+    UiRect& r = n.Add<UiRect>();
+    r.anchor = {0.0f, 0.0f};
+    r.pivot = {0.0f, 0.0f};
+    r.position = position;
+    r.size = size;
+    return n;
+}
+
+// Probes, in screen pixels from the bottom left.
+void AddProbes(Engine& e) {
+    Node& canvas = *e.Find("Canvas");
+    // A picture that does not exist still shows its tint.
+    Image& missing = AddRect(canvas, "ProbeMissing", {20, 20}, {120, 80}).Add<Image>();
+    missing.picture = std::make_shared<Picture>(Picture{"no/such/picture"});
+    missing.tint = {1.0f, 0.0f, 0.0f, 1.0f};
+    // One white word per alignment, each on a black band 500 wide.
+    const TextAlign aligns[] = {TextAlign::Left, TextAlign::Center, TextAlign::Right};
+    for (int i = 0; i < 3; ++i) {
+        Node& band = AddRect(canvas, "ProbeText", {20, 120.0f + 70.0f * i}, {500, 60});
+        band.Add<Image>().tint = {0.0f, 0.0f, 0.0f, 1.0f};
+        TextLabel& t = band.Add<TextLabel>();
+        t.text = "Жук";
+        t.fontSize = 40.0f;
+        t.align = aligns[i];
+        t.color = {1.0f, 1.0f, 1.0f, 1.0f};
+    }
+    // A scroll view 100 high whose content hangs 300 below it: only the viewport shows it.
+    Node& scroll = AddRect(canvas, "ProbeScroll", {20, 400}, {200, 100});
+    scroll.Add<ScrollView>();
+    Node& viewport = scroll.AddChild("Viewport");
+    viewport.Add<UiRect>().fill = true;
+    Node& content = viewport.AddChild("Content");
+    UiRect& cr = content.Add<UiRect>();
+    cr.anchor = {0.5f, 1.0f};
+    cr.pivot = {0.0f, 1.0f};
+    cr.position = {-100.0f, 0.0f};
+    cr.size = {200.0f, 400.0f};
+    content.Add<Image>().tint = {0.0f, 1.0f, 0.0f, 1.0f};
+}
+
+struct Pixel {
+    int r, g, b;
+};
+
+Pixel At(const RgbaImage& img, int x, int yFromBottom) {
+    const std::uint8_t* p =
+        img.pixels.data() +
+        (static_cast<std::size_t>(img.height - 1 - yFromBottom) * img.width + x) * 4;
+    return {p[0], p[1], p[2]};
+}
+
+struct DrawCase {
+    const char* name;
+    int preset;
+    bool desktopGl;
+};
+
+void PrintTo(const DrawCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WindowFrames : public ::testing::TestWithParam<DrawCase> {};
+
+}  // namespace
+
+TEST_P(WindowFrames, DrawTheWorldAndTheInterfaceKit) {
+    const DrawCase& c = GetParam();
+    const fs::path dir =
+        fs::temp_directory_path() / ("mirvane_window_frames_" + std::string(c.name));
+    fs::remove_all(dir);
+
+    WindowOptions o;
+    o.width = kWidth;
+    o.height = kHeight;
+    o.data = fs::path(MIRVANE_SOURCE_DIR) / "assets";
+    o.fixedStep = 1.0f / 61.0f;
+    // Past the intro, whose black layer covers the world.
+    o.maxFrames = 400;
+    o.captureDir = dir;
+    o.forceDesktopGl = c.desktopGl;
+    int frame = 0;
+    o.afterFrame = [&](Engine& e, Main&) {
+        e.display.qualityPreset = c.preset;
+        // The probes go on top of the first menu, once the intro has handed over to it.
+        if (++frame == 300)
+            AddProbes(e);
+        if (frame == 399)
+            e.display.Capture("probe.png");
+    };
+    ASSERT_EQ(RunWindow(o), 0);
+
+    std::string error;
+    const RgbaImage img = ReadImageFile((dir / "probe.png").string(), &error);
+    ASSERT_FALSE(img.empty()) << error;
+    // The interface is drawn at the window's resolution whatever the world's scale.
+    ASSERT_EQ(img.width, kWidth);
+    ASSERT_EQ(img.height, kHeight);
+
+    // The world: in the menu view the pale floor fills the top of the screen, which the
+    // menus leave free.
+    const Pixel floor = At(img, 400, 800);
+    EXPECT_GT(floor.r, 215);
+    EXPECT_GT(floor.g, 200);
+    EXPECT_LT(floor.b, floor.g - 15) << "not the floor's cream";
+
+    const Pixel missing = At(img, 80, 60);
+    EXPECT_GT(missing.r, 240);
+    EXPECT_LT(missing.g + missing.b, 20) << "a missing picture must show its tint";
+
+    // Each word's light pixels lie where its alignment puts them.
+    const float expectedCentre[] = {0.2f, 0.5f, 0.8f};
+    for (int i = 0; i < 3; ++i) {
+        double sum = 0.0;
+        int n = 0;
+        for (int y = 120 + 70 * i; y < 180 + 70 * i; ++y) {
+            for (int x = 20; x < 520; ++x) {
+                const Pixel p = At(img, x, y);
+                if (p.r > 200 && p.g > 200 && p.b > 200) {
+                    sum += x;
+                    ++n;
+                }
+            }
+        }
+        ASSERT_GT(n, 50) << "word " << i << " not drawn";
+        const float centre = static_cast<float>((sum / n - 20.0) / 500.0);
+        EXPECT_NEAR(centre, expectedCentre[i], 0.12f) << "word " << i;
+    }
+
+    const Pixel inside = At(img, 120, 450);
+    EXPECT_GT(inside.g, 240);
+    EXPECT_LT(inside.r + inside.b, 20);
+    const Pixel below = At(img, 120, 350);
+    EXPECT_FALSE(below.g > 240 && below.r + below.b < 20) << "content drawn outside its viewport";
+}
+
+INSTANTIATE_TEST_SUITE_P(Presets, WindowFrames,
+                         ::testing::Values(DrawCase{"Preset2", 2, false},
+                                           DrawCase{"Preset3", 3, false},
+                                           DrawCase{"Preset4", 4, false},
+                                           DrawCase{"Preset5", 5, false},
+                                           DrawCase{"DesktopGl", 4, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace mv::test
