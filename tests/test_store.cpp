@@ -471,9 +471,8 @@ TEST(SavedSettings, UnlockedMasterLevelsWidenTheLevelsThatReadBack) {
     }
 }
 
-// The runner checks the colour indices where it reads them (world/); until it does, this
-// stays off.
-TEST(SavedSettings, DISABLED_RunnerColourOutsideItsListIsTheDefault) {
+// The runner checks the colour indices where it reads them (world/).
+TEST(SavedSettings, RunnerColourOutsideItsListIsTheDefault) {
     MemoryStore store;
     store.Set("0_player_shirt", 40);
     store.Set("0_player_shorts", 3);
