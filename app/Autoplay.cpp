@@ -23,8 +23,10 @@ Autoplay::Autoplay(Main& main, Pilot& pilot, int levels)
     : main_(main), pilot_(pilot), levels_(levels) {}
 
 void Autoplay::TapFirst(const std::string& a, const std::string& b) {
-    if (pilot_.Tap(a)) return;
-    if (!b.empty()) pilot_.Tap(b);
+    if (pilot_.Tap(a))
+        return;
+    if (!b.empty())
+        pilot_.Tap(b);
 }
 
 void Autoplay::Act() {
@@ -41,7 +43,8 @@ void Autoplay::Act() {
         current_.master = m.levelData.master;
         current_.size = m.LevelSize();
     }
-    if (done() || pilot_.tapping() || m.state != kStateMenus) return;
+    if (done() || pilot_.tapping() || m.state != kStateMenus)
+        return;
 
     using namespace screens;
     const int top = m.sMenu->GetLast();
@@ -53,19 +56,34 @@ void Autoplay::Act() {
         current_.stepsOk = m.levelData.stepsOk;
         current_.stars = m.finishStars;
         ++played_;
-        if (onLevel) onLevel(current_);
-        if (done()) return;
+        if (onLevel)
+            onLevel(current_);
+        if (done())
+            return;
     }
     switch (top) {
-        case kScreenMain: TapFirst(kPathPlay); break;
-        case kScreenPlay: TapFirst(kPathStart); break;
-        case kScreenFinish: TapFirst(kPathNext, kPathRepeat); break;
-        case kScreenMessage: TapFirst(kPathMessageClose); break;
-        case kScreenPause: TapFirst(kPathPauseContinue); break;
+        case kScreenMain:
+            TapFirst(kPathPlay);
+            break;
+        case kScreenPlay:
+            TapFirst(kPathStart);
+            break;
+        case kScreenFinish:
+            TapFirst(kPathNext, kPathRepeat);
+            break;
+        case kScreenMessage:
+            TapFirst(kPathMessageClose);
+            break;
+        case kScreenPause:
+            TapFirst(kPathPauseContinue);
+            break;
         case kScreenLanguages:
         case kScreenSettings:
-        case kScreenAbout: TapFirst(BackPath(top)); break;
-        default: break;  // the intro, or nothing yet
+        case kScreenAbout:
+            TapFirst(BackPath(top));
+            break;
+        default:
+            break;  // the intro, or nothing yet
     }
 }
 

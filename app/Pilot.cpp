@@ -45,8 +45,8 @@ int Pilot::DesiredLane() {
             bool digitGate = false;
             if (frame && frame->num < 0) {
                 touch = true;  // bonus: new clothes
-            } else if (frame && !frame->targets->empty()) {
-                touch = label->text == std::to_string(frame->targets->front());
+            } else if (frame && !frame->targets.empty()) {
+                touch = label->text == std::to_string(frame->targets.front());
                 digitGate = touch;
             }
             if (digitGate) {

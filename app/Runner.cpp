@@ -20,23 +20,29 @@ Session::Session(const SessionDesc& desc) {
     backend_ = std::make_unique<HeadlessBackend>(*engine_, &audio_);
     main_ = &BuildGameScene(*engine_);
     engine_->Start();
-    if (desc.pilot) pilot_ = std::make_unique<Pilot>(*engine_, *main_, *desc.pilot);
+    if (desc.pilot)
+        pilot_ = std::make_unique<Pilot>(*engine_, *main_, *desc.pilot);
 }
 
 Session::~Session() = default;
 
 void Session::Frame() {
-    if (autoplay_) autoplay_->Act();
-    if (pilot_) pilot_->Act();
+    if (autoplay_)
+        autoplay_->Act();
+    if (pilot_)
+        pilot_->Act();
     backend_->Frame();
 }
 
 std::optional<LevelResult> Session::PlayLevel(int maxFrames) {
     Main& m = *main_;
     // The intro hands over to a menu screen; a level starts from there.
-    if (!RunUntil([&] { return m.state == kStateMenus && m.sMenu->GetLast() != kScreenIntro &&
-                               m.sMenu->GetLast() != 0; },
-                  maxFrames)) {
+    if (!RunUntil(
+            [&] {
+                return m.state == kStateMenus && m.sMenu->GetLast() != kScreenIntro &&
+                       m.sMenu->GetLast() != 0;
+            },
+            maxFrames)) {
         return std::nullopt;
     }
     LevelResult r;
@@ -58,7 +64,8 @@ std::optional<LevelResult> Session::PlayLevel(int maxFrames) {
 
 bool Session::RunAutoplay(int levels, const std::function<void(const LevelResult&)>& onLevel,
                           int maxIdleFrames) {
-    if (!pilot_) return false;
+    if (!pilot_)
+        return false;
     autoplay_ = std::make_unique<Autoplay>(*main_, *pilot_, levels);
     autoplay_->onLevel = onLevel;
     while (!autoplay_->done()) {

@@ -40,7 +40,8 @@ public:
     template <class F>
     bool RunUntil(F&& done, int maxFrames) {
         for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
+            if (done())
+                return true;
             Frame();
         }
         return done();

@@ -142,6 +142,8 @@ int RunWindow(const WindowOptions& options) {
             }
         }
         window.Swap();
+        if (options.stopWhen && options.stopWhen())
+            return 0;
 
         if (options.maxFrames > 0 && ++frames >= options.maxFrames) {
             if (!autoplay)

@@ -41,6 +41,9 @@ struct WindowOptions {
     std::function<void(Engine&, Main&)> afterFrame;
     // Called for each level the pilot finishes.
     std::function<void(const LevelResult&)> onLevel;
+    // Asked after each frame has been drawn, captured and shown; true ends the run with exit
+    // code 0. Lets a tool that drives the game itself stop once its script is through.
+    std::function<bool()> stopWhen;
 };
 
 // Opens the window and runs the game until it closes (or autoplay is done). Returns the

@@ -1,5 +1,7 @@
 // mirvane: the game. It opens a window; with --headless it runs without one, and with
 // --autoplay the pilot plays levels by tapping and dragging as a player would.
+#include "core/Main.h"
+
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +16,6 @@
 
 #include "app/Runner.h"
 #include "app/WindowMain.h"
-#include "core/Main.h"
 #include "platform/SqliteStore.h"
 
 namespace {
@@ -70,7 +71,8 @@ std::filesystem::path DefaultDataFolder() {
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         const std::filesystem::path beside = exe.parent_path() / "assets";
-        if (std::filesystem::is_directory(beside / "Languages", ec)) return beside;
+        if (std::filesystem::is_directory(beside / "Languages", ec))
+            return beside;
     }
     return std::filesystem::path(MIRVANE_SOURCE_DIR) / "assets";
 }
@@ -92,7 +94,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
         auto value = [&]() -> const char* {
-            if (i + 1 >= argc) Fail("option " + std::string(a) + " needs a value");
+            if (i + 1 >= argc)
+                Fail("option " + std::string(a) + " needs a value");
             return argv[++i];
         };
         if (a == "--help" || a == "-h") {
@@ -102,31 +105,37 @@ int main(int argc, char** argv) {
             headless = true;
         } else if (a == "--autoplay") {
             autoplay = Number<int>(a, value());
-            if (*autoplay < 0) Fail("--autoplay takes a number of levels, 0 or more");
+            if (*autoplay < 0)
+                Fail("--autoplay takes a number of levels, 0 or more");
         } else if (a == "--miss") {
             miss = Number<float>(a, value());
-            if (miss < 0.0f || miss > 1.0f) Fail("--miss takes a probability from 0 to 1");
+            if (miss < 0.0f || miss > 1.0f)
+                Fail("--miss takes a probability from 0 to 1");
         } else if (a == "--seed") {
             seed = Number<std::uint64_t>(a, value());
         } else if (a == "--screen") {
             std::string_view s = value();
             std::size_t x = s.find('x');
-            if (x == std::string_view::npos) Fail("--screen takes WIDTHxHEIGHT, e.g. 1080x1920");
+            if (x == std::string_view::npos)
+                Fail("--screen takes WIDTHxHEIGHT, e.g. 1080x1920");
             std::string w(s.substr(0, x)), h(s.substr(x + 1));
             const int width = Number<int>(a, w.c_str());
             const int height = Number<int>(a, h.c_str());
-            if (width < 16 || height < 16) Fail("--screen is too small");
+            if (width < 16 || height < 16)
+                Fail("--screen is too small");
             screen = std::pair(width, height);
         } else if (a == "--data") {
             data = value();
         } else if (a == "--store") {
             storeFile = value();
-            if (storeFile.empty()) Fail("--store needs a file name");
+            if (storeFile.empty())
+                Fail("--store needs a file name");
         } else if (a == "--capture") {
             captureDir = value();
         } else if (a == "--capture-every") {
             captureEvery = Number<float>(a, value());
-            if (!(captureEvery > 0.0f)) Fail("--capture-every takes a positive number of seconds");
+            if (!(captureEvery > 0.0f))
+                Fail("--capture-every takes a positive number of seconds");
         } else if (a == "--json") {
             json = true;
         } else {
@@ -140,7 +149,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (storeFile.empty()) storeFile = DefaultStoreFile();
+    if (storeFile.empty())
+        storeFile = DefaultStoreFile();
     std::string storeError;
     std::unique_ptr<mv::SqliteStore> store = mv::SqliteStore::Open(storeFile, &storeError);
     if (!store) {
@@ -163,9 +173,11 @@ int main(int argc, char** argv) {
     };
 
     if (!headless) {
-        if (captureEvery > 0.0f && captureDir.empty()) Fail("--capture-every needs --capture DIR");
+        if (captureEvery > 0.0f && captureDir.empty())
+            Fail("--capture-every needs --capture DIR");
         mv::WindowOptions w;
-        if (screen) std::tie(w.width, w.height) = *screen;
+        if (screen)
+            std::tie(w.width, w.height) = *screen;
         w.seed = gameSeed;
         w.data = data;
         w.store = store.get();
@@ -181,7 +193,8 @@ int main(int argc, char** argv) {
 
     mv::FolderResources resources(data);
     mv::SessionDesc desc;
-    if (screen) std::tie(desc.width, desc.height) = *screen;
+    if (screen)
+        std::tie(desc.width, desc.height) = *screen;
     desc.seed = gameSeed;
     desc.resources = &resources;
     desc.store = store.get();
@@ -190,8 +203,7 @@ int main(int argc, char** argv) {
 
     const bool finished = session.RunAutoplay(autoplay.value_or(3), report);
     if (!finished) {
-        std::fprintf(stderr, "mirvane: the game got stuck before level %d finished\n",
-                     played + 1);
+        std::fprintf(stderr, "mirvane: the game got stuck before level %d finished\n", played + 1);
         return 1;
     }
     return 0;

@@ -91,5 +91,30 @@ void WholeLevel(benchmark::State& state) {
 }
 BENCHMARK(WholeLevel)->Unit(benchmark::kMillisecond);
 
+// What `mirvane --headless --autoplay 20` does: a fresh game from the intro, through the
+// first-start languages screen, twenty levels played by tapping through the menus.
+void AutoplayTwentyLevels(benchmark::State& state) {
+    std::int64_t frames = 0, levels = 0;
+    for (auto _ : state) {
+        MemoryStore store;
+        FolderResources resources(MIRVANE_SOURCE_DIR "/assets");
+        SessionDesc d;
+        d.seed = 1;
+        d.store = &store;
+        d.resources = &resources;
+        d.pilot = PilotOptions{0.0f, -1, 1};
+        Session session(d);
+        const bool ok = session.RunAutoplay(20, [&](const LevelResult&) { ++levels; });
+        if (!ok)
+            state.SkipWithError("the game got stuck");
+        frames += static_cast<std::int64_t>(session.engine().time.frameCount);
+    }
+    state.counters["frames_per_s"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+    state.counters["levels_per_s"] =
+        benchmark::Counter(static_cast<double>(levels), benchmark::Counter::kIsRate);
+}
+BENCHMARK(AutoplayTwentyLevels)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace mv

@@ -8,13 +8,15 @@
 namespace mv {
 
 void Main::OnCheckPoint(Node& obj) {
-    if (state != kStatePlaying || frames.empty()) return;
-    frameStruct f = frames.front();
-    std::vector<std::int32_t>& targets = *f.targets;
+    if (state != kStatePlaying || frames.empty())
+        return;
+    frameStruct& f = frames.front();
+    DigitList& targets = f.targets;
 
     if (targets.empty()) {
         // A bonus gate, or a gate after the frame's digits are done: it costs nothing.
-        if (f.num < 0) sPlayer->Repaint(-f.num);
+        if (f.num < 0)
+            sPlayer->Repaint(-f.num);
         sMap->GateAction(obj, 0);
         return;
     }
@@ -34,7 +36,7 @@ void Main::OnCheckPoint(Node& obj) {
         }
     }
     // A wrong gate uses up the digit that was expected too.
-    targets.erase(targets.begin());
+    targets.pop_front();
     if (targets.empty()) {
         if (levelData.frameSuccess) {
             levelData.framesOk += 1;
@@ -44,6 +46,8 @@ void Main::OnCheckPoint(Node& obj) {
     }
 }
 
-void Main::InterfaceScores(int num) { tmScore->text = "{ " + std::to_string(num); }
+void Main::InterfaceScores(int num) {
+    tmScore->text = "{ " + std::to_string(num);
+}
 
 }  // namespace mv

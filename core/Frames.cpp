@@ -1,5 +1,6 @@
 // Frames: the gates of each number, their layout along the run, and the bonus frames.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -34,7 +35,9 @@ bool Main::AddFrame(int num) {
     if (progressAdded >= 1 && progressAdded % bonusInterval == 0) AddFrameBonus();
     levelData.framesTotal += 1;
     progressAdded += 1;
-    SavesSave("progress_added_" + std::to_string(gameLangDest), progressAdded, true);
+    char key[32];
+    std::snprintf(key, sizeof key, "progress_added_%d", gameLangDest);
+    SavesSave(key, progressAdded, true);
 
     if (num < 0) {
         NewFrame(NewNumber(), false);
@@ -51,7 +54,7 @@ bool Main::AddFrame(int num) {
     float start = F.start;
     float e = 0.0f;
     int c = 1;
-    const std::vector<std::int32_t>& gates = *F.gates;
+    const DigitList& gates = F.gates;
     for (std::size_t j = 0; j < gates.size(); ++j) {
         const int v = gates[j];
         c = v < 0 ? -1 : 1;
@@ -88,10 +91,11 @@ void Main::NewFrame(int num, bool pure) {
     const int m = Digits(num, targetDigits);
     frameStruct frame;
     frame.num = num;
-    frame.targets->assign(targetDigits, targetDigits + m);
+    frame.targets.assign(targetDigits, targetDigits + m);
     frames.push_back(frame);
-    std::vector<std::int32_t>& gates = *frame.gates;
-    const std::vector<int>& targets = *frame.targets;
+    // The gates are laid into the record now in the list.
+    DigitList& gates = frames.back().gates;
+    const DigitList& targets = frames.back().targets;
 
     if (m >= static_cast<int>(frameVariants.size())) return;
     const auto& V = frameVariants[m];

@@ -74,8 +74,8 @@ int Main::NewNumber() {
 
     if (!intro) {
         int last = -1;
-        if (!frames.empty() && !frames.back().gates->empty()) {
-            last = std::abs(frames.back().gates->back()) - 10;
+        if (!frames.empty() && !frames.back().gates.empty()) {
+            last = std::abs(frames.back().gates.back()) - 10;
         }
         int unit = 1;
         for (int i = 0; i < gamePart; ++i) unit *= 10;

@@ -256,7 +256,7 @@ void Main::GamePlay() {
     const frameStruct& first = frames.front();
     if (runPos >= first.finish) {
         if (first.num >= 0) levelData.framesComplete += 1;
-        if (!first.targets->empty() && levelData.master >= 0) {
+        if (!first.targets.empty() && levelData.master >= 0) {
             GameFinish();
             return;
         }

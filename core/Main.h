@@ -87,10 +87,10 @@ public:
     static std::string GetLanguagePref(int id);
 
     // --- Saved settings and progress ---
-    int SavesLoad(const std::string& key, int def, bool personal);
+    int SavesLoad(std::string_view key, int def, bool personal);
     // A personal value that must lie in lo..hi; anything else, or nothing, reads as `def`.
-    int SavesLoadInRange(const std::string& key, int def, int lo, int hi);
-    void SavesSave(const std::string& key, int val, bool personal);
+    int SavesLoadInRange(std::string_view key, int def, int lo, int hi);
+    void SavesSave(std::string_view key, int val, bool personal);
     void SavesLoadAll();
     void SavesLoadProgress();
 
@@ -201,7 +201,10 @@ public:
 
 private:
     // Stored key for a setting: the user slot and "_" before it when personal.
-    std::string StoredKey(const std::string& key, bool personal) const;
+    // The key is built in a buffer kept between calls: saving the progress at every frame of
+    // play must not allocate.
+    const std::string& StoredKey(std::string_view key, bool personal) const;
+    mutable std::string storedKey_;
     const std::vector<int>& IntroRow() const;
     void TurnTrack();
 };

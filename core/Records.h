@@ -1,19 +1,66 @@
 // The plain records of a level being played and of one frame of track.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <initializer_list>
 #include <vector>
 
 namespace mv {
 
-// A list that every copy of its record shares: removing a digit through one copy of a frame
-// changes the frame held in the list.
-using SharedInts = std::shared_ptr<std::vector<std::int32_t>>;
+// A short list of digits or gate values, kept inline so that making frames during play never
+// touches the heap. A frame asks for at most five gates.
+class DigitList {
+public:
+    static constexpr std::size_t kCapacity = 8;
+    using value_type = std::int32_t;
+    using const_iterator = const std::int32_t*;
 
-inline SharedInts MakeInts(std::vector<std::int32_t> values = {}) {
-    return std::make_shared<std::vector<std::int32_t>>(std::move(values));
-}
+    DigitList() = default;
+    DigitList(std::initializer_list<std::int32_t> values) { assign(values.begin(), values.end()); }
+    DigitList(const std::vector<std::int32_t>& values) { assign(values.begin(), values.end()); }
+    operator std::vector<std::int32_t>() const { return {begin(), end()}; }
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::int32_t operator[](std::size_t i) const { return values_[i]; }
+    std::int32_t front() const { return values_[0]; }
+    std::int32_t back() const { return values_[size_ - 1]; }
+    const std::int32_t* begin() const { return values_.data(); }
+    const std::int32_t* end() const { return values_.data() + size_; }
+
+    void clear() { size_ = 0; }
+    // Values past the capacity are dropped; no frame comes near it.
+    void push_back(std::int32_t v) {
+        if (size_ < kCapacity)
+            values_[size_++] = v;
+    }
+    template <class It>
+    void assign(It first, It last) {
+        clear();
+        for (; first != last; ++first)
+            push_back(static_cast<std::int32_t>(*first));
+    }
+    void pop_front() {
+        if (size_ == 0)
+            return;
+        std::copy(values_.begin() + 1, values_.begin() + size_, values_.begin());
+        --size_;
+    }
+
+    friend bool operator==(const DigitList& a, const DigitList& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator==(const DigitList& a, const std::vector<std::int32_t>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    std::array<std::int32_t, kCapacity> values_{};
+    std::size_t size_ = 0;
+};
 
 // Parameters and counters of the current level.
 struct levelStruct {
@@ -34,11 +81,11 @@ struct frameStruct {
     float lpos = 0.0f;      // run position of the last gate
     std::int32_t lloc = 0;  // lane of the last gate
     std::int32_t num = 0;   // the number; for a bonus frame minus the bonus id
-    SharedInts gates = MakeInts();
-    SharedInts targets = MakeInts();  // digits still expected, next first
-    float start = 0.0f;               // run position where the voice starts
-    float finish = 0.0f;              // run position where the frame is passed
-    bool play = false;                // the voice has been started
+    DigitList gates;
+    DigitList targets;    // digits still expected, next first
+    float start = 0.0f;   // run position where the voice starts
+    float finish = 0.0f;  // run position where the frame is passed
+    bool play = false;    // the voice has been started
 };
 
 }  // namespace mv

@@ -5,7 +5,9 @@
 // not exist, index past a table or make a chooser list without end. Anything out of its
 // range reads as that setting's default.
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "core/Main.h"
 #include "platform/Engine.h"
@@ -25,20 +27,29 @@ bool Contains(const std::vector<int>& list, int value) {
 
 }  // namespace
 
-std::string Main::StoredKey(const std::string& key, bool personal) const {
-    return personal ? std::to_string(gameUser) + "_" + key : key;
+const std::string& Main::StoredKey(std::string_view key, bool personal) const {
+    if (storedKey_.capacity() < 64)
+        storedKey_.reserve(64);
+    storedKey_.clear();
+    if (personal) {
+        char user[16];
+        const int n = std::snprintf(user, sizeof user, "%d_", gameUser);
+        storedKey_.append(user, static_cast<std::size_t>(n));
+    }
+    storedKey_.append(key);
+    return storedKey_;
 }
 
-int Main::SavesLoad(const std::string& key, int def, bool personal) {
+int Main::SavesLoad(std::string_view key, int def, bool personal) {
     return engine().store().Get(StoredKey(key, personal)).value_or(def);
 }
 
-int Main::SavesLoadInRange(const std::string& key, int def, int lo, int hi) {
+int Main::SavesLoadInRange(std::string_view key, int def, int lo, int hi) {
     const int v = SavesLoad(key, def, true);
     return v >= lo && v <= hi ? v : def;
 }
 
-void Main::SavesSave(const std::string& key, int val, bool personal) {
+void Main::SavesSave(std::string_view key, int val, bool personal) {
     engine().store().Set(StoredKey(key, personal), val);
 }
 

@@ -21,14 +21,19 @@ public:
 // Keeps everything in memory; for tests and for runs that must leave nothing behind.
 class MemoryStore : public Store {
 public:
-    bool Has(std::string_view key) const override { return values_.contains(std::string(key)); }
+    bool Has(std::string_view key) const override { return values_.find(key) != values_.end(); }
     std::optional<std::int32_t> Get(std::string_view key) const override {
-        auto it = values_.find(std::string(key));
-        if (it == values_.end()) return std::nullopt;
+        auto it = values_.find(key);
+        if (it == values_.end())
+            return std::nullopt;
         return it->second;
     }
     void Set(std::string_view key, std::int32_t value) override {
-        values_[std::string(key)] = value;
+        if (auto it = values_.find(key); it != values_.end()) {
+            it->second = value;
+        } else {
+            values_.emplace(std::string(key), value);
+        }
     }
     const std::map<std::string, std::int32_t, std::less<>>& values() const { return values_; }
 

@@ -42,10 +42,10 @@ public:
     std::vector<Node*> AddFrame(int num, const std::vector<std::int32_t>& gates) {
         frameStruct f;
         f.num = num;
-        *f.gates = num < 0 ? std::vector<std::int32_t>{} : gates;
+        f.gates = num < 0 ? std::vector<std::int32_t>{} : gates;
         if (num >= 0) {
             for (char ch : std::to_string(num))
-                f.targets->push_back(ch - '0');
+                f.targets.push_back(ch - '0');
         }
         f.play = true;
         f.start = m().runPos;
@@ -107,7 +107,7 @@ TEST_P(Number47, GatesAreJudgedAgainstTheNextExpectedDigit) {
     EXPECT_EQ(m.levelData.framesOk, c.framesOk);
     EXPECT_EQ(m.levelData.frameSuccess, c.frameSuccess);
     ASSERT_FALSE(m.frames.empty());
-    EXPECT_EQ(*m.frames[0].targets, c.targetsLeft);
+    EXPECT_EQ(m.frames[0].targets, c.targetsLeft);
     for (std::size_t i = 0; i < gates.size(); ++i) {
         EXPECT_EQ(Name(Judge::StateOf(*gates[i], placed[i])), Name(c.after[i])) << "gate " << i;
     }
@@ -197,7 +197,7 @@ TEST(PassingAFrame, WithDigitsStillExpectedDropsItOrEndsAMasterLevel) {
         Main& m = j.m();
         j.AddFrame(47, {});
         j.AddFrame(12, {});
-        *m.frames[0].targets = c.targetsLeft;
+        m.frames[0].targets = c.targetsLeft;
         m.frames[0].finish = m.runPos;
         m.levelData.frameSuccess = false;
         m.GamePlay();
@@ -261,7 +261,7 @@ TEST(Judging, ContactsOutsidePlayAreIgnored) {
         m.OnCheckPoint(*gates[1]);
         EXPECT_EQ(m.levelData.stepsOk, 0);
         EXPECT_TRUE(m.levelData.frameSuccess);
-        EXPECT_EQ(*m.frames[0].targets, (std::vector<std::int32_t>{4, 7}));
+        EXPECT_EQ(m.frames[0].targets, (std::vector<std::int32_t>{4, 7}));
         EXPECT_TRUE(gates[0]->activeSelf());
         EXPECT_TRUE(gates[1]->activeSelf());
         EXPECT_EQ(gates[0]->localPosition, placed);

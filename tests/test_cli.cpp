@@ -2,7 +2,6 @@
 // bad command line, each one clear line on stderr and a non-zero exit.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,15 +38,16 @@ protected:
 
     Outcome Start(const std::string& args) {
         const fs::path errFile = dir_ / "stderr.txt";
-        const std::string cmd =
-            std::string(MIRVANE_BINARY) + " " + args + " 2>" + errFile.string();
+        const std::string cmd = std::string(MIRVANE_BINARY) + " " + args + " 2>" + errFile.string();
         Outcome r;
         FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p) return r;
+        if (!p)
+            return r;
         char line[1024];
         while (std::fgets(line, sizeof line, p)) {
             std::string s(line);
-            if (!s.empty() && s.back() == '\n') s.pop_back();
+            if (!s.empty() && s.back() == '\n')
+                s.pop_back();
             r.out.push_back(s);
         }
         const int status = ::pclose(p);
@@ -64,7 +64,8 @@ protected:
 int Field(const std::string& json, const std::string& name) {
     const std::string key = "\"" + name + "\":";
     const auto at = json.find(key);
-    if (at == std::string::npos) return -999;
+    if (at == std::string::npos)
+        return -999;
     return std::stoi(json.substr(at + key.size()));
 }
 
@@ -88,14 +89,15 @@ TEST_F(CommandLine, AutoplayOnAFreshStorePlaysThreePerfectLevelsAndSavesThem) {
     EXPECT_TRUE(s->Get("0_src").has_value());
     EXPECT_EQ(s->Get("0_dest"), dest);
     int frames = 0;
-    for (const std::string& line : r.out) frames += Field(line, "size");
+    for (const std::string& line : r.out)
+        frames += Field(line, "size");
     EXPECT_EQ(s->Get("0_progress_added_" + std::to_string(dest)), frames);
     EXPECT_EQ(s->Get("0_stars"), 3);
 }
 
 TEST_F(CommandLine, APilotThatMissesGetsFewerFramesRight) {
     const Outcome r = Start("--headless --autoplay 3 --seed 1 --miss 0.3 --json --store " +
-                        (dir_ / "s.sqlite3").string());
+                            (dir_ / "s.sqlite3").string());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.out.size(), 3u);
     int ok = 0, size = 0;
@@ -123,7 +125,8 @@ TEST_F(CommandLine, ErrorsSayWhatIsWrongInOneLineAndExitNonZero) {
     };
     const bool root = ::geteuid() == 0;  // root writes into read-only folders
     for (const Case& c : cases) {
-        if (root && c.says == "s.sqlite3") continue;
+        if (root && c.says == "s.sqlite3")
+            continue;
         SCOPED_TRACE(c.args);
         const Outcome r = Start(c.args);
         EXPECT_NE(r.exitCode, 0);

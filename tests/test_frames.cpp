@@ -132,20 +132,20 @@ TEST(GateChoice, FreeLevelsFillAPatternWithDigitsAndFairDecoys) {
                 m.NewFrame(num, false);
                 ASSERT_EQ(m.frames.size(), 1u);
                 const frameStruct& f = m.frames[0];
-                ASSERT_EQ(*f.targets, DigitsOf(num));
+                ASSERT_EQ(f.targets, DigitsOf(num));
                 int fits = 0;
                 for (std::size_t k = 0; k < digits.size(); ++k) {
-                    if (FitsPattern(digits[k], *f.gates, *f.targets)) {
+                    if (FitsPattern(digits[k], f.gates, f.targets)) {
                         ++fits;
                         ++patternUse[k];
                     }
                 }
-                ASSERT_GE(fits, 1) << num << ": " << testing::PrintToString(*f.gates);
+                ASSERT_GE(fits, 1) << num << ": " << testing::PrintToString(f.gates);
                 if (c.part == 0) {
                     // One digit: the digit and one decoy, in opposite lanes.
-                    ASSERT_EQ(f.gates->size(), 2u);
-                    ASSERT_NE(Sign((*f.gates)[0]), Sign((*f.gates)[1]));
-                    for (std::int32_t v : *f.gates) {
+                    ASSERT_EQ(f.gates.size(), 2u);
+                    ASSERT_NE(Sign((f.gates)[0]), Sign((f.gates)[1]));
+                    for (std::int32_t v : f.gates) {
                         if (std::abs(v) - 10 != num)
                             decoys.insert(std::abs(v) - 10);
                     }
@@ -169,7 +169,7 @@ TEST(GateChoice, NumberFortySevenTakesEachOfItsThreeShapes) {
     for (int rep = 0; rep < 200; ++rep) {
         m.frames.clear();
         m.NewFrame(47, false);
-        const std::vector<std::int32_t>& g = *m.frames[0].gates;
+        const std::vector<std::int32_t>& g = m.frames[0].gates;
         ASSERT_EQ(g.size(), 3u);
         if (g[0] == -14 && g[2] == -17) {
             shapes.insert(0);  // {-1, 2, -1}: 4 left, decoy right, 7 left
@@ -197,9 +197,9 @@ TEST(GateChoice, PureFramesHaveOnlyTheirDigits) {
             m.NewFrame(num, true);
             const frameStruct& f = m.frames[0];
             const std::vector<int> digits = DigitsOf(num);
-            ASSERT_EQ(f.gates->size(), digits.size()) << num;
+            ASSERT_EQ(f.gates.size(), digits.size()) << num;
             for (std::size_t j = 0; j < digits.size(); ++j) {
-                EXPECT_EQ(std::abs((*f.gates)[j]) - 10, digits[j]) << num;
+                EXPECT_EQ(std::abs((f.gates)[j]) - 10, digits[j]) << num;
             }
         }
     }
@@ -216,7 +216,7 @@ TEST(GateChoice, OneDigitIntroductionDecoysAreOtherIntroducedNumbers) {
             for (int rep = 0; rep < 30; ++rep) {
                 m.frames.clear();
                 m.NewFrame(num, false);
-                const std::vector<std::int32_t>& g = *m.frames[0].gates;
+                const std::vector<std::int32_t>& g = m.frames[0].gates;
                 ASSERT_EQ(g.size(), 2u);
                 // Left and right: one gate asks the number, the other shows another one.
                 ASSERT_LT(g[0], 0);
@@ -243,7 +243,7 @@ TEST(GateChoice, TwoDigitIntroductionDecoysSpellAnotherIntroducedNumber) {
     for (int rep = 0; rep < 400; ++rep) {
         m.frames.clear();
         m.NewFrame(30, false);
-        const std::vector<std::int32_t>& g = *m.frames[0].gates;
+        const std::vector<std::int32_t>& g = m.frames[0].gates;
         bool spelled = false;
         for (std::size_t d = 0; d < row.size() && !spelled; ++d) {
             if (ReadAlong(row[d], g) != 30)
@@ -303,7 +303,7 @@ TEST_P(Layout, GatesAndVoiceStandWhereTheRunDistancesPutThem) {
         ASSERT_TRUE(m.AddFrame(-1));
         const frameStruct& f = m.frames.back();
         ASSERT_GE(f.num, 0);
-        const std::size_t count = f.gates->size();
+        const std::size_t count = f.gates.size();
         ASSERT_EQ(map.activeGates.size(), before + count);
 
         const float first = P + c.firstDist;
@@ -314,7 +314,7 @@ TEST_P(Layout, GatesAndVoiceStandWhereTheRunDistancesPutThem) {
             const float x = GateNode(map, gate.id).localPosition.x;
             EXPECT_NEAR(std::fabs(x), 0.7f, 1e-6f);
             // One mirroring for the whole frame.
-            const int d = (x < 0 ? -1 : 1) * Sign((*f.gates)[j]);
+            const int d = (x < 0 ? -1 : 1) * Sign((f.gates)[j]);
             if (j == 0)
                 mirror = d;
             EXPECT_EQ(d, mirror) << "gate " << j;
@@ -466,8 +466,8 @@ TEST(BonusFrame, ShowsThePieceInItsColourOnALightOrDarkGate) {
         EXPECT_EQ(m.bonusId, 0);
         const frameStruct& f = m.frames.back();
         EXPECT_EQ(f.num, -c.id);
-        EXPECT_TRUE(f.gates->empty());
-        EXPECT_TRUE(f.targets->empty());
+        EXPECT_TRUE(f.gates.empty());
+        EXPECT_TRUE(f.targets.empty());
         EXPECT_TRUE(f.play);
         EXPECT_NEAR(f.lpos, P + 0.35f + 4.2f, 1e-3f);
         EXPECT_NEAR(f.start, f.lpos - 4.2f, 1e-3f);
@@ -531,7 +531,7 @@ TEST(BonusChoice, StageDecidesThePiecesAndColoursOnOfferButNeverTheWornOne) {
     }
 }
 
-TEST(Records, FrameCopiesShareTheirListsButNotTheirValues) {
+TEST(Records, FreshRecordsStartEmptyAndFrameCopiesAreIndependent) {
     levelStruct fresh;
     EXPECT_EQ(fresh.dmin, 0);
     EXPECT_EQ(fresh.master, 0);
@@ -539,21 +539,22 @@ TEST(Records, FrameCopiesShareTheirListsButNotTheirValues) {
     EXPECT_EQ(fresh.frameDelay, 0.0f);
     EXPECT_FALSE(fresh.frameSuccess);
 
+    // The judge works on the frame held in the list; a copy is a snapshot.
     std::vector<frameStruct> frames(1);
     frames[0].num = 47;
-    *frames[0].targets = {4, 7};
+    frames[0].targets = {4, 7};
     frameStruct copy = frames[0];
     copy.play = true;
     copy.finish = 12.0f;
-    copy.targets->erase(copy.targets->begin());
+    copy.targets.pop_front();
     EXPECT_FALSE(frames[0].play);
     EXPECT_EQ(frames[0].finish, 0.0f);
-    EXPECT_EQ(*frames[0].targets, std::vector<std::int32_t>{7});
+    EXPECT_EQ(frames[0].targets, (std::vector<std::int32_t>{4, 7}));
+    EXPECT_EQ(copy.targets, std::vector<std::int32_t>{7});
 
-    // A fresh frame has lists of its own.
     frameStruct other;
-    other.gates->push_back(-10);
-    EXPECT_TRUE(frames[0].gates->empty());
+    other.gates.push_back(-10);
+    EXPECT_TRUE(frames[0].gates.empty());
 }
 
 }  // namespace mv::test

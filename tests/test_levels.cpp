@@ -16,7 +16,7 @@ namespace {
 frameStruct NumberFrame(int num, std::vector<std::int32_t> gates = {}) {
     frameStruct f;
     f.num = num;
-    *f.gates = std::move(gates);
+    f.gates = std::move(gates);
     return f;
 }
 
@@ -114,7 +114,7 @@ TEST(IntroductionLevel, StartsWithItsFixedPureFrames) {
         for (std::size_t i = 0; i < c.first.size(); ++i) {
             EXPECT_EQ(frames[i].num, c.first[i]) << "frame " << i;
             // Pure: only the gates of the number's digits, no decoys.
-            EXPECT_EQ(frames[i].gates->size(), frames[i].targets->size()) << "frame " << i;
+            EXPECT_EQ(frames[i].gates.size(), frames[i].targets.size()) << "frame " << i;
         }
         EXPECT_EQ(l.m().levelData.framesTotal, static_cast<int>(frames.size()));
     }

@@ -328,7 +328,7 @@ TEST(Runner, AGateTouchedStaysReportedOnce) {
     Map& map = g.map();
     frameStruct f;
     f.num = 47;
-    *f.targets = {4, 7};
+    f.targets = {4, 7};
     f.play = true;
     f.finish = m.runPos + 500.0f;
     m.frames = {f};
@@ -342,7 +342,7 @@ TEST(Runner, AGateTouchedStaysReportedOnce) {
     EXPECT_EQ(m.levelData.stepsOk, 1);
     g.Frames(10);
     EXPECT_EQ(m.levelData.stepsOk, 1);
-    EXPECT_EQ(*m.frames[0].targets, std::vector<std::int32_t>{7});
+    EXPECT_EQ(m.frames[0].targets, std::vector<std::int32_t>{7});
     EXPECT_TRUE(m.levelData.frameSuccess);
 }
 

@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/Pilot.h"
 #include "app/WindowMain.h"
 #include "core/Main.h"
+#include "menu/Menu.h"
 #include "platform/Engine.h"
+#include "platform/UiLayout.h"
 #include "platform/gl/GlImage.h"
+#include "screens/ScreenPaths.h"
 #include "world/Map.h"
 #include "world/Player.h"
 
@@ -197,6 +202,164 @@ TEST_F(WindowPlay, ShowsTheFloorGatesDigitsAndShirt) {
     EXPECT_GE(gateColours, 2) << "fewer than two gate colours of the palette are seen";
     EXPECT_GE(digitPixels, 20) << "no light digit on a gate";
     EXPECT_GE(shirtPixels, 100) << "the runner's shirt is not seen";
+}
+
+// The finish screen after a level steered wrong at its first digit gate (nine of ten frames:
+// two stars of three), captured once its layer has settled. What the layout says must reach
+// the screen: each text in its font colour inside its box, each star in its own tint.
+class WindowFinish : public ::testing::Test {
+protected:
+    struct Element {
+        const char* name;
+        std::string path;
+        bool text;  // a text in the font colour of `style`, else a picture in its item colour
+        int style;
+    };
+
+    static std::vector<Element> Elements() {
+        using screens::ItemPath;
+        const std::string head = std::string(screens::kLayersPath) + "150/Head/Item_1";
+        return {
+            {"level title", head, true, 6},
+            {"first star", ItemPath(kScreenFinish, 0), false, 15},
+            {"second star", ItemPath(kScreenFinish, 1), false, 15},
+            {"missing star", ItemPath(kScreenFinish, 2), false, 14},
+            {"frame count", ItemPath(kScreenFinish, 3), true, 11},
+            {"repeat button", ItemPath(kScreenFinish, 4), true, 7},
+            {"next button", ItemPath(kScreenFinish, 5), true, 7},
+        };
+    }
+
+    static void SetUpTestSuite() {
+        const fs::path dir = FreshFolder("finish");
+        using namespace screens;
+        // Where the game should go next from each screen; the finish screen is the goal.
+        const std::map<int, std::string> taps = {
+            {kScreenLanguages, BackPath(kScreenLanguages)},
+            {kScreenMain, kPathPlay},
+            {kScreenPlay, kPathStart},
+        };
+        std::unique_ptr<Pilot> pilot;
+        int finishFrames = 0;
+        bool captured = false;
+        WindowOptions o = BaseOptions();
+        o.captureDir = dir;
+        o.maxFrames = 61 * 300;  // a stuck game ends the run without the picture
+        o.afterFrame = [&](Engine& e, Main& m) {
+            if (!pilot) {
+                m.gameLevelSize = 0;
+                pilot = std::make_unique<Pilot>(e, m, PilotOptions{0.0f, 0, 1});
+            }
+            pilot->Act();
+            if (m.state != kStateMenus || pilot->tapping())
+                return;
+            const int top = m.sMenu->GetLast();
+            if (top != kScreenFinish) {
+                if (const auto it = taps.find(top); it != taps.end())
+                    pilot->Tap(it->second);
+                return;
+            }
+            // Two seconds for the layer's opening and the stars to come in.
+            if (++finishFrames != 122)
+                return;
+            stars_ = m.finishStars;
+            for (const Element& el : Elements()) {
+                const Node* n = e.Find(el.path);
+                rects_.push_back(n && n->ActiveInHierarchy() ? UiScreenRect(*n) : ScreenRect{});
+                const menuStyle& st = m.sMenu->styles.at(el.style);
+                colors_.push_back(el.text ? st.fontColor : st.itemColor);
+            }
+            e.display.Capture("finish.png");
+            captured = true;
+        };
+        bool drawn = false;
+        o.stopWhen = [&] {
+            // The capture is written in the frame that asked for it.
+            const bool stop = drawn;
+            drawn = captured;
+            return stop;
+        };
+        exit_ = RunWindow(o);
+        if (captured) {
+            std::string error;
+            shot_ = new RgbaImage(ReadImageFile((dir / "finish.png").string(), &error));
+            EXPECT_FALSE(shot_->empty()) << error;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete shot_;
+        shot_ = nullptr;
+    }
+
+    static int exit_;
+    static int stars_;
+    static RgbaImage* shot_;
+    static std::vector<ScreenRect> rects_;
+    static std::vector<Color> colors_;
+};
+
+int WindowFinish::exit_ = -1;
+int WindowFinish::stars_ = -1;
+RgbaImage* WindowFinish::shot_ = nullptr;
+std::vector<ScreenRect> WindowFinish::rects_;
+std::vector<Color> WindowFinish::colors_;
+
+TEST_F(WindowFinish, ShowsEachTextAndStarInItsColourWhereItsBoxIs) {
+    ASSERT_EQ(exit_, 0);
+    ASSERT_NE(shot_, nullptr) << "the finish screen never settled";
+    ASSERT_FALSE(shot_->empty());
+    ASSERT_EQ(stars_, 2) << "the level was to end one frame short";
+    const RgbaImage& img = *shot_;
+    const std::vector<Element> elements = Elements();
+    ASSERT_EQ(rects_.size(), elements.size());
+
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const Element& el = elements[i];
+        SCOPED_TRACE(el.name);
+        const ScreenRect& r = rects_[i];
+        ASSERT_FALSE(r.Empty()) << "not on the screen";
+        // Screen pixels count from the bottom, image rows from the top.
+        const int x0 = std::max(0, static_cast<int>(r.min.x));
+        const int x1 = std::min(img.width, static_cast<int>(r.max.x));
+        const int y0 = std::max(0, img.height - static_cast<int>(r.max.y));
+        const int y1 = std::min(img.height, img.height - static_cast<int>(r.min.y));
+        ASSERT_TRUE(x0 < x1 && y0 < y1) << "outside the screen";
+        const Color& want = colors_[i];
+        int inked = 0, other = 0;
+        double sumX = 0.0;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const std::uint8_t* p = At(img, x, y);
+                bool hit = false;
+                if (el.text) {
+                    // Dark text keeps near its colour; the anti-aliased edges are not counted.
+                    const float d = std::abs(p[0] - want.r * 255.0f) +
+                                    std::abs(p[1] - want.g * 255.0f) +
+                                    std::abs(p[2] - want.b * 255.0f);
+                    hit = d < 90.0f;
+                } else {
+                    hit = Shows(p, want, 0.85f, 1.05f, 18.0f);
+                    // A star in the tint of the other kind (earned or not) is a wrong result.
+                    const Color& earned = colors_[1];
+                    const Color& missing = colors_[3];
+                    other += Shows(p, el.style == 15 ? missing : earned, 0.85f, 1.05f, 18.0f);
+                }
+                if (hit) {
+                    ++inked;
+                    sumX += x;
+                }
+            }
+        }
+        const int area = (x1 - x0) * (y1 - y0);
+        // Glyphs cover a good part of a fitted text box; a star fills much of its square.
+        EXPECT_GE(inked, area / (el.text ? 25 : 5)) << inked << " of " << area << " pixels";
+        EXPECT_LT(other, area / 50) << "a star in the wrong tint";
+        if (inked > 0) {
+            // Centred elements: the ink balances about the middle of the box.
+            const double centre = (sumX / inked - x0) / (x1 - x0);
+            EXPECT_NEAR(centre, 0.5, 0.15);
+        }
+    }
 }
 
 }  // namespace mv::test

@@ -1,0 +1,168 @@
+// docs_screenshots: plays through the screens the README shows, tapping the buttons as a
+// player would, and saves one picture of each into a folder (docs/ by default).
+//
+//   docs_screenshots [--out DIR] [--data DIR]
+//
+// It needs a display (tools/make_screenshots.sh runs it under Xvfb). Every run starts from an
+// empty store with the same seed and a fixed game time per frame, so the pictures come out
+// the same on any machine.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Pilot.h"
+#include "app/WindowMain.h"
+#include "core/Main.h"
+#include "menu/Menu.h"
+#include "platform/Engine.h"
+#include "screens/ScreenPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mv;
+
+// One stop on the way through the game: wait until `ready` holds, give the screen `settle`
+// frames to finish its animations, save `shot` (if any), then tap `tap` (if any).
+struct Step {
+    const char* what;
+    std::function<bool(const Main&)> ready;
+    int settle;
+    const char* shot;
+    std::string tap;
+};
+
+// Past this many frames on one step the game is not going where the script expects.
+constexpr int kStepFrameLimit = 61 * 180;
+
+bool Shows(const Main& m, int screen) {
+    return m.state == kStateMenus && m.sMenu->GetLast() == screen;
+}
+
+std::vector<Step> Script() {
+    using namespace screens;
+    constexpr int kRussian = 1;  // language slot whose interface texts are Cyrillic
+    auto on = [](int screen) { return [screen](const Main& m) { return Shows(m, screen); }; };
+    return {
+        // A first start offers the languages; English stays, the learned language too.
+        {"the first languages screen", on(kScreenLanguages), 30, nullptr,
+         BackPath(kScreenLanguages)},
+        {"the main screen", on(kScreenMain), 90, "main_menu.png", kPathPlay},
+        {"the play screen", on(kScreenPlay), 60, "play_screen.png", kPathStart},
+        // Some seconds into the level, when the first frames' gates stand ahead.
+        {"a level in play",
+         [](const Main& m) { return m.state == kStatePlaying; },
+         61 * 9,
+         "level.png",
+         {}},
+        {"the finish screen", on(kScreenFinish), 120, "finish.png", BackPath(kScreenFinish)},
+        {"the main screen again", on(kScreenMain), 30, nullptr, kPathLanguages},
+        {"the languages screen", on(kScreenLanguages), 30, nullptr,
+         ItemPath(kScreenLanguages, 1) + "/Button_right"},
+        {"the languages screen in Russian",
+         [](const Main& m) { return Shows(m, kScreenLanguages) && m.gameLangSrc == kRussian; },
+         60,
+         "languages_ru.png",
+         {}},
+    };
+}
+
+[[noreturn]] void Usage(const char* message) {
+    std::fprintf(stderr, "docs_screenshots: %s\nusage: docs_screenshots [--out DIR] [--data DIR]\n",
+                 message);
+    std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path out = fs::path(MIRVANE_SOURCE_DIR) / "docs";
+    fs::path data = fs::path(MIRVANE_SOURCE_DIR) / "assets";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if ((a == "--out" || a == "--data") && i + 1 < argc) {
+            (a == "--out" ? out : data) = argv[++i];
+        } else if (a == "--help" || a == "-h") {
+            std::puts("usage: docs_screenshots [--out DIR] [--data DIR]");
+            return 0;
+        } else {
+            Usage(("unknown option " + std::string(a)).c_str());
+        }
+    }
+
+    const std::vector<Step> script = Script();
+    std::size_t step = 0;
+    int waited = 0;    // frames spent on the current step
+    int settled = -1;  // frames since the step's screen showed, -1 while it has not
+    bool failed = false;
+    std::unique_ptr<Pilot> pilot;
+
+    WindowOptions o;
+    o.width = 540;
+    o.height = 960;
+    o.seed = 11;
+    o.data = data;
+    o.captureDir = out;
+    o.fixedStep = 1.0f / 61.0f;
+    // No store given: an empty one in memory, so earlier runs leave nothing behind.
+    o.afterFrame = [&](Engine& e, Main& m) {
+        if (!pilot) {
+            // The frame-rate counter and graph are for developers, not for the README.
+            if (Node* d = e.Find("Diagnostics"))
+                d->SetActive(false);
+            // The shortest level length keeps the run to a few seconds of play.
+            m.gameLevelSize = 0;
+            pilot = std::make_unique<Pilot>(e, m, PilotOptions{0.0f, -1, 3});
+        }
+        // The steering during the level and the release of each tap.
+        pilot->Act();
+        if (step >= script.size() || failed)
+            return;
+        const Step& s = script[step];
+        if (++waited > kStepFrameLimit) {
+            std::fprintf(stderr, "docs_screenshots: gave up waiting for %s\n", s.what);
+            failed = true;
+            return;
+        }
+        if (settled < 0) {
+            if (!s.ready(m))
+                return;
+            settled = 0;
+        }
+        if (settled < s.settle) {
+            ++settled;
+            if (settled == s.settle && s.shot) {
+                e.display.Capture(s.shot);
+                std::printf("%s: %s\n", s.shot, s.what);
+            }
+            return;
+        }
+        // The tap waits for the pointer to be free (the previous tap's release).
+        if (!s.tap.empty() && !pilot->Tap(s.tap))
+            return;
+        ++step;
+        waited = 0;
+        settled = -1;
+    };
+    // One more frame after the last step, so its capture is written.
+    bool last = false;
+    o.stopWhen = [&] {
+        if (failed)
+            return true;
+        const bool through = step >= script.size();
+        const bool stop = through && last;
+        last = through;
+        return stop;
+    };
+
+    const int code = RunWindow(o);
+    if (code != 0 || failed)
+        return 1;
+    std::printf("screenshots in %s\n", out.c_str());
+    return 0;
+}
