@@ -25,9 +25,11 @@ int Pilot::DesiredLane() {
     for (const gateStruct& g : map.activeGates) {
         const TextLabel* label = map.gates[g.id];
         const Node& gate = *label->node().parent();
-        if (!gate.activeSelf() || g.pos + passed < main_.runPos) continue;
+        if (!gate.activeSelf() || g.pos + passed < main_.runPos)
+            continue;
         const TriggerBox* box = gate.Get<TriggerBox>();
-        if (!box || !box->enabled) continue;
+        if (!box || !box->enabled)
+            continue;
         const int lane = gate.localPosition.x < 0.0f ? -1 : 1;
 
         if (g.pos != decidedPos_ || g.id != decidedId_) {
@@ -55,7 +57,8 @@ int Pilot::DesiredLane() {
                     std::uniform_real_distribution<float> u(0.0f, 1.0f);
                     miss = miss || u(dice_) < options_.missProbability;
                 }
-                if (miss) touch = false;
+                if (miss)
+                    touch = false;
                 ++digitGates_;
             }
             decidedLane_ = touch ? lane : -lane;
@@ -151,10 +154,12 @@ void Pilot::Act() {
         phase_ = 0;
         return;
     }
-    if (main_.state != kStatePlaying) return;
+    if (main_.state != kStatePlaying)
+        return;
 
     const int lane = DesiredLane();
-    if (lane == 0 || lane == main_.sPlayer->stateMove) return;
+    if (lane == 0 || lane == main_.sPlayer->stateMove)
+        return;
     dragDir_ = lane;
     in.InjectPointerDown({centre - 0.5f * reach * static_cast<float>(dragDir_), 0.3f * width});
     phase_ = 1;

@@ -22,17 +22,22 @@ int Digits(int num, int (&out)[10]) {
         tmp[count++] = num % 10;
         num /= 10;
     } while (num > 0 && count < 10);
-    for (int i = 0; i < count; ++i) out[i] = tmp[count - 1 - i];
+    for (int i = 0; i < count; ++i)
+        out[i] = tmp[count - 1 - i];
     return count;
 }
 
-int Sign(int v) { return v < 0 ? -1 : 1; }
+int Sign(int v) {
+    return v < 0 ? -1 : 1;
+}
 
 }  // namespace
 
 bool Main::AddFrame(int num) {
-    if (levelData.framesTotal >= LevelSize()) return false;
-    if (progressAdded >= 1 && progressAdded % bonusInterval == 0) AddFrameBonus();
+    if (levelData.framesTotal >= LevelSize())
+        return false;
+    if (progressAdded >= 1 && progressAdded % bonusInterval == 0)
+        AddFrameBonus();
     levelData.framesTotal += 1;
     progressAdded += 1;
     char key[32];
@@ -67,7 +72,8 @@ bool Main::AddFrame(int num) {
                     playerSpeedBase +
                 GetPhraseLength(F.num) * playerSpeed;
             const float t = fs + (0.5f * mz + h);
-            if (i > 0 && t < 2.0f * g) d = frames[i - 1].lloc;
+            if (i > 0 && t < 2.0f * g)
+                d = frames[i - 1].lloc;
             dist = t >= g ? t : g;
         }
         char label[4];
@@ -75,7 +81,8 @@ bool Main::AddFrame(int num) {
         label[0] = static_cast<char>('0' + digit % 10);
         label[1] = '\0';
         e = sMap->AddGate(label, dist * static_cast<float>(c * d));
-        if (j == 0) start = e - (fs < 0.0f ? h : fs + h) - soundDelay * playerSpeed;
+        if (j == 0)
+            start = e - (fs < 0.0f ? h : fs + h) - soundDelay * playerSpeed;
     }
     F.lpos = e;
     F.lloc = c * d;
@@ -97,9 +104,11 @@ void Main::NewFrame(int num, bool pure) {
     DigitList& gates = frames.back().gates;
     const DigitList& targets = frames.back().targets;
 
-    if (m >= static_cast<int>(frameVariants.size())) return;
+    if (m >= static_cast<int>(frameVariants.size()))
+        return;
     const auto& V = frameVariants[m];
-    if (V.empty()) return;
+    if (V.empty())
+        return;
     Random& rnd = engine().random;
 
     const std::vector<int>& R = IntroRow();
@@ -108,7 +117,8 @@ void Main::NewFrame(int num, bool pure) {
         // Introduction levels: the decoys spell another number already introduced.
         int D[8];
         int dCount = 0;
-        for (int k = 0; k < static_cast<int>(V.size()) && dCount < 8; ++k) D[dCount++] = k;
+        for (int k = 0; k < static_cast<int>(V.size()) && dCount < 8; ++k)
+            D[dCount++] = k;
         while (dCount > 0) {
             const int at = rnd.Range(0, dCount);
             const int d = D[at];
@@ -118,7 +128,8 @@ void Main::NewFrame(int num, bool pure) {
             int E[100];
             int eCount = 0;
             for (int k = 0; k <= gameLevel + 1 && k < n && eCount < 100; ++k) {
-                if (R[k] != num) E[eCount++] = R[k];
+                if (R[k] != num)
+                    E[eCount++] = R[k];
             }
             while (eCount > 0) {
                 const int fat = rnd.Range(0, eCount);
@@ -129,7 +140,8 @@ void Main::NewFrame(int num, bool pure) {
                 const int gCount = Digits(f, G);
 
                 for (int i = 0; i < static_cast<int>(V.size()); ++i) {
-                    if (i == d) continue;
+                    if (i == d)
+                        continue;
                     const auto& Vd = V[d];
                     const auto& Vi = V[i];
                     int l[8];
@@ -185,12 +197,16 @@ void Main::NewFrame(int num, bool pure) {
             int candidates[9];
             int count = 0;
             for (int digit = 0; digit <= 8; ++digit) {
-                if (digit == 0 && j == 0 && m > 1) continue;
-                if (p >= 1 && digit == targets[p - 1]) continue;
-                if (p < m && digit == targets[p]) continue;
+                if (digit == 0 && j == 0 && m > 1)
+                    continue;
+                if (p >= 1 && digit == targets[p - 1])
+                    continue;
+                if (p < m && digit == targets[p])
+                    continue;
                 candidates[count++] = digit;
             }
-            if (count > 0) gates.push_back(s * (candidates[rnd.Range(0, count)] + 10));
+            if (count > 0)
+                gates.push_back(s * (candidates[rnd.Range(0, count)] + 10));
         }
     }
 }
@@ -217,7 +233,8 @@ void Main::AddFrameBonus() {
     }
     std::string bg = bgColors[0][0];
     for (std::size_t k = 1; k < bgColors[1].size(); ++k) {
-        if (bgColors[1][k] == labelColor) bg = bgColors[1][0];
+        if (bgColors[1][k] == labelColor)
+            bg = bgColors[1][0];
     }
 
     const float mz = sPlayer->modelSize.z;
@@ -269,7 +286,8 @@ int Main::BonusGenerate() {
     int count = 0;
     const int available = std::min(limit, static_cast<int>(colorSet[piece].size()));
     for (int c = 0; c < available && count < 32; ++c) {
-        if (c != sPlayer->colors[piece]) candidates[count++] = c;
+        if (c != sPlayer->colors[piece])
+            candidates[count++] = c;
     }
     const int colour = count > 0 ? candidates[rnd.Range(0, count)] : 0;
     return 100 * (piece + 1) + colour;

@@ -8,9 +8,11 @@ namespace mv {
 
 const std::vector<int>& Main::IntroRow() const {
     static const std::vector<int> none;
-    if (gameLangDest < 0 || gameLangDest >= static_cast<int>(langIntro.size())) return none;
+    if (gameLangDest < 0 || gameLangDest >= static_cast<int>(langIntro.size()))
+        return none;
     const auto& rows = langIntro[gameLangDest];
-    if (gamePart < 0 || gamePart >= static_cast<int>(rows.size())) return none;
+    if (gamePart < 0 || gamePart >= static_cast<int>(rows.size()))
+        return none;
     return rows[gamePart];
 }
 
@@ -78,15 +80,19 @@ int Main::NewNumber() {
             last = std::abs(frames.back().gates.back()) - 10;
         }
         int unit = 1;
-        for (int i = 0; i < gamePart; ++i) unit *= 10;
+        for (int i = 0; i < gamePart; ++i)
+            unit *= 10;
         for (int j = levelData.dmin; j <= levelData.dmax && pCount < 100; ++j) {
-            if (j / unit != last) P[pCount++] = j;
+            if (j / unit != last)
+                P[pCount++] = j;
         }
     } else {
-        if (L >= 1) Q[qCount++] = R[L + 1];
+        if (L >= 1)
+            Q[qCount++] = R[L + 1];
         if (L >= 2) {
             Q[qCount++] = R[L];
-            for (int i = 0; i <= L - 1 && pCount < 100; ++i) P[pCount++] = R[i];
+            for (int i = 0; i <= L - 1 && pCount < 100; ++i)
+                P[pCount++] = R[i];
         } else {
             P[pCount++] = R[0];
             P[pCount++] = R[1];
@@ -112,7 +118,8 @@ int Main::NewNumber() {
             }
         }
         if (!fromQ) {
-            if (pCount == 0) return levelData.dmin;
+            if (pCount == 0)
+                return levelData.dmin;
             const int at = rnd.Range(0, pCount);
             c = P[at];
             std::copy(P + at + 1, P + pCount, P + at);
@@ -126,10 +133,12 @@ int Main::NewNumber() {
         } else {
             const int depth = std::min(levelData.checkDepth, frameCount);
             for (int i = frameCount - depth; i < frameCount; ++i) {
-                if (frames[i].num == c) rejected = true;
+                if (frames[i].num == c)
+                    rejected = true;
             }
         }
-        if (!rejected) return c;
+        if (!rejected)
+            return c;
     }
 }
 

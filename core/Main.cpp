@@ -38,7 +38,8 @@ T& RequireComponent(Node& n, const char* what) {
 
 std::vector<int> Range(int from, int to) {
     std::vector<int> r;
-    for (int i = from; i <= to; ++i) r.push_back(i);
+    for (int i = from; i <= to; ++i)
+        r.push_back(i);
     return r;
 }
 
@@ -55,8 +56,8 @@ Main::Main() {
     const std::vector<int> tens = {30, 40, 50, 60, 70, 80, 90};
     const std::vector<int> english = Concat(Range(10, 20), tens);
     const std::vector<int> spanish = Concat(Range(10, 30), {40, 50, 60, 70, 80, 90});
-    const std::vector<int> french = Concat(Concat(Range(10, 20), {30, 40, 50, 60, 70}),
-                                           Concat(Range(71, 79), {80, 90}));
+    const std::vector<int> french =
+        Concat(Concat(Range(10, 20), {30, 40, 50, 60, 70}), Concat(Range(71, 79), {80, 90}));
     langIntro = {
         {digits, english},  // 0 English
         {},                 // 1 Russian: interface only
@@ -91,8 +92,7 @@ void Main::OnCreate() {
     tmScore = &RequireComponent<TextLabel>(
         Require(engine().Find("Canvas/Interface/Score"), "Canvas/Interface/Score"), "TextLabel");
     tmPhrase = &RequireComponent<TextLabel>(
-        Require(engine().Find("Canvas/Interface/Phrase"), "Canvas/Interface/Phrase"),
-        "TextLabel");
+        Require(engine().Find("Canvas/Interface/Phrase"), "Canvas/Interface/Phrase"), "TextLabel");
     bonusId = 0;
     LoadAddresses();
 }
@@ -102,8 +102,10 @@ void Main::OnStart() {
     langDestArray.clear();
     for (int n = 0; n < static_cast<int>(langIntro.size()); ++n) {
         const std::string dir = "Languages/" + std::to_string(n);
-        if (engine().resources().LoadText(dir + "/interface")) langSrcArray.push_back(n);
-        if (engine().resources().LoadText(dir + "/phrases")) langDestArray.push_back(n);
+        if (engine().resources().LoadText(dir + "/interface"))
+            langSrcArray.push_back(n);
+        if (engine().resources().LoadText(dir + "/phrases"))
+            langDestArray.push_back(n);
     }
     gameUser = 0;
     SavesLoadAll();
@@ -147,11 +149,13 @@ void Main::OnFrame() {
 }
 
 void Main::OnFocus(bool hasFocus) {
-    if (!hasFocus) GamePause(true);
+    if (!hasFocus)
+        GamePause(true);
 }
 
 void Main::OnPause(bool pauseStatus) {
-    if (pauseStatus) GamePause(true);
+    if (pauseStatus)
+        GamePause(true);
 }
 
 void Main::GameIntroOk() {
@@ -161,11 +165,16 @@ void Main::GameIntroOk() {
     }
     const std::string& lang = engine().system.deviceLanguage;
     int slot = 0;
-    if (lang == "ru") slot = 1;
-    if (lang == "es") slot = 2;
-    if (lang == "fr") slot = 3;
-    if (lang == "uk") slot = 5;
-    if (lang == "pt") slot = 6;
+    if (lang == "ru")
+        slot = 1;
+    if (lang == "es")
+        slot = 2;
+    if (lang == "fr")
+        slot = 3;
+    if (lang == "uk")
+        slot = 5;
+    if (lang == "pt")
+        slot = 6;
     // The languages screen takes a position in the list of interface languages, which is the
     // slot itself only while all seven have interface texts.
     auto it = std::find(langSrcArray.begin(), langSrcArray.end(), slot);
@@ -195,12 +204,14 @@ void Main::GameLoad() {
     const int toNext = r <= 0 ? r : bonusInterval - r;
     if (toNext < levelSize) {
         bonusId = BonusGenerate();
-        if (bonusId >= 1) sPlayer->AddMesh(bonusId);
+        if (bonusId >= 1)
+            sPlayer->AddMesh(bonusId);
     }
 
     NewLevel();
     while (frames.empty() || frames.back().lpos < sMap->offsetForward) {
-        if (!AddFrame(-1)) break;
+        if (!AddFrame(-1))
+            break;
     }
 
     playerControlThreshold = static_cast<float>(engine().display.width) * 0.01f *
@@ -239,7 +250,8 @@ void Main::GamePlay() {
     }
 
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (frames[i].play) continue;
+        if (frames[i].play)
+            continue;
         if (runPos >= frames[i].start) {
             frameStruct f = frames[i];
             if (levelData.master <= -10) {
@@ -247,7 +259,8 @@ void Main::GamePlay() {
             }
             PlayPhrase(f.num);
             f.play = true;
-            if (i + 1 == frames.size()) f.finish += sMap->floorFinishPad;
+            if (i + 1 == frames.size())
+                f.finish += sMap->floorFinishPad;
             frames[i] = f;
         }
         break;
@@ -255,7 +268,8 @@ void Main::GamePlay() {
 
     const frameStruct& first = frames.front();
     if (runPos >= first.finish) {
-        if (first.num >= 0) levelData.framesComplete += 1;
+        if (first.num >= 0)
+            levelData.framesComplete += 1;
         if (!first.targets.empty() && levelData.master >= 0) {
             GameFinish();
             return;
@@ -282,7 +296,8 @@ void Main::GamePause(bool pause) {
 
 void Main::GameFinish() {
     asVoice->Stop();
-    if (state == kStatePaused) GamePause(false);
+    if (state == kStatePaused)
+        GamePause(false);
     sMap->Clear();
     InterfaceClose();
     engine().StartTask(*this, StartMenuFinish(1.0f / sCamera->transitionSpeed));

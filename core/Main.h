@@ -105,8 +105,7 @@ public:
 
     // --- Mesh builders ---
     std::shared_ptr<Mesh> CreateMeshQuad(Vec3 right, Vec3 up, Color col);
-    std::shared_ptr<Mesh> CreateMeshCube(Vec3 right, Vec3 up, float depthHalf, Color col,
-                                         int type);
+    std::shared_ptr<Mesh> CreateMeshCube(Vec3 right, Vec3 up, float depthHalf, Color col, int type);
     std::shared_ptr<Mesh> CreateMeshArc(Vec3 right, float elemHalf, float radius, float lenght,
                                         Color col, int fill);
     void MeshAddQuad(const Vec3 (&points)[4], Color col);

@@ -9,7 +9,9 @@ namespace mv {
 
 namespace {
 
-void Reset(meshStruct& m) { m = meshStruct(); }
+void Reset(meshStruct& m) {
+    m = meshStruct();
+}
 
 std::shared_ptr<Mesh> Build(const meshStruct& b) {
     auto m = std::make_shared<Mesh>();
@@ -24,8 +26,10 @@ std::shared_ptr<Mesh> Build(const meshStruct& b) {
 
 void AddCorners(meshStruct& m, const Vec3 (&p)[4]) {
     const auto s = static_cast<std::int32_t>(m.vert.size());
-    for (const Vec3& v : p) m.vert.push_back(v);
-    for (std::int32_t i : {s, s + 2, s + 3, s, s + 3, s + 1}) m.tris.push_back(i);
+    for (const Vec3& v : p)
+        m.vert.push_back(v);
+    for (std::int32_t i : {s, s + 2, s + 3, s, s + 3, s + 1})
+        m.tris.push_back(i);
 }
 
 void AddColour(meshStruct& m, Color col) {
@@ -40,7 +44,8 @@ void AddColour(meshStruct& m, Color col) {
 void Main::MeshAddQuad(const Vec3 (&points)[4], Color col) {
     AddCorners(mesh, points);
     const Vec3 n = SafeNormalize(glm::cross(points[2] - points[0], points[1] - points[0]));
-    for (int i = 0; i < 4; ++i) mesh.norm.push_back(n);
+    for (int i = 0; i < 4; ++i)
+        mesh.norm.push_back(n);
     mesh.uv.insert(mesh.uv.end(), {Vec2(0, 0), Vec2(1, 0), Vec2(0, 1), Vec2(1, 1)});
     AddColour(mesh, col);
 }
@@ -75,12 +80,14 @@ std::shared_ptr<Mesh> Main::CreateMeshCube(Vec3 right, Vec3 up, float depthHalf,
         const Vec3 p[4] = {c[a], c[b], c[e], c[f]};
         MeshAddQuad(p, col);
     };
-    face(0, 1, 2, 3);                  // +D side
-    face(1, 5, 3, 7);                  // +right side
-    face(4, 0, 6, 2);                  // -right side
-    if (type == 0) face(5, 4, 7, 6);   // -D side
-    face(2, 3, 6, 7);                  // top
-    if (type == 0) face(4, 5, 0, 1);   // bottom
+    face(0, 1, 2, 3);  // +D side
+    face(1, 5, 3, 7);  // +right side
+    face(4, 0, 6, 2);  // -right side
+    if (type == 0)
+        face(5, 4, 7, 6);  // -D side
+    face(2, 3, 6, 7);      // top
+    if (type == 0)
+        face(4, 5, 0, 1);  // bottom
     return Build(mesh);
 }
 
@@ -88,7 +95,8 @@ std::shared_ptr<Mesh> Main::CreateMeshArc(Vec3 right, float elemHalf, float radi
                                           Color col, int fill) {
     Reset(mesh);
     const float A = (std::asin(elemHalf / radius) * 57.29578f) * 2.0f;
-    const int c = static_cast<int>(std::ceil(((lenght * 360.0f) / ((radius + radius) * 3.1415927f)) / A));
+    const int c =
+        static_cast<int>(std::ceil(((lenght * 360.0f) / ((radius + radius) * 3.1415927f)) / A));
     const Quat full = AngleAxis(A, right);
     Quat part = full, gap = full;
     int e = 0, qmax = c;
@@ -110,13 +118,16 @@ std::shared_ptr<Mesh> Main::CreateMeshArc(Vec3 right, float elemHalf, float radi
         const Quat* step = &full;
         if (fill != 100) {
             const int k = i % (e + 2);
-            if (k == e) step = &part;
-            if (k == e + 1) step = &gap;
+            if (k == e)
+                step = &part;
+            if (k == e + 1)
+                step = &gap;
         }
         p = *step * p;
     }
     for (int qnum = 0; qnum < qmax; ++qnum) {
-        if (fill != 100 && qnum % (e + 2) == e + 1) continue;
+        if (fill != 100 && qnum % (e + 2) == e + 1)
+            continue;
         const std::size_t at = 2 * static_cast<std::size_t>(qnum);
         const Vec3 quad[4] = {points[at], points[at + 1], points[at + 2], points[at + 3]};
         MeshAddQuadArc(quad, col, qnum, qmax);
@@ -148,12 +159,15 @@ void Main::MeshSetColor(Mesh& m, const std::vector<Color>& colors) {
 }
 
 Color Main::HexToColor(std::string_view hex) {
-    if (hex.size() != 6 && hex.size() != 8) return Color(1.0f);
+    if (hex.size() != 6 && hex.size() != 8)
+        return Color(1.0f);
     std::uint32_t v = 0;
     auto [ptr, ec] = std::from_chars(hex.data(), hex.data() + hex.size(), v, 16);
-    if (ec != std::errc() || ptr != hex.data() + hex.size()) return Color(1.0f);
+    if (ec != std::errc() || ptr != hex.data() + hex.size())
+        return Color(1.0f);
     auto byte = [v](int shift) { return static_cast<float>((v >> shift) & 0xFFu) / 255.0f; };
-    if (hex.size() == 6) return Color(byte(16), byte(8), byte(0), 1.0f);
+    if (hex.size() == 6)
+        return Color(byte(16), byte(8), byte(0), 1.0f);
     return Color(byte(24), byte(16), byte(8), byte(0));
 }
 

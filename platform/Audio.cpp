@@ -16,7 +16,8 @@ void Clip::Release() {
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<Clip>& clip, float volumeScale) {
-    if (!clip) return;
+    if (!clip)
+        return;
     ++playCount_;
     lastVolume_ = volumeScale;
     lastClip_ = clip.get();

@@ -26,14 +26,16 @@ public:
 
 }  // namespace
 
-Engine::Engine(const EngineDesc& desc)
-    : root_(std::make_unique<Node>(*this, "")) {
+Engine::Engine(const EngineDesc& desc) : root_(std::make_unique<Node>(*this, "")) {
     random.Seed(desc.seed);
     display.width = desc.width;
     display.height = desc.height;
-    if (!desc.store) ownStore_ = std::make_unique<MemoryStore>();
-    if (!desc.resources) ownResources_ = std::make_unique<NoResources>();
-    if (!desc.audio) ownAudio_ = std::make_unique<SilentAudio>();
+    if (!desc.store)
+        ownStore_ = std::make_unique<MemoryStore>();
+    if (!desc.resources)
+        ownResources_ = std::make_unique<NoResources>();
+    if (!desc.audio)
+        ownAudio_ = std::make_unique<SilentAudio>();
     // Without a data folder there is no font to look for: measure roughly and say nothing.
     if (!desc.text) {
         ownText_ = desc.resources ? MakeTextMetrics(*desc.resources)
@@ -48,19 +50,25 @@ Engine::Engine(const EngineDesc& desc)
 }
 
 Engine::~Engine() {
-    for (TaskSlot& t : tasks_) t.handle.destroy();
+    for (TaskSlot& t : tasks_)
+        t.handle.destroy();
     tasks_.clear();
     root_.reset();
 }
 
-Node* Engine::Find(std::string_view path) const { return root_->Find(path); }
+Node* Engine::Find(std::string_view path) const {
+    return root_->Find(path);
+}
 
 template <class F>
 void Engine::ForEachActive(Node& n, F&& f) {
-    if (!n.active_ || n.destroyed_) return;
+    if (!n.active_ || n.destroyed_)
+        return;
     // Indices, not iterators: a step may add components or children.
-    for (std::size_t i = 0; i < n.components_.size(); ++i) f(*n.components_[i]);
-    for (std::size_t i = 0; i < n.children_.size(); ++i) ForEachActive(*n.children_[i], f);
+    for (std::size_t i = 0; i < n.components_.size(); ++i)
+        f(*n.components_[i]);
+    for (std::size_t i = 0; i < n.children_.size(); ++i)
+        ForEachActive(*n.children_[i], f);
 }
 
 void Engine::CreateAll(Node& n) {
@@ -71,7 +79,8 @@ void Engine::CreateAll(Node& n) {
             c.OnCreate();
         }
     }
-    for (std::size_t i = 0; i < n.children_.size(); ++i) CreateAll(*n.children_[i]);
+    for (std::size_t i = 0; i < n.children_.size(); ++i)
+        CreateAll(*n.children_[i]);
 }
 
 void Engine::StartPending(Node& n) {
@@ -84,7 +93,8 @@ void Engine::StartPending(Node& n) {
 }
 
 void Engine::Start() {
-    if (started_) return;
+    if (started_)
+        return;
     started_ = true;
     CreateAll(*root_);
     StartPending(*root_);
@@ -92,7 +102,8 @@ void Engine::Start() {
 }
 
 void Engine::OnComponentAttached(Component& c) {
-    if (auto* t = dynamic_cast<TriggerVolume*>(&c)) RegisterTrigger(t);
+    if (auto* t = dynamic_cast<TriggerVolume*>(&c))
+        RegisterTrigger(t);
     if (started_) {
         c.created_ = true;
         c.OnCreate();
@@ -103,7 +114,8 @@ void Engine::OnComponentAttached(Component& c) {
 void Engine::OnComponentDestroyed(Component& c) {
     ui.Forget(c);
     auto it = std::remove_if(tasks_.begin(), tasks_.end(), [&](TaskSlot& t) {
-        if (t.owner != &c) return false;
+        if (t.owner != &c)
+            return false;
         t.handle.destroy();
         return true;
     });
@@ -111,8 +123,10 @@ void Engine::OnComponentDestroyed(Component& c) {
 }
 
 void Engine::RegisterTrigger(TriggerVolume* t) {
-    if (auto* c = dynamic_cast<TriggerCapsule*>(t)) capsules_.push_back(c);
-    if (auto* b = dynamic_cast<TriggerBox*>(t)) boxes_.push_back(b);
+    if (auto* c = dynamic_cast<TriggerCapsule*>(t))
+        capsules_.push_back(c);
+    if (auto* b = dynamic_cast<TriggerBox*>(t))
+        boxes_.push_back(b);
 }
 
 void Engine::UnregisterTrigger(TriggerVolume* t) {
@@ -124,21 +138,26 @@ void Engine::UnregisterTrigger(TriggerVolume* t) {
     });
 }
 
-void Engine::QueueDestroy(Node* n) { destroyQueue_.push_back(n); }
+void Engine::QueueDestroy(Node* n) {
+    destroyQueue_.push_back(n);
+}
 
 void Engine::StartTask(Component& owner, Task task) {
-    if (task.Done()) return;
+    if (task.Done())
+        return;
     tasks_.push_back({&owner, task.Release()});
     Arm(tasks_.back());
 }
 
 void Engine::Arm(TaskSlot& slot) {
     auto& p = slot.handle.promise();
-    if (p.waiting && p.resumeAt < 0.0) p.resumeAt = time.gameTime + p.waitSeconds;
+    if (p.waiting && p.resumeAt < 0.0)
+        p.resumeAt = time.gameTime + p.waitSeconds;
 }
 
 void Engine::Frame(float dt, float unscaledDt) {
-    if (!started_) Start();
+    if (!started_)
+        Start();
     time.unscaledDeltaTime = unscaledDt < 0.0f ? dt : unscaledDt;
     time.deltaTime = dt * time.timeScale;
     time.gameTime += time.deltaTime;
@@ -152,7 +171,8 @@ void Engine::Frame(float dt, float unscaledDt) {
         StartPending(*root_);
     }
     ForEachActive(*root_, [](Component& c) {
-        if (!c.created_) return;
+        if (!c.created_)
+            return;
         if (!c.started_) {
             c.started_ = true;
             c.OnStart();
@@ -161,7 +181,8 @@ void Engine::Frame(float dt, float unscaledDt) {
     });
     RunTriggers();
     ForEachActive(*root_, [](Component& c) {
-        if (c.started_) c.OnAfterFrame();
+        if (c.started_)
+            c.OnAfterFrame();
     });
     RunTasks();
     FlushDestroyed();
@@ -173,14 +194,17 @@ void Engine::RunTriggers() {
     });
     for (std::size_t ci = 0; ci < capsules_.size(); ++ci) {
         TriggerCapsule* cap = capsules_[ci];
-        if (!cap->Live()) continue;
+        if (!cap->Live())
+            continue;
         for (std::size_t bi = 0; bi < boxes_.size(); ++bi) {
             TriggerBox* box = boxes_[bi];
-            if (!box->Live() || !cap->Live()) continue;
+            if (!box->Live() || !cap->Live())
+                continue;
             bool known = std::any_of(contacts_.begin(), contacts_.end(), [&](const Contact& c) {
                 return c.capsule == cap && c.box == box;
             });
-            if (known || !CapsuleTouchesBox(*cap, *box)) continue;
+            if (known || !CapsuleTouchesBox(*cap, *box))
+                continue;
             contacts_.push_back({cap, box});
             Node& capNode = cap->node();
             Node& boxNode = box->node();
@@ -198,17 +222,22 @@ void Engine::RunTasks() {
     const std::size_t count = tasks_.size();
     for (std::size_t i = 0; i < count; ++i) {
         TaskSlot slot = tasks_[i];
-        if (!slot.handle || slot.handle.done()) continue;
+        if (!slot.handle || slot.handle.done())
+            continue;
         Node& owner = slot.owner->node();
-        if (owner.destroyed_ || !owner.ActiveInHierarchy()) continue;
+        if (owner.destroyed_ || !owner.ActiveInHierarchy())
+            continue;
         auto& p = slot.handle.promise();
-        if (p.waiting && time.gameTime < p.resumeAt) continue;
+        if (p.waiting && time.gameTime < p.resumeAt)
+            continue;
         p.waiting = false;
         slot.handle.resume();
-        if (!slot.handle.done()) Arm(tasks_[i]);
+        if (!slot.handle.done())
+            Arm(tasks_[i]);
     }
     std::erase_if(tasks_, [](TaskSlot& t) {
-        if (!t.handle.done()) return false;
+        if (!t.handle.done())
+            return false;
         t.handle.destroy();
         return true;
     });
@@ -216,11 +245,13 @@ void Engine::RunTasks() {
 
 void Engine::Prune(Node& n) {
     std::erase_if(n.children_, [](const std::unique_ptr<Node>& c) { return c->destroyed_; });
-    for (auto& c : n.children_) Prune(*c);
+    for (auto& c : n.children_)
+        Prune(*c);
 }
 
 void Engine::FlushDestroyed() {
-    if (destroyQueue_.empty()) return;
+    if (destroyQueue_.empty())
+        return;
     destroyQueue_.clear();
     Prune(*root_);
 }
@@ -236,7 +267,8 @@ void Engine::SendPause(bool paused) {
 void Engine::DrawOverlay() {
     overlay.Clear();
     ForEachActive(*root_, [](Component& c) {
-        if (c.started_) c.OnOverlay();
+        if (c.started_)
+            c.OnOverlay();
     });
 }
 

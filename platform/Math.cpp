@@ -7,7 +7,8 @@ namespace mv {
 
 Quat AngleAxis(float degrees, Vec3 axis) {
     float len = glm::length(axis);
-    if (len <= 0.0f) return Identity();
+    if (len <= 0.0f)
+        return Identity();
     return glm::angleAxis(degrees * kDegToRad, axis / len);
 }
 
@@ -17,7 +18,8 @@ Quat Euler(float x, float y, float z) {
 
 Quat Nlerp(Quat a, Quat b, float t) {
     t = Clamp01(t);
-    if (glm::dot(a, b) < 0.0f) b = -b;
+    if (glm::dot(a, b) < 0.0f)
+        b = -b;
     Quat q(a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t,
            a.z + (b.z - a.z) * t);
     return glm::normalize(q);
@@ -27,11 +29,13 @@ Quat FromTo(Vec3 from, Vec3 to) {
     from = SafeNormalize(from);
     to = SafeNormalize(to);
     float d = glm::dot(from, to);
-    if (d >= 1.0f - 1e-6f) return Identity();
+    if (d >= 1.0f - 1e-6f)
+        return Identity();
     if (d <= -1.0f + 1e-6f) {
         // Opposite directions: any axis perpendicular to `from` will do.
         Vec3 axis = glm::cross(Vec3(1, 0, 0), from);
-        if (glm::dot(axis, axis) < 1e-6f) axis = glm::cross(Vec3(0, 1, 0), from);
+        if (glm::dot(axis, axis) < 1e-6f)
+            axis = glm::cross(Vec3(0, 1, 0), from);
         return glm::angleAxis(3.14159265f, glm::normalize(axis));
     }
     Vec3 c = glm::cross(from, to);
@@ -43,7 +47,9 @@ float Smooth(float t) {
     return t * t * (3.0f - 2.0f * t);
 }
 
-float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
+float Clamp(float v, float lo, float hi) {
+    return std::min(std::max(v, lo), hi);
+}
 
 Vec3 SafeNormalize(Vec3 v) {
     float len = glm::length(v);

@@ -19,7 +19,9 @@ using Color = glm::vec4;
 
 inline constexpr float kDegToRad = 0.017453292f;
 
-inline Quat Identity() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
+inline Quat Identity() {
+    return Quat(1.0f, 0.0f, 0.0f, 0.0f);
+}
 
 // Rotation by `degrees` about `axis` (normalised here).
 Quat AngleAxis(float degrees, Vec3 axis);
@@ -27,7 +29,9 @@ Quat AngleAxis(float degrees, Vec3 axis);
 // Euler angles in degrees: the turn about z, then about x, then about y.
 Quat Euler(float x, float y, float z);
 
-inline Vec3 Rotate(const Quat& q, const Vec3& v) { return q * v; }
+inline Vec3 Rotate(const Quat& q, const Vec3& v) {
+    return q * v;
+}
 
 // Normalised linear interpolation along the shorter arc; t is clamped to 0..1.
 Quat Nlerp(Quat a, Quat b, float t);
@@ -39,7 +43,9 @@ Quat FromTo(Vec3 from, Vec3 to);
 float Smooth(float t);
 
 float Clamp(float v, float lo, float hi);
-inline float Clamp01(float v) { return Clamp(v, 0.0f, 1.0f); }
+inline float Clamp01(float v) {
+    return Clamp(v, 0.0f, 1.0f);
+}
 
 // Divides by the length when it is above 0.00001, else gives the zero vector.
 Vec3 SafeNormalize(Vec3 v);

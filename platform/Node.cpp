@@ -5,7 +5,8 @@
 namespace mv {
 
 Component::~Component() {
-    if (engine_) engine_->OnComponentDestroyed(*this);
+    if (engine_)
+        engine_->OnComponentDestroyed(*this);
 }
 
 Node::Node(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
@@ -26,7 +27,8 @@ Node& Node::AddChild(std::string name) {
 
 Node* Node::Child(std::string_view name) const {
     for (auto& c : children_) {
-        if (c->name_ == name && !c->destroyed_) return c.get();
+        if (c->name_ == name && !c->destroyed_)
+            return c.get();
     }
     return nullptr;
 }
@@ -43,14 +45,16 @@ Node* Node::Find(std::string_view path) const {
 }
 
 std::string Node::Path() const {
-    if (!parent_) return name_;
+    if (!parent_)
+        return name_;
     std::string p = parent_->Path();
     return p.empty() ? name_ : p + "/" + name_;
 }
 
 bool Node::ActiveInHierarchy() const {
     for (const Node* n = this; n; n = n->parent_) {
-        if (!n->active_) return false;
+        if (!n->active_)
+            return false;
     }
     return true;
 }
@@ -62,7 +66,8 @@ Mat4 Node::WorldMatrix() const {
 }
 
 Vec3 Node::WorldPosition() const {
-    if (!parent_) return localPosition;
+    if (!parent_)
+        return localPosition;
     return Vec3(parent_->WorldMatrix() * Vec4(localPosition, 1.0f));
 }
 
@@ -87,7 +92,8 @@ void Node::Attach(std::unique_ptr<Component> c) {
 }
 
 void Node::Destroy() {
-    if (destroyed_) return;
+    if (destroyed_)
+        return;
     destroyed_ = true;
     engine_->QueueDestroy(this);
 }

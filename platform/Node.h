@@ -98,7 +98,8 @@ public:
     template <class T>
     T* Get() const {
         for (auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (auto* t = dynamic_cast<T*>(c.get()))
+                return t;
         }
         return nullptr;
     }

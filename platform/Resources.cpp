@@ -13,7 +13,8 @@ namespace {
 
 std::optional<std::string> ReadFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
@@ -21,10 +22,12 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file) {
 
 // A path from the game is relative and never climbs out of the resource root.
 bool SafeRelative(std::string_view path) {
-    if (path.empty() || path.front() == '/') return false;
+    if (path.empty() || path.front() == '/')
+        return false;
     std::filesystem::path p{std::string(path)};
     for (const auto& part : p) {
-        if (part == "..") return false;
+        if (part == "..")
+            return false;
     }
     return true;
 }
@@ -32,25 +35,30 @@ bool SafeRelative(std::string_view path) {
 }  // namespace
 
 std::optional<std::string> FolderResources::LoadText(std::string_view path) {
-    if (!SafeRelative(path)) return std::nullopt;
+    if (!SafeRelative(path))
+        return std::nullopt;
     return ReadFile(root_ / (std::string(path) + ".txt"));
 }
 
 std::optional<std::string> FolderResources::LoadBytes(std::string_view path) {
-    if (!SafeRelative(path)) return std::nullopt;
+    if (!SafeRelative(path))
+        return std::nullopt;
     return ReadFile(root_ / std::string(path));
 }
 
 std::shared_ptr<Clip> FolderResources::LoadClip(std::string_view path) {
-    if (!SafeRelative(path)) return nullptr;
+    if (!SafeRelative(path))
+        return nullptr;
     std::filesystem::path base = root_ / std::string(path);
     std::filesystem::path ogg = base;
     ogg += ".ogg";
     std::error_code ec;
-    if (std::filesystem::exists(ogg, ec)) return DecodeOgg(ogg);
+    if (std::filesystem::exists(ogg, ec))
+        return DecodeOgg(ogg);
     std::filesystem::path wav = base;
     wav += ".wav";
-    if (std::filesystem::exists(wav, ec)) return DecodeWav(wav);
+    if (std::filesystem::exists(wav, ec))
+        return DecodeWav(wav);
     return nullptr;
 }
 
@@ -65,7 +73,8 @@ std::shared_ptr<Clip> DecodeOgg(const std::filesystem::path& file) {
     std::vector<std::int16_t> mono(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i) {
         int sum = 0;
-        for (int c = 0; c < channels; ++c) sum += out[i * channels + c];
+        for (int c = 0; c < channels; ++c)
+            sum += out[i * channels + c];
         mono[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(sum / channels);
     }
     free(out);
@@ -89,14 +98,17 @@ std::shared_ptr<Clip> DecodeWav(const std::filesystem::path& file) {
     while (pos + 8 <= d.size()) {
         std::size_t len = u32(pos + 4);
         std::size_t body = pos + 8;
-        if (body + len > d.size()) len = d.size() - body;
+        if (body + len > d.size())
+            len = d.size() - body;
         if (d.compare(pos, 4, "fmt ") == 0 && len >= 16) {
-            if (u16(body) != 1) return nullptr;  // PCM only
+            if (u16(body) != 1)
+                return nullptr;  // PCM only
             channels = static_cast<int>(u16(body + 2));
             rate = static_cast<int>(u32(body + 4));
             bits = static_cast<int>(u16(body + 14));
         } else if (d.compare(pos, 4, "data") == 0) {
-            if (channels < 1 || bits != 16) return nullptr;
+            if (channels < 1 || bits != 16)
+                return nullptr;
             std::size_t frames = len / (2 * static_cast<std::size_t>(channels));
             std::vector<std::int16_t> mono(frames);
             for (std::size_t i = 0; i < frames; ++i) {

@@ -2,11 +2,14 @@
 
 namespace mv {
 
-void Input::Push(const Event& e) { queue_.push_back(e); }
+void Input::Push(const Event& e) {
+    queue_.push_back(e);
+}
 
 void Input::BeginFrame() {
     pointerDown_ = pointerUp_ = false;
-    for (bool& k : keyDown_) k = false;
+    for (bool& k : keyDown_)
+        k = false;
     for (const Event& e : queue_) {
         switch (e.kind) {
             case EventKind::PointerDown:
@@ -36,7 +39,8 @@ void Input::BeginFrame() {
 }
 
 int Random::Range(int a, int b) {
-    if (b <= a) return a;
+    if (b <= a)
+        return a;
     std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) - a);
     // Rejection keeps the draw uniform for every span.
     std::uint64_t limit = gen_.max() - gen_.max() % span;

@@ -17,7 +17,7 @@ struct Time {
     float deltaTime = 0.0f;          // last frame on the game clock, seconds
     float unscaledDeltaTime = 0.0f;  // last frame on the real clock
     float timeScale = 1.0f;
-    double gameTime = 0.0;           // game clock since start
+    double gameTime = 0.0;  // game clock since start
     double realtimeSinceStart = 0.0;
     std::uint64_t frameCount = 0;
 };
@@ -32,7 +32,7 @@ public:
     bool PointerDown() const { return pointerDown_; }  // went down during this frame
     bool PointerUp() const { return pointerUp_; }      // went up during this frame
     bool PointerHeld() const { return pointerHeld_; }
-    Vec2 PointerPosition() const { return pointerPos_; }  // pixels, origin bottom left
+    Vec2 PointerPosition() const { return pointerPos_; }     // pixels, origin bottom left
     Vec2 PointerPressPosition() const { return pressPos_; }  // where the last press went down
     // The current press began on the interface (a button, a picture, a scroll view), or one
     // that did ended this frame: steering may ignore the pointer then. Set by the UI dispatch.

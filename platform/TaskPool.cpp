@@ -17,18 +17,21 @@ struct FreeBlock {
 
 FreeBlock* g_free[kClasses] = {};
 
-std::size_t ClassOf(std::size_t size) { return (size + kClass - 1) / kClass; }
+std::size_t ClassOf(std::size_t size) {
+    return (size + kClass - 1) / kClass;
+}
 
 }  // namespace
 
 void* TaskFrameAlloc(std::size_t size) {
     std::size_t c = ClassOf(size);
-    if (c >= kClasses) return ::operator new(size);
+    if (c >= kClasses)
+        return ::operator new(size);
     if (FreeBlock* b = g_free[c]) {
         g_free[c] = b->next;
         return b;
     }
-    return ::operator new(c * kClass);
+    return ::operator new(c* kClass);
 }
 
 void TaskFrameFree(void* p, std::size_t size) {

@@ -39,7 +39,8 @@ float DistanceSquared(const BoxFrame& f, Vec3 p) {
     for (int i = 0; i < 3; ++i) {
         float local = glm::dot(d, f.axis[i]);
         float excess = std::fabs(local) - f.half[i];
-        if (excess > 0.0f) sum += excess * excess;
+        if (excess > 0.0f)
+            sum += excess * excess;
     }
     return sum;
 }
@@ -61,7 +62,8 @@ bool CapsuleTouchesBox(const TriggerCapsule& capsule, const TriggerBox& box) {
     // Cheap rejection by bounding spheres: most boxes are far away.
     float reach = radius + halfSegment + glm::length(f.half);
     Vec3 gap = centre - f.origin;
-    if (glm::dot(gap, gap) > reach * reach) return false;
+    if (glm::dot(gap, gap) > reach * reach)
+        return false;
 
     // The squared distance from the box along the segment is convex: a ternary search finds
     // its minimum.

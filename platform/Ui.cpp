@@ -13,10 +13,12 @@ float TextLabel::PreferredHeight() const {
 }
 
 void Button::Tap() {
-    if (!interactable) return;
+    if (!interactable)
+        return;
     // A handler may rebuild the screen and with it this button: run from a copy.
     auto handlers = listeners_;
-    for (auto& f : handlers) f();
+    for (auto& f : handlers)
+        f();
 }
 
 }  // namespace mv

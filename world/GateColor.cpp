@@ -14,7 +14,8 @@ void GateColor::OnCreate() {
 
 void GateColor::OnFrame() {
     MeshSlot* slot = node().Get<MeshSlot>();
-    if (!slot || !slot->mesh) return;
+    if (!slot || !slot->mesh)
+        return;
     Mesh& m = *slot->mesh;
     if (last.a == 0.0f && !m.uv2.empty() && !m.uv3.empty()) {
         color = Color(m.uv2[0].x, m.uv2[0].y, m.uv3[0].x, 1.0f);
@@ -26,7 +27,8 @@ void GateColor::OnFrame() {
     }
     if (index != lindex) {
         const auto& palette = sMain->sMap->gateColors;
-        if (index >= 0 && index < static_cast<int>(palette.size())) color = palette[index];
+        if (index >= 0 && index < static_cast<int>(palette.size()))
+            color = palette[index];
         lindex = index;
     }
 }

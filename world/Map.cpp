@@ -26,8 +26,10 @@ void Map::OnCreate() {
     std::size_t from = 0;
     while (from <= palette.size()) {
         std::size_t comma = palette.find(',', from);
-        if (comma == std::string::npos) comma = palette.size();
-        gateColors.push_back(Main::HexToColor(std::string_view(palette).substr(from, comma - from)));
+        if (comma == std::string::npos)
+            comma = palette.size();
+        gateColors.push_back(
+            Main::HexToColor(std::string_view(palette).substr(from, comma - from)));
         from = comma + 1;
     }
 }
@@ -72,7 +74,8 @@ void Map::MakeGatePool() {
 }
 
 void Map::OnFrame() {
-    if (sMain->state != kStatePlaying) return;
+    if (sMain->state != kStatePlaying)
+        return;
     const float runPos = sMain->runPos;
 
     // Gate upkeep: retire one gate behind, or ask for the next frame ahead.
@@ -94,7 +97,8 @@ void Map::OnFrame() {
 
 void Map::Init(float offset) {
     activeGates.clear();
-    for (TextLabel* label : gates) label->node().parent()->SetActive(false);
+    for (TextLabel* label : gates)
+        label->node().parent()->SetActive(false);
     colorsState.assign(gateColors.size(), 0);
     lastPos = sMain->runPos + (offset + 1.0f) * floorStartPad;
 }
@@ -144,16 +148,20 @@ float Map::AddGate(std::string_view name, float distance, Color color, Color fon
 
 int Map::GetGateColor() {
     const int count = static_cast<int>(colorsState.size());
-    if (count == 0) return 0;
+    if (count == 0)
+        return 0;
     int a = colorsState[0];
     for (int i = 0; i < count; ++i) {
-        if (colorsState[i] > 0) colorsState[i] -= 1;
-        if (colorsState[i] < a) a = colorsState[i];
+        if (colorsState[i] > 0)
+            colorsState[i] -= 1;
+        if (colorsState[i] < a)
+            a = colorsState[i];
     }
     int candidates[64];
     int found = 0;
     for (int i = 0; i < count && found < 64; ++i) {
-        if (colorsState[i] == a) candidates[found++] = i;
+        if (colorsState[i] == a)
+            candidates[found++] = i;
     }
     const int chosen = found > 0 ? candidates[engine().random.Range(0, found)] : 0;
     auto bump = [&](int at, int by) { colorsState[((at % count) + count) % count] += by; };
@@ -188,7 +196,8 @@ Task Map::DoGateActionOk(Node& obj) {
             co_await NextFrame{};
             continue;
         }
-        if (state != kStatePlaying) co_return;
+        if (state != kStatePlaying)
+            co_return;
         const float dt = engine().time.deltaTime;
         const float k = spd / speed;
         const float w = Clamp(1.1f * k, 0.0f, 1.0f);
@@ -213,7 +222,8 @@ Task Map::DoGateActionOk(Node& obj) {
             co_await NextFrame{};
             continue;
         }
-        if (state != kStatePlaying) co_return;
+        if (state != kStatePlaying)
+            co_return;
         const float dt = engine().time.deltaTime;
         const Vec3 target =
             character.WorldPosition() - character.Forward() * fw + character.Up() * up;

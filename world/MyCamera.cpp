@@ -7,9 +7,13 @@
 
 namespace mv {
 
-void MyCamera::OnCreate() { sMain = engine().Find("Main")->Get<Main>(); }
+void MyCamera::OnCreate() {
+    sMain = engine().Find("Main")->Get<Main>();
+}
 
-Vec3 MyCamera::Top() const { return Vec3(0.0f, sMain->sMap->floorRadius, 0.0f); }
+Vec3 MyCamera::Top() const {
+    return Vec3(0.0f, sMain->sMap->floorRadius, 0.0f);
+}
 
 void MyCamera::OnStart() {
     const Display& d = engine().display;
@@ -29,7 +33,8 @@ void MyCamera::Pos(int pid, bool instant) {
     }
     transitionVec = node().localPosition - Top();
     Vec3 target = pos[pid];
-    if (pid == 1) target += Vec3(-trackOffset, 0.0f, 0.0f);
+    if (pid == 1)
+        target += Vec3(-trackOffset, 0.0f, 0.0f);
     transitionVecRot = FromTo(transitionVec, target);
     const float from = glm::length(transitionVec);
     transitionVecSize = from > 0.00001f ? glm::length(pos[pid]) / from : 1.0f;
@@ -54,7 +59,8 @@ void MyCamera::OnAfterFrame() {
         }
         return;
     }
-    if (sMain->state != kStatePlaying) return;
+    if (sMain->state != kStatePlaying)
+        return;
     const float p = sMain->sPlayer->moveValue;
     if (moveValue < p) {
         moveValue = std::min(moveValue + speed * dt, p);

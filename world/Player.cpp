@@ -14,7 +14,8 @@ std::vector<std::string> SplitCommas(const std::string& s) {
     std::vector<std::string> out;
     std::stringstream in(s);
     std::string item;
-    while (std::getline(in, item, ',')) out.push_back(item);
+    while (std::getline(in, item, ','))
+        out.push_back(item);
     return out;
 }
 
@@ -26,8 +27,10 @@ constexpr int kPieceCells[3] = {3, 2, 0};
 
 void Player::OnCreate() {
     sMain = engine().Find("Main")->Get<Main>();
-    if (Node* c = node().Child("Character")) anim = c->Get<Animator>();
-    if (Node* m = node().Find("Character/Model")) render = m->Get<SkinnedModel>();
+    if (Node* c = node().Child("Character"))
+        anim = c->Get<Animator>();
+    if (Node* m = node().Find("Character/Model"))
+        render = m->Get<SkinnedModel>();
 
     skinColor = Main::HexToColor("777777");
     const std::string bottoms =
@@ -77,24 +80,30 @@ void Player::Mode(int mid, bool instant) {
     if (instant) {
         node().localRotation = rot[mid];
         transitionState = 0;
-        if (anim) anim->SetInteger("mode", mid);
+        if (anim)
+            anim->SetInteger("mode", mid);
     } else {
         transitionRot[0] = node().localRotation;
         transitionRot[1] = rot[mid];
         transitionAnim = mid;
         transitionState = 10;
     }
-    if (anim) anim->speed = mid == 1 ? sMain->playerSpeed / sMain->playerSpeedBase : 1.0f;
+    if (anim)
+        anim->speed = mid == 1 ? sMain->playerSpeed / sMain->playerSpeedBase : 1.0f;
 }
 
 void Player::StartAnimation(int mid) {
-    if (anim) anim->SetInteger("mode", mid);
+    if (anim)
+        anim->SetInteger("mode", mid);
 }
 
-void Player::Move(int val) { stateMove = val; }
+void Player::Move(int val) {
+    stateMove = val;
+}
 
 void Player::Pause(bool pause) {
-    if (anim) anim->speed = pause ? 0.0f : sMain->playerSpeed / sMain->playerSpeedBase;
+    if (anim)
+        anim->speed = pause ? 0.0f : sMain->playerSpeed / sMain->playerSpeedBase;
 }
 
 void Player::Set() {
@@ -123,7 +132,8 @@ void Player::Set() {
 void Player::OnFrame() {
     const float dt = engine().time.deltaTime;
     if (transitionState < 1) {
-        if (sMain->state != kStatePlaying) return;
+        if (sMain->state != kStatePlaying)
+            return;
         moveValue = Clamp(moveValue + speedMove * dt * static_cast<float>(stateMove), -1.0f, 1.0f);
         Set();
         return;
@@ -138,13 +148,15 @@ void Player::OnFrame() {
         if (moveValue == -1.0f) {
             transitionValue = 0.0f;
             transitionState = 8;
-            if (anim) anim->SetInteger("mode", transitionAnim);
+            if (anim)
+                anim->SetInteger("mode", transitionAnim);
         }
         return;
     }
     transitionValue += sMain->playerSpeed * transitionRatio * dt;
     node().localRotation = Nlerp(transitionRot[0], transitionRot[1], Smooth(transitionValue));
-    if (transitionValue >= 1.0f) transitionState = 0;
+    if (transitionValue >= 1.0f)
+        transitionState = 0;
 }
 
 void Player::OnContact(TriggerVolume& other) {
@@ -179,7 +191,8 @@ void Player::MeshColor(Mesh& m, int id) {
 }
 
 void Player::AddMesh(int id) {
-    if (!render || !render->mesh) return;
+    if (!render || !render->mesh)
+        return;
     meshId = id;
     meshObj = std::make_shared<Mesh>();
     meshObj->vertices = render->mesh->vertices;
@@ -202,13 +215,15 @@ void Player::Repaint(int id) {
         }
     }
     const int piece = id / 100 - 1;
-    if (piece < 0 || piece > 2) return;
+    if (piece < 0 || piece > 2)
+        return;
     colors[piece] = id % 100;
     sMain->SavesSave(kPieceKeys[piece], id % 100, true);
 }
 
 void AnimationState::OnStateExit(Animator& animator) {
-    if (animator.GetInteger("mode") > 10) animator.SetInteger("mode", 0);
+    if (animator.GetInteger("mode") > 10)
+        animator.SetInteger("mode", 0);
 }
 
 }  // namespace mv

@@ -14,19 +14,22 @@ void HeadlessAudio::Stop(AudioSource& source) {
 
 void HeadlessAudio::Pause(AudioSource& source) {
     for (Voice& v : voices_) {
-        if (v.source == &source) v.paused = true;
+        if (v.source == &source)
+            v.paused = true;
     }
 }
 
 void HeadlessAudio::Resume(AudioSource& source) {
     for (Voice& v : voices_) {
-        if (v.source == &source) v.paused = false;
+        if (v.source == &source)
+            v.paused = false;
     }
 }
 
 void HeadlessAudio::Advance(float seconds) {
     for (Voice& v : voices_) {
-        if (!v.paused) v.remaining -= seconds;
+        if (!v.paused)
+            v.remaining -= seconds;
     }
     std::erase_if(voices_, [](const Voice& v) { return v.remaining <= 0.0f; });
 }
@@ -40,7 +43,8 @@ void HeadlessBackend::Frame() {
     engine_.Frame(frameTime_);
     // No picture to draw, but the overlay's list is kept for tests, as a window would draw it.
     engine_.DrawOverlay();
-    if (audio_) audio_->Advance(frameTime_);
+    if (audio_)
+        audio_->Advance(frameTime_);
 }
 
 }  // namespace mv

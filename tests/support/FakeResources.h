@@ -17,23 +17,25 @@ public:
 
     std::optional<std::string> LoadText(std::string_view path) override {
         auto it = texts.find(path);
-        if (it == texts.end()) return std::nullopt;
+        if (it == texts.end())
+            return std::nullopt;
         return it->second;
     }
     // Files named with their extension that a test supplies ("config.ini"); the others,
     // such as the fonts, come from the source tree's assets, as the game ships them.
     std::map<std::string, std::string, std::less<>> files;
     std::optional<std::string> LoadBytes(std::string_view path) override {
-        if (auto it = files.find(path); it != files.end()) return it->second;
+        if (auto it = files.find(path); it != files.end())
+            return it->second;
         return FolderResources(MIRVANE_SOURCE_DIR "/assets").LoadBytes(path);
     }
     std::shared_ptr<Clip> LoadClip(std::string_view path) override {
         auto it = clips.find(path);
-        if (it == clips.end()) return nullptr;
+        if (it == clips.end())
+            return nullptr;
         ++clipsLoaded;
         return std::make_shared<Clip>(
-            std::vector<std::int16_t>(static_cast<std::size_t>(it->second * 1000.0f + 0.5f)),
-            1000);
+            std::vector<std::int16_t>(static_cast<std::size_t>(it->second * 1000.0f + 0.5f)), 1000);
     }
 
     // A learnable language in `slot`: numbers 0..99 written as digits, every clip
@@ -45,7 +47,8 @@ public:
             phrases += "n" + std::to_string(k) + "\n";
             clips[dir + "/" + std::to_string(k)] = clipLength;
         }
-        for (int k = 1; k <= 46; ++k) interface += "text " + std::to_string(k) + "\n";
+        for (int k = 1; k <= 46; ++k)
+            interface += "text " + std::to_string(k) + "\n";
         texts[dir + "/phrases"] = phrases;
         texts[dir + "/interface"] = interface;
         texts[dir + "/name"] = "L0\nL1\nL2\nL3\nL4\nL5\nL6\n";

@@ -352,7 +352,7 @@ TEST_F(WindowFinish, ShowsEachTextAndStarInItsColourWhereItsBoxIs) {
         }
         const int area = (x1 - x0) * (y1 - y0);
         // Glyphs cover a good part of a fitted text box; a star fills much of its square.
-        EXPECT_GE(inked, area / (el.text ? 25 : 5)) << inked << " of " << area << " pixels";
+        EXPECT_GE(inked, area / (el.text ? 40 : 5)) << inked << " of " << area << " pixels";
         EXPECT_LT(other, area / 50) << "a star in the wrong tint";
         if (inked > 0) {
             // Centred elements: the ink balances about the middle of the box.

@@ -1,0 +1,76 @@
+// bare_window: the floor under the game's frame times. A GLFW window with an OpenGL ES 3.0
+// context that only clears and swaps, vsync off, no pacing; it prints the same figures as
+// window_play for the same window size.
+//
+//   bare_window [FRAMES] [WIDTHxHEIGHT]     (default: 2000 1080x1920)
+#include <GLES3/gl3.h>
+#include <GLFW/glfw3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "bench/FrameStats.h"
+
+namespace {
+
+void OnError(int, const char* text) {
+    std::fprintf(stderr, "bare_window: %s\n", text ? text : "GLFW error");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 2000;
+    int width = 1080, height = 1920;
+    if (argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) {
+        std::fprintf(stderr, "usage: bare_window [FRAMES] [WIDTHxHEIGHT]\n");
+        return 2;
+    }
+    if (frames < 1 || width < 16 || height < 16) {
+        std::fprintf(stderr, "usage: bare_window [FRAMES] [WIDTHxHEIGHT]\n");
+        return 2;
+    }
+    glfwSetErrorCallback(OnError);
+    if (!glfwInit())
+        return 1;
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    GLFWwindow* window = glfwCreateWindow(width, height, "bare_window", nullptr, nullptr);
+    if (!window) {
+        glfwTerminate();
+        return 1;
+    }
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(0);
+    int fbw = 0, fbh = 0;
+    glfwGetFramebufferSize(window, &fbw, &fbh);
+
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(frames));
+    Clock::time_point last = Clock::now();
+    // The first swap sets up the window's buffers; it is not a frame like the others.
+    for (int i = -1; i < frames && !glfwWindowShouldClose(window); ++i) {
+        glfwPollEvents();
+        const float shade = static_cast<float>(i & 255) / 255.0f;
+        glViewport(0, 0, fbw, fbh);
+        glClearColor(shade, 0.5f, 1.0f - shade, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glfwSwapBuffers(window);
+        const Clock::time_point now = Clock::now();
+        if (i >= 0)
+            times.push_back(std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+    char what[64];
+    std::snprintf(what, sizeof what, "bare window %dx%d", fbw, fbh);
+    mv::bench::PrintFrameStats(what, std::move(times));
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return 0;
+}
