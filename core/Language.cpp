@@ -6,13 +6,11 @@
 #include <string_view>
 
 #include "core/Main.h"
+#include "core/TextLines.h"
 #include "platform/Engine.h"
 
 namespace mv {
 
-namespace {
-
-// Carriage returns removed, split at line feeds, empty pieces kept.
 std::vector<std::string> SplitLines(std::string_view text) {
     std::vector<std::string> lines;
     std::string current;
@@ -29,6 +27,8 @@ std::vector<std::string> SplitLines(std::string_view text) {
     lines.push_back(std::move(current));
     return lines;
 }
+
+namespace {
 
 // A decimal with '.' whatever the locale, an optional sign and exponent; anything else is 0.
 float ParseLead(std::string_view s) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Main.h"
+#include "core/TextLines.h"
 #include "menu/Menu.h"
 #include "platform/Engine.h"
 #include "screens/ScreenItems.h"
@@ -15,27 +16,14 @@ namespace {
 
 // Line j of a language's name resource is its name written in language j.
 std::vector<std::string> NameLines(Engine& engine, int language) {
-    std::vector<std::string> lines;
     const std::string path = "Languages/" + std::to_string(language) + "/name";
     const std::optional<std::string> text = engine.resources().LoadText(path);
     if (!text) {
         std::fprintf(stderr, "mirvane: %s is missing; the language is shown by its number\n",
                      path.c_str());
-        return lines;
+        return {};
     }
-    std::string current;
-    for (char ch : *text) {
-        if (ch == '\r')
-            continue;
-        if (ch == '\n') {
-            lines.push_back(std::move(current));
-            current.clear();
-        } else {
-            current.push_back(ch);
-        }
-    }
-    lines.push_back(std::move(current));
-    return lines;
+    return SplitLines(*text);
 }
 
 // The name of `language` in language `in`; a short or missing name resource falls back to
