@@ -56,7 +56,8 @@ bool GlWindow::Open(const GlWindowDesc& desc, std::string* error) {
     glfwSetErrorCallback(OnGlfwError);
     if (!glfwInit()) {
         if (error)
-            *error = "cannot start the window system (" + g_lastError + ")";
+            *error = "cannot start the window system (" + g_lastError +
+                     "); --headless runs the game without a window";
         return false;
     }
     ownsGlfw_ = true;
