@@ -83,6 +83,8 @@ int RunWindow(const WindowOptions& options) {
     }
 
     Main& main = BuildGameScene(engine);
+    if (Node* d = engine.Find("Diagnostics"))
+        d->SetActive(options.diagnostics);
     engine.Start();
     std::unique_ptr<Pilot> pilot;
     std::unique_ptr<Autoplay> autoplay;

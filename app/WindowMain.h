@@ -37,6 +37,8 @@ struct WindowOptions {
     // Stop after this many frames (0: no limit); running out during autoplay is a failure.
     std::uint64_t maxFrames = 0;
     bool forceDesktopGl = false;
+    // Shows the frame-rate graph and counter over the game.
+    bool diagnostics = false;
     // Called after each frame's game step, before drawing; for tests and tools.
     std::function<void(Engine&, Main&)> afterFrame;
     // Called for each level the pilot finishes.

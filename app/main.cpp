@@ -33,6 +33,7 @@ const char* kUsage =
     "                        $XDG_DATA_HOME/mirvane/settings.sqlite3)\n"
     "  --capture DIR         write screenshots of the window into DIR ...\n"
     "  --capture-every S     ... every S seconds of game time\n"
+    "  --diagnostics         show the frame-rate graph and counter in the window\n"
     "  --json                print one JSON line per finished level\n"
     "  --help                this text\n";
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     std::optional<std::uint64_t> seed;
     std::optional<std::pair<int, int>> screen;
     bool json = false;
+    bool diagnostics = false;
     std::filesystem::path captureDir;
     float captureEvery = 0.0f;
     std::filesystem::path data = DefaultDataFolder();
@@ -136,6 +138,8 @@ int main(int argc, char** argv) {
             captureEvery = Number<float>(a, value());
             if (!(captureEvery > 0.0f))
                 Fail("--capture-every takes a positive number of seconds");
+        } else if (a == "--diagnostics") {
+            diagnostics = true;
         } else if (a == "--json") {
             json = true;
         } else {
@@ -188,6 +192,7 @@ int main(int argc, char** argv) {
         w.captureDir = captureDir;
         w.captureEvery = captureEvery;
         w.onLevel = report;
+        w.diagnostics = diagnostics;
         return mv::RunWindow(w);
     }
 

@@ -39,8 +39,8 @@ inline void PrintFrameStats(const char* what, std::vector<double> seconds) {
     std::sort(seconds.begin(), seconds.end());
     double rss = 0.0, peak = 0.0;
     ReadMemory(rss, peak);
-    std::printf("%s: %zu frames, median %.2f ms, p99 %.2f ms, VmRSS %.1f MB (peak %.1f MB)\n",
-                what, seconds.size(), 1000.0 * Percentile(seconds, 0.5),
+    std::printf("%s: %zu frames, median %.2f ms, p99 %.2f ms, VmRSS %.1f MB (peak %.1f MB)\n", what,
+                seconds.size(), 1000.0 * Percentile(seconds, 0.5),
                 1000.0 * Percentile(seconds, 0.99), rss, peak);
     std::fflush(stdout);
 }

@@ -99,11 +99,12 @@ Main& BuildGameScene(Engine& engine) {
     pauseText.Get<UiRect>()->pivot = {1.0f, 1.0f};
     pauseText.Add<TextLabel>().text = "II";
 
-    // Developer read-outs: the frame-rate graph and counter, and F9 for a screenshot.
+    // Developer read-outs: the frame-rate graph and counter (the window shows them only when
+    // asked to), and F9 for a screenshot, always.
     Node& diagnostics = root.AddChild("Diagnostics");
     diagnostics.Add<gfps>();
     diagnostics.Add<fps>();
-    diagnostics.Add<Screenshot>();
+    root.AddChild("Screenshot").Add<Screenshot>();
 
     // Pictures under assets/pictures, painted by tools/make_pictures.
     auto picture = [](const char* path) { return std::make_shared<Picture>(Picture{path}); };

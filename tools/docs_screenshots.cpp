@@ -112,9 +112,8 @@ int main(int argc, char** argv) {
     // No store given: an empty one in memory, so earlier runs leave nothing behind.
     o.afterFrame = [&](Engine& e, Main& m) {
         if (!pilot) {
-            // The frame-rate counter and graph are for developers, not for the README.
-            if (Node* d = e.Find("Diagnostics"))
-                d->SetActive(false);
+            // English screens whatever the machine's locale; the intro has not handed over yet.
+            e.system.deviceLanguage = "en";
             // The shortest level length keeps the run to a few seconds of play.
             m.gameLevelSize = 0;
             pilot = std::make_unique<Pilot>(e, m, PilotOptions{0.0f, -1, 3});
