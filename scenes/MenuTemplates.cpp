@@ -18,10 +18,12 @@ UiRect& TopLeft(Node& n) {
     return r;
 }
 
-// Nothing shows until the menu gives it a colour.
-Image& Clear(Node& n) {
+// Nothing shows until the menu gives it a colour; then a rounded plate when `plate` names one.
+Image& Clear(Node& n, const char* plate = nullptr) {
     Image& img = n.Add<Image>();
     img.tint = Color(0.0f);
+    if (plate)
+        img.picture = std::make_shared<Picture>(Picture{plate});
     return img;
 }
 
@@ -56,14 +58,14 @@ Node& MenuLayerTemplate(Node& parent) {
     cr.anchor = {0.5f, 1.0f};
     cr.pivot = {0.0f, 1.0f};
     cr.size = {0.0f, 0.0f};
-    Clear(content);
+    Clear(content, "bg_panel");
     return layer;
 }
 
 Node& MenuButtonTemplate(Node& parent) {
     Node& n = parent.AddChild("Button");
     TopLeft(n);
-    Clear(n);
+    Clear(n, "bg_button");
     n.Add<Button>();
     return n;
 }

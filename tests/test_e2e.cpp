@@ -111,3 +111,24 @@ TEST(Level, WithoutInputTheRunnerStaysInItsLaneAndLosesFrames) {
 }
 
 }  // namespace mv::test
+
+namespace mv::test {
+
+TEST(Level, ThePauseButtonTappedDuringPlayPausesAndContinueResumes) {
+    Game g({.seed = 4, .clipLength = 0.8f, .pilot = PilotOptions{}});
+    g.PastIntro();
+    g.main().gameLevel = 12;
+    g.main().GameLoad();
+    g.Frames(61 * 5);
+    ASSERT_EQ(g.main().state, kStatePlaying);
+    Pilot& pilot = *g.session->pilot();
+    ASSERT_TRUE(g.session->RunUntil([&] { return pilot.Tap("Canvas/Interface/Menu"); }, 61 * 5))
+        << "the pause button stays out of reach";
+    ASSERT_TRUE(g.session->RunUntil([&] { return g.main().state == kStatePaused; }, 10));
+    ASSERT_TRUE(g.session->RunUntil([&] { return g.main().sMenu->GetLast() == kScreenPause; }, 61));
+    ASSERT_TRUE(g.session->RunUntil(
+        [&] { return pilot.Tap("Canvas/Menu/Layers/160/Items/Viewport/Content/Item_1"); }, 61 * 2));
+    EXPECT_TRUE(g.session->RunUntil([&] { return g.main().state == kStatePlaying; }, 61));
+}
+
+}  // namespace mv::test

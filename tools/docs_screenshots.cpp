@@ -55,11 +55,13 @@ std::vector<Step> Script() {
         {"the main screen", on(kScreenMain), 90, "main_menu.png", kPathPlay},
         {"the play screen", on(kScreenPlay), 60, "play_screen.png", kPathStart},
         // Some seconds into the level, when the first frames' gates stand ahead.
-        {"a level in play",
-         [](const Main& m) { return m.state == kStatePlaying; },
-         61 * 9,
-         "level.png",
-         {}},
+        {"a level in play", [](const Main& m) { return m.state == kStatePlaying; }, 61 * 9,
+         "level.png", "Canvas/Interface/Menu"},
+        {"the pause screen",
+         [](const Main& m) {
+             return m.state == kStatePaused && m.sMenu->GetLast() == kScreenPause;
+         },
+         30, "pause.png", kPathPauseContinue},
         {"the finish screen", on(kScreenFinish), 120, "finish.png", BackPath(kScreenFinish)},
         {"the main screen again", on(kScreenMain), 30, nullptr, kPathLanguages},
         {"the languages screen", on(kScreenLanguages), 30, nullptr,
