@@ -240,6 +240,12 @@ void Main::GamePlay() {
     } else if (in.PointerDown()) {
         playerControl = x;
     }
+    // On a desktop the arrow keys steer too: each takes its lane.
+    if (in.KeyDown(Key::Left)) {
+        sPlayer->Move(-1);
+    } else if (in.KeyDown(Key::Right)) {
+        sPlayer->Move(1);
+    }
 
     runPos += playerSpeed * engine().time.deltaTime;
     TurnTrack();

@@ -347,3 +347,28 @@ TEST(Runner, AGateTouchedStaysReportedOnce) {
 }
 
 }  // namespace mv::test
+
+namespace mv::test {
+
+TEST(Steering, TheArrowKeysTakeTheirLane) {
+    Game g({.seed = 4, .clipLength = 0.8f});
+    g.PastIntro();
+    g.main().gameLevel = 12;
+    g.main().GameLoad();
+    g.Frames(61 * 3);
+    ASSERT_EQ(g.main().state, kStatePlaying);
+    struct {
+        Key key;
+        int lane;
+    } presses[] = {{Key::Right, 1}, {Key::Right, 1}, {Key::Left, -1}, {Key::Right, 1}};
+    for (const auto& p : presses) {
+        g.engine().input.InjectKeyDown(p.key);
+        g.Frames(1);
+        g.engine().input.InjectKeyUp(p.key);
+        g.Frames(30);
+        EXPECT_EQ(g.player().stateMove, p.lane);
+        EXPECT_FLOAT_EQ(g.player().moveValue, static_cast<float>(p.lane)) << "the runner is there";
+    }
+}
+
+}  // namespace mv::test
