@@ -121,6 +121,12 @@ void Main::LoadPhrases() {
             phrasesOffset.push_back(lead);
         }
     }
+    if (phrases.size() < 100) {
+        std::fprintf(stderr,
+                     "mirvane: %s/phrases writes %zu of the 100 numbers; the others are "
+                     "neither shown nor spoken\n",
+                     LanguageDir(gameLangDest).c_str(), phrases.size());
+    }
     // Only the learned language's clips stay in memory.
     for (auto& clip : phrasesAudio) {
         if (clip)
