@@ -19,6 +19,22 @@ std::string LevelResult::Json() const {
     return buf;
 }
 
+LevelResult LevelResult::Started(const Main& m) {
+    LevelResult r;
+    r.lang = m.gameLangDest;
+    r.part = m.gamePart;
+    r.level = m.gameLevel;
+    r.master = m.levelData.master;
+    r.size = m.LevelSize();
+    return r;
+}
+
+void LevelResult::Finished(const Main& m) {
+    framesOk = m.levelData.framesOk;
+    stepsOk = m.levelData.stepsOk;
+    stars = m.finishStars;
+}
+
 Autoplay::Autoplay(Main& main, Pilot& pilot, int levels)
     : main_(main), pilot_(pilot), levels_(levels) {}
 
@@ -36,12 +52,7 @@ void Autoplay::Act() {
         inLevel_ = true;
         finishSeen_ = false;
         idle_ = 0;
-        current_ = {};
-        current_.lang = m.gameLangDest;
-        current_.part = m.gamePart;
-        current_.level = m.gameLevel;
-        current_.master = m.levelData.master;
-        current_.size = m.LevelSize();
+        current_ = LevelResult::Started(m);
     }
     if (done() || pilot_.tapping() || m.state != kStateMenus)
         return;
@@ -52,9 +63,7 @@ void Autoplay::Act() {
         finishSeen_ = true;
         inLevel_ = false;
         idle_ = 0;
-        current_.framesOk = m.levelData.framesOk;
-        current_.stepsOk = m.levelData.stepsOk;
-        current_.stars = m.finishStars;
+        current_.Finished(m);
         ++played_;
         if (onLevel)
             onLevel(current_);

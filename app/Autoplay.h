@@ -17,6 +17,10 @@ struct LevelResult {
     int lang = 0, part = 0, level = 0, master = 0;
     int size = 0, framesOk = 0, stepsOk = 0, stars = 0;
     std::string Json() const;
+    // What the level just loaded is: language, part, level, stage and length.
+    static LevelResult Started(const Main& m);
+    // The counts of the level the finish screen shows.
+    void Finished(const Main& m);
 };
 
 class Autoplay {

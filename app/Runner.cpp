@@ -1,7 +1,5 @@
 #include "app/Runner.h"
 
-#include <cstdio>
-
 #include "core/Main.h"
 #include "menu/Menu.h"
 #include "scenes/GameScene.h"
@@ -45,20 +43,13 @@ std::optional<LevelResult> Session::PlayLevel(int maxFrames) {
             maxFrames)) {
         return std::nullopt;
     }
-    LevelResult r;
-    r.lang = m.gameLangDest;
-    r.part = m.gamePart;
-    r.level = m.gameLevel;
     m.GameLoad();
-    r.master = m.levelData.master;
-    r.size = m.LevelSize();
+    LevelResult r = LevelResult::Started(m);
     if (!RunUntil([&] { return m.state == kStateMenus && m.sMenu->GetLast() == kScreenFinish; },
                   maxFrames)) {
         return std::nullopt;
     }
-    r.framesOk = m.levelData.framesOk;
-    r.stepsOk = m.levelData.stepsOk;
-    r.stars = m.finishStars;
+    r.Finished(m);
     return r;
 }
 

@@ -59,7 +59,10 @@ int RunWindow(const WindowOptions& options) {
     }
 
     FolderResources resources(options.data);
+    // The renderer draws with the same font data the game measures with; without it the
+    // engine measures roughly (and is not asked to look for the font again).
     std::unique_ptr<FontTextMetrics> fonts = FontTextMetrics::Load(resources, &error);
+    RoughTextMetrics roughText;
     if (!fonts)
         std::fprintf(stderr, "mirvane: %s; text is measured roughly\n", error.c_str());
     AlAudio audio;
@@ -71,7 +74,7 @@ int RunWindow(const WindowOptions& options) {
     desc.store = options.store;
     desc.resources = &resources;
     desc.audio = &audio;
-    desc.text = fonts.get();
+    desc.text = fonts ? static_cast<const TextMetrics*>(fonts.get()) : &roughText;
     Engine engine(desc);
     UseSystemUrlOpener(engine.system);
     window.Attach(engine);
