@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Mirvane needs to build, test and make its assets.
-# Safe to run again: it only asks apt for what is missing.
+# Safe to run again: it only asks apt for what is missing. With --dev it adds what only the
+# test command needs (clang for the fuzz targets).
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  libglm-dev libstb-dev libsqlite3-dev
+  libglm-dev libstb-dev libsqlite3-dev libvorbis-dev libfreetype-dev
   libglfw3-dev libgles-dev libegl-dev libgl-dev libopenal-dev
   xvfb xauth libgl1-mesa-dri libegl-mesa0
   fonts-dejavu-core espeak-ng sox vorbis-tools
 )
+if [[ ${1:-} == --dev ]]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
