@@ -18,6 +18,24 @@ namespace mv {
 
 // Coroutine frames come from a small free-list pool, so starting sequences during play does
 // not reach the general heap once the pool has warmed up.
+//
+// Not under AddressSanitizer (or with the CMake option MIRVANE_TASK_POOL off): a recycled
+// block still looks alive to it, so a sequence resumed after its frame was freed would go
+// unnoticed. Every frame then comes from operator new and goes back at once.
+#if defined(__SANITIZE_ADDRESS__)
+#define MIRVANE_TASK_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MIRVANE_TASK_POOL_ASAN 1
+#endif
+#endif
+#if defined(MIRVANE_TASK_POOL_ASAN) || (defined(MIRVANE_TASK_POOL) && !MIRVANE_TASK_POOL)
+inline constexpr bool kTaskFramePool = false;
+#else
+inline constexpr bool kTaskFramePool = true;
+#endif
+#undef MIRVANE_TASK_POOL_ASAN
+
 void* TaskFrameAlloc(std::size_t size);
 void TaskFrameFree(void* p, std::size_t size);
 

@@ -24,6 +24,8 @@ std::size_t ClassOf(std::size_t size) {
 }  // namespace
 
 void* TaskFrameAlloc(std::size_t size) {
+    if constexpr (!kTaskFramePool)
+        return ::operator new(size);
     std::size_t c = ClassOf(size);
     if (c >= kClasses)
         return ::operator new(size);
@@ -35,6 +37,10 @@ void* TaskFrameAlloc(std::size_t size) {
 }
 
 void TaskFrameFree(void* p, std::size_t size) {
+    if constexpr (!kTaskFramePool) {
+        ::operator delete(p, size);
+        return;
+    }
     std::size_t c = ClassOf(size);
     if (c >= kClasses) {
         ::operator delete(p);
