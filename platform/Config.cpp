@@ -65,9 +65,10 @@ Config Config::Parse(std::string_view text) {
                 c.*f.value = std::string(value);
         }
     }
-    // The page paths are appended with their own leading '/'.
+    // The page paths are appended with their own leading '/'; what stood before the slashes
+    // must not end the address in whitespace ("site = x /").
     while (!c.site.empty() && c.site.back() == '/')
-        c.site.pop_back();
+        c.site = std::string(Trim(std::string_view(c.site).substr(0, c.site.size() - 1)));
     return c;
 }
 

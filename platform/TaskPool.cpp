@@ -38,7 +38,7 @@ void* TaskFrameAlloc(std::size_t size) {
 
 void TaskFrameFree(void* p, std::size_t size) {
     if constexpr (!kTaskFramePool) {
-        ::operator delete(p, size);
+        ::operator delete(p);
         return;
     }
     std::size_t c = ClassOf(size);

@@ -57,6 +57,7 @@ TEST(Config, LineRules) {
         {"'#' inside a value stays", "site = https://a/#top\n", "https://a/#top", 0},
         {"'=' inside a value stays", "site = https://a/?q=1\n", "https://a/?q=1", 0},
         {"trailing slashes go", "site = https://a//\n", "https://a", 0},
+        {"whitespace before trailing slashes goes", "site = https://a / /\n", "https://a", 0},
         {"an empty value", "site =\n", "", 0},
         {"a byte-order mark", "\xEF\xBB\xBFsite = https://a\n", "https://a", 0},
         {"a line without '='", "site https://a\nsite = https://b\n", "https://b", 1},

@@ -105,7 +105,6 @@ private:
     GLuint spriteVao_ = 0, spriteVbo_ = 0, white_ = 0;
     int maxSamples_ = 0;
     Target scene_, resolve_;
-    int targetPreset_ = -1;
 
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::vector<float> scratch_;

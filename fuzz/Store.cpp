@@ -1,0 +1,121 @@
+// A settings store file. The input becomes the store file (one temporary folder per process,
+// emptied before each input: a damaged store is moved aside, never deleted), the game reads
+// its settings and progress from it through its own range checks, saves one value and
+// closes it.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/Runner.h"
+#include "core/Main.h"
+#include "fuzz/FuzzTargets.h"
+#include "platform/Engine.h"
+#include "platform/SqliteStore.h"
+
+namespace mv::fuzz {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game holds its store for the whole session; each input brings a new one.
+class ForwardStore : public mv::Store {
+public:
+    mv::Store* target = nullptr;
+    bool Has(std::string_view key) const override { return Use().Has(key); }
+    std::optional<std::int32_t> Get(std::string_view key) const override { return Use().Get(key); }
+    void Set(std::string_view key, std::int32_t value) override { Use().Set(key, value); }
+
+private:
+    mv::Store& Use() const { return target ? *target : idle_; }
+    mutable MemoryStore idle_;
+};
+
+struct StoreGame {
+    StoreGame() {
+        std::string pattern = (fs::temp_directory_path() / "mirvane-fuzz-store-XXXXXX").string();
+        Expect(mkdtemp(pattern.data()) != nullptr, "no temporary folder");
+        dir = pattern;
+        SessionDesc d;
+        d.store = &store;
+        d.resources = &resources;
+        session = std::make_unique<Session>(d);
+    }
+    ~StoreGame() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void Empty() {
+        for (const fs::directory_entry& e : fs::directory_iterator(dir))
+            fs::remove_all(e.path());
+    }
+    fs::path dir;
+    ForwardStore store;
+    FolderResources resources{MIRVANE_SOURCE_DIR "/assets"};
+    std::unique_ptr<Session> session;
+};
+
+bool Contains(const std::vector<int>& list, int value) {
+    for (int v : list) {
+        if (v == value)
+            return true;
+    }
+    return false;
+}
+
+void In(int value, int lo, int hi, const char* what) {
+    Expect(value >= lo && value <= hi, what);
+}
+
+}  // namespace
+
+void Store(std::string_view bytes) {
+    static StoreGame game;
+    game.Empty();
+    const fs::path file = game.dir / "settings.sqlite3";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        Expect(static_cast<bool>(out), "the input could not be written");
+    }
+    std::string error;
+    std::unique_ptr<SqliteStore> store = SqliteStore::Open(file, &error);
+    if (!store) {
+        Expect(!error.empty(), "a store refused without a reason");
+        return;
+    }
+    game.store.target = store.get();
+
+    Main& m = game.session->main();
+    m.gameUser = 0;
+    m.SavesLoadAll();
+    Expect(m.gameLangSrc == 0 || Contains(m.langSrcArray, m.gameLangSrc),
+           "a language to learn from that does not exist");
+    Expect(m.gameLangDest == 0 || Contains(m.langDestArray, m.gameLangDest),
+           "a language to learn that does not exist");
+    In(m.gameLevelSize, 0, static_cast<int>(m.gameLevelSizeArray.size()) - 1, "level size");
+    In(m.gameVoiceVolume, 0, 5, "voice volume");
+    In(m.gameControlSensitivity, 0, 10, "control sensitivity");
+    In(m.gameGraphics, 0, 3, "graphics preset");
+    In(m.gameFPS, 0, static_cast<int>(m.gameFPSArray.size()) - 1, "frame rate");
+    m.SavesLoadProgress();
+    In(m.gamePart, 0, 1, "part");
+    In(m.progressMaster, 0, 999, "unlocked master levels");
+    Expect(m.gameLevel >= 0 && m.progressAdded >= 0, "negative level or progress");
+
+    // What is saved reads back, whatever the file held before.
+    m.SavesSave("voice", 3, true);
+    Expect(store->Get("0_voice") == 3, "a saved value does not read back");
+
+    game.store.target = nullptr;
+    store.reset();
+}
+
+}  // namespace mv::fuzz

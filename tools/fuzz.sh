@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (preset "fuzz": clang, libFuzzer, address and undefined-behaviour
+# sanitizers) and runs them side by side.
+#
+#   tools/fuzz.sh [TARGET|all] [SECONDS]   each target for SECONDS (default 60)
+#   tools/fuzz.sh --smoke                  each target for a few seconds (the test command)
+#
+# Each target starts from a copy of its seeds (fuzz/corpus/<target>, the fonts from assets/)
+# in build/fuzz/scratch/<target>/corpus, where new inputs stay between runs; the committed
+# corpus is only read. A crash is written to build/fuzz/scratch/<target>/ and makes the
+# script fail. To keep one: copy it into fuzz/regressions/<target>/ (the test suite replays
+# that folder) and into fuzz/corpus/<target>/, then fix what it shows.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+targets=(fuzz_text fuzz_config fuzz_store fuzz_clip fuzz_font fuzz_picture)
+# Largest input per target: well above the real files (texts about 1.3 KB, stores a few KB,
+# clips about 10 KB, pictures below 64 KB, the fonts about 760 KB).
+declare -A max_len=(
+  [fuzz_text]=8192 [fuzz_config]=4096 [fuzz_store]=32768 [fuzz_clip]=65536
+  [fuzz_font]=1048576 [fuzz_picture]=65536
+)
+
+which=all seconds=60 smoke=0
+if [[ ${1:-} == --smoke ]]; then
+  smoke=1 seconds=5
+elif [[ $# -gt 0 ]]; then
+  which=$1
+  seconds=${2:-60}
+fi
+if [[ $which != all ]] && [[ ! " ${targets[*]} " == *" $which "* ]]; then
+  echo "fuzz.sh: no target '$which' (targets: ${targets[*]}, or all)" >&2
+  exit 2
+fi
+
+tools/setup.sh --dev
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz >/dev/null
+
+scratch=build/fuzz/scratch
+run=()
+for t in "${targets[@]}"; do
+  [[ $which == all || $which == "$t" ]] || continue
+  if [[ ! -x build/fuzz/fuzz/$t ]]; then
+    echo "fuzz.sh: $t is not built yet (its decoder has not landed); skipped" >&2
+    continue
+  fi
+  run+=("$t")
+done
+
+for t in "${run[@]}"; do
+  dir=$scratch/$t
+  mkdir -p "$dir/corpus" "$dir/tmp"
+  cp -n fuzz/corpus/"$t"/* "$dir/corpus/" 2>/dev/null || true
+  if [[ $t == fuzz_font ]]; then
+    cp -n assets/fonts/*.ttf "$dir/corpus/"
+  fi
+  # Crashes of earlier runs stay where they are, apart from this run's.
+  find "$dir" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+    -o -name 'oom-*' \) -newer "$dir/corpus" -delete 2>/dev/null || true
+  touch "$dir/started"
+  extra=()
+  if ((smoke)); then
+    extra+=(-seed=1)
+  fi
+  # A target's own temporary files (the store's) stay inside the scratch folder.
+  TMPDIR=$PWD/$dir/tmp build/fuzz/fuzz/"$t" -max_total_time="$seconds" -print_final_stats=1 \
+    -max_len="${max_len[$t]}" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$dir/" \
+    "${extra[@]}" "$dir/corpus" >"$dir/log" 2>&1 &
+done
+
+failed=0
+wait || true
+printf '%-14s %10s %8s %9s %8s  %s\n' target executions seconds corpus crashes "(log)"
+for t in "${run[@]}"; do
+  dir=$scratch/$t
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1)
+  units=$(find "$dir/corpus" -type f | wc -l)
+  crashes=$(find "$dir" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' \
+    -o -name 'timeout-*' -o -name 'oom-*' \) -newer "$dir/started" | wc -l)
+  printf '%-14s %10s %8s %9s %8s  %s\n' "$t" "${execs:-?}" "$seconds" "$units" "$crashes" "$dir/log"
+  if ((crashes > 0)) || ! grep -q '^stat::number_of_executed_units' "$dir/log"; then
+    failed=1
+    find "$dir" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+      -o -name 'oom-*' \) -newer "$dir/started" -printf '  found: %p\n'
+    grep -m3 -E 'ERROR|broken promise|SUMMARY' "$dir/log" | sed 's/^/  /' || true
+  fi
+done
+exit "$failed"
