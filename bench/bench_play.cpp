@@ -68,6 +68,9 @@ void SteadyPlayFrame(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames));
+    // Sanitizer builds give every coroutine frame its own allocation (platform/Task.h).
+    if (!kTaskFramePool)
+        state.SetLabel("frame pool off: sequences started in a frame count as allocations");
     state.counters["frames_per_s"] =
         benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
