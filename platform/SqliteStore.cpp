@@ -379,7 +379,7 @@ bool MoveAside(const fs::path& path, const fs::path& aside, std::string* why) {
 // Whether this process may write the file (when it exists) and make journals beside it;
 // `why` says what stops it.
 bool CanWrite(const fs::path& path, bool exists, std::string* why) {
-    if (exists && ::access(path.c_str(), R_OK | W_OK) != 0) {
+    if (exists && ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
         *why = std::string("the file cannot be written: ") + std::strerror(errno);
         return false;
     }
@@ -388,7 +388,7 @@ bool CanWrite(const fs::path& path, bool exists, std::string* why) {
     std::error_code ec;
     while (!fs::exists(folder, ec) && folder.has_parent_path() && folder != folder.parent_path())
         folder = folder.parent_path();
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         *why = "the folder " + Quoted(folder) + " cannot be written: " + std::strerror(errno);
         return false;
     }
@@ -530,14 +530,16 @@ bool SqliteStore::Ready() {
             Exec(db_, "ROLLBACK");
         return false;
     };
-    // A rollback journal, deleted at each commit: between writes the store is one file, so
-    // nothing is left beside it when the game ends or is killed, and a read-only copy needs no
-    // shared-memory file. A write-ahead log suits many readers and big transactions; this
-    // store has one reader and writes a few small values a second, and its log grew to
-    // thousands of times the file's size between checkpoints. Each commit reaches the file
-    // before Set returns, so a killed game loses nothing; FULL syncs the journal and then
-    // the file, so that a power cut cannot tear the store either: the player's progress is
-    // worth the two short syncs per write of a three-page file.
+    // A rollback journal, deleted at each commit: between writes the store is this one file,
+    // so nothing is left beside it when the game ends or is killed, and reading it never needs
+    // a shared-memory file (which a read-only folder cannot take). A write-ahead log pays off
+    // with many readers or big transactions; this store has one reader and commits one small
+    // value per number frame, and its log grew to hundreds of times the file's size between
+    // checkpoints. Every commit is in the file before Set returns, so a killed game loses
+    // nothing whatever the sync level; FULL also syncs the journal before the file is changed
+    // and the file before the journal goes, so that a power cut cannot tear the store either.
+    // The player's progress is worth those few syncs of a three-page file per number frame;
+    // NORMAL saves one of them and no measurable time.
     std::string mode;
     int rc = Query(db_, "PRAGMA journal_mode=DELETE", [&](sqlite3_stmt* s) { mode = Text(s, 0); });
     if (rc != SQLITE_OK)
