@@ -285,9 +285,11 @@ struct GameRun {
 };
 
 // Starts the game itself (as user nobody when asked), its stderr caught in `logs`.
-GameRun RunGame(const std::string& args, const fs::path& logs, bool asNobody = false) {
+GameRun RunGame(const std::string& args, const fs::path& logs, bool asNobody = false,
+                const std::string& environment = "") {
     const fs::path errFile = logs / "stderr.txt";
     const std::string cmd =
+        environment + (environment.empty() ? "" : " ") +
         std::string(asNobody ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "") +
         MIRVANE_BINARY + " " + args + " 2>" + errFile.string();
     GameRun r;
@@ -505,6 +507,22 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignCase{"Fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
                     "not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Without --store the game's own place is checked the same way.
+TEST(SqliteStore, DefaultPlaceTakenByAnotherFileIsLeftAlone) {
+    TempDir data, logs;
+    const fs::path file = data / "mirvane/settings.sqlite3";
+    fs::create_directories(file.parent_path());
+    RunSql(file, "CREATE TABLE notes(body TEXT);");
+    const auto before = Listing(data.path());
+    const GameRun r = RunGame("--headless --autoplay 0", logs.path(), false,
+                              "XDG_DATA_HOME=" + data.path().string());
+    EXPECT_NE(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(file.string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--store"), std::string::npos) << r.err;
+    EXPECT_EQ(Listing(data.path()), before);
+}
 
 // --- Our own file, damaged: what can be read is kept, the file itself is kept aside ---
 
