@@ -35,12 +35,8 @@ constexpr int kMaxMisses = 4096;
 const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
 
-std::string Quoted(const fs::path& p) {
-    return p.string();
-}
-
 std::string NotOurs(const fs::path& path, const std::string& what) {
-    return Quoted(path) + " is not a Mirvane settings file (" + what +
+    return path.string() + " is not a Mirvane settings file (" + what +
            "); it is left as it is; choose another with --store FILE";
 }
 
@@ -114,7 +110,7 @@ Found LookAt(const fs::path& path) {
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT)
             return {Kind::Missing, {}};
-        return {Kind::Refused, "cannot read the settings file " + Quoted(path) + ": " +
+        return {Kind::Refused, "cannot read the settings file " + path.string() + ": " +
                                    std::strerror(errno) + "; choose another with --store FILE"};
     }
     if (S_ISDIR(st.st_mode))
@@ -127,7 +123,7 @@ Found LookAt(const fs::path& path) {
     // Non-blocking, so that a FIFO put there after the check cannot hang the game.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
-        return {Kind::Refused, "cannot read the settings file " + Quoted(path) + ": " +
+        return {Kind::Refused, "cannot read the settings file " + path.string() + ": " +
                                    std::strerror(errno) + "; it is left as it is"};
     }
     unsigned char header[100];
@@ -152,7 +148,7 @@ Found LookAt(const fs::path& path) {
     const std::uint32_t format = BigEndian(header + 60);
     if (application == SqliteStore::kApplicationId) {
         if (format > SqliteStore::kFormat) {
-            return {Kind::Refused, Quoted(path) +
+            return {Kind::Refused, path.string() +
                                        " was written by a newer version of Mirvane; it is left "
                                        "as it is; choose another with --store FILE"};
         }
@@ -389,7 +385,7 @@ bool CanWrite(const fs::path& path, bool exists, std::string* why) {
     while (!fs::exists(folder, ec) && folder.has_parent_path() && folder != folder.parent_path())
         folder = folder.parent_path();
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        *why = "the folder " + Quoted(folder) + " cannot be written: " + std::strerror(errno);
+        *why = "the folder " + folder.string() + " cannot be written: " + std::strerror(errno);
         return false;
     }
     return true;
@@ -419,7 +415,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path
     for (fs::path folder = path.parent_path(); !folder.empty(); folder = folder.parent_path()) {
         if (fs::exists(folder, ec)) {
             if (!fs::is_directory(folder, ec)) {
-                return fail("the settings folder " + Quoted(folder) +
+                return fail("the settings folder " + folder.string() +
                             " is a file, not a folder; choose another with --store FILE");
             }
             break;
@@ -445,7 +441,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path
         sqlite3* db = copy.Make(path, &why) ? copy.Open(&why) : nullptr;
         if (!db) {
             if (found.kind == Kind::Unmarked) {
-                return fail("cannot look into " + Quoted(path) + " (" + why +
+                return fail("cannot look into " + path.string() + " (" + why +
                             "); it is left as it is; choose another with --store FILE");
             }
             return unsaved(nullptr, {}, cannot + "; its values cannot be read either: " + why);
@@ -481,7 +477,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path
         contents = ReadStore(db);
         if (contents.failure != SQLITE_OK) {
             sqlite3_close_v2(db);
-            return fail("cannot read the settings file " + Quoted(path) + ": " + contents.why +
+            return fail("cannot read the settings file " + path.string() + ": " + contents.why +
                         "; it is left as it is");
         }
         if (contents.damaged) {

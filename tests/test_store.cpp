@@ -269,6 +269,26 @@ void DamageIndex(const fs::path& file, int rows) {
     sqlite3_close(db);
 }
 
+// Garbage over the whole table page that holds value `row`: its rows are lost, those on the
+// pages before and after it are not.
+void DamageTablePageOf(const fs::path& file, int row) {
+    std::string bytes = ReadFile(file);
+    const std::size_t pageSize = 4096;
+    ASSERT_EQ(HeaderField(file, 16) >> 16, pageSize);
+    const std::string key = Key(row);
+    std::size_t page = 0;
+    for (std::size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1)) {
+        // A table leaf page (type 13), not the index page that holds the same key.
+        if (at >= pageSize && bytes[at / pageSize * pageSize] == 13)
+            page = at / pageSize;
+    }
+    ASSERT_GT(page, 0u) << "no table page holds " << key;
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(page * pageSize));
+    const std::string garbage(pageSize, '\x3c');
+    f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
 // Garbage over all of the first page but its 100-byte header: the mark still says the file
 // is ours, but not even the list of tables can be read.
 void DamageSchema(const fs::path& file) {
@@ -599,6 +619,13 @@ INSTANTIATE_TEST_SUITE_P(
                         DamageIndex(f, 60);
                     },
                     60, 60, 60},
+        // A table page in the middle: the walk steps past it to the pages after.
+        SalvageCase{"DamagedTablePage",
+                    [](const fs::path& f) {
+                        MakeStore(f, 800);
+                        DamageTablePageOf(f, 400);
+                    },
+                    800, 800 - 250, 799},
         // An old store (no mark) whose second half is gone: the rows on the pages left are
         // kept.
         SalvageCase{"OldStoreCutShort",
