@@ -38,9 +38,10 @@ void Main::MenuSettings() {
         PhraseChooser(9, {17, 18}, gameFPS, below, [this](int v) { MenuSettingsFPS(v); }),
     });
     // Said where the player chooses settings: a choice made now lasts only until the game ends.
-    if (!engine().store().Saving())
-        list->insert(list->begin(),
-                     TextItem(kPlaceCentre, 26, Phrase(*this, 47), Vec2(0.0f, 0.4f)));
+    if (!engine().store().Saving()) {
+        list->front().padding = Vec2(0.0f, 0.8f);
+        list->insert(list->begin(), TextItem(kPlaceCentre, 8, Phrase(*this, 47), Vec2(0.0f, 0.4f)));
+    }
     sMenu->Open(kScreenSettings, 1, 3, 4, BackHead(*this, Phrase(*this, 2)), list);
 }
 
