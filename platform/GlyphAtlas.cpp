@@ -16,7 +16,7 @@ namespace {
 constexpr float kPackSizes[] = {48.0f, 44.0f, 40.0f, 36.0f, 32.0f, 28.0f};
 // Empty texels between glyphs, so linear filtering never blends in a neighbour.
 constexpr int kPad = 1;
-// The shipped faces' glyphs in these ranges stay within about 1.1 em; an outline much larger
+// The shipped faces' glyphs in these ranges stay within 1.5 em; an outline much larger
 // than the em is damage, and drawing it would cost memory and crowd out every other glyph.
 constexpr float kMaxGlyphEms = 4.0f;
 // Outlines as designed: the atlas is scaled to many sizes, so hinting for the pack size would
