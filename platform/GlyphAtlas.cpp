@@ -91,13 +91,17 @@ void Render(FT_Face f, char32_t c, float size, Bitmap& out) {
     }
 }
 
-// Shelves, tallest glyphs first; false when they run off the atlas.
-bool Pack(const std::vector<Bitmap>& bitmaps, GlyphAtlas& atlas) {
+// Shelves, tallest glyphs first; false when they run off the atlas. With `keepWhatFits` the
+// shortest go first instead and whatever runs off is left empty: a font whose outlines are
+// far too large still shows the glyphs that fit.
+bool Pack(const std::vector<Bitmap>& bitmaps, bool keepWhatFits, GlyphAtlas& atlas) {
     std::vector<int> order(bitmaps.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return bitmaps[a].rows != bitmaps[b].rows ? bitmaps[a].rows > bitmaps[b].rows
-                                                  : bitmaps[a].width > bitmaps[b].width;
+        const Bitmap &p = bitmaps[a], &q = bitmaps[b];
+        if (p.rows != q.rows)
+            return keepWhatFits ? p.rows < q.rows : p.rows > q.rows;
+        return keepWhatFits ? p.width < q.width : p.width > q.width;
     });
     constexpr int n = GlyphAtlas::kSize;
     atlas.pixels.assign(static_cast<std::size_t>(n) * n, 0);
@@ -112,8 +116,11 @@ bool Pack(const std::vector<Bitmap>& bitmaps, GlyphAtlas& atlas) {
             x = kPad;
             shelf = 0;
         }
-        if (x + b.width + kPad > n || y + b.rows + kPad > n)
+        if (x + b.width + kPad > n || y + b.rows + kPad > n) {
+            if (keepWhatFits)
+                continue;
             return false;
+        }
         for (int r = 0; r < b.rows; ++r) {
             std::memcpy(&atlas.pixels[static_cast<std::size_t>(y + r) * n + x],
                         &b.grey[static_cast<std::size_t>(r) * b.width], b.width);
@@ -149,6 +156,7 @@ std::optional<GlyphAtlas> BuildGlyphAtlas(std::string_view fontBytes, std::strin
     const FT_Face f = ft->face();
     std::vector<Bitmap> bitmaps(SlotCount());
     for (float size : kPackSizes) {
+        const bool last = size == kPackSizes[std::size(kPackSizes) - 1];
         if (FT_Set_Char_Size(f, 0, static_cast<FT_F26Dot6>(size * 64.0f), 72, 72) != 0)
             continue;
         int slot = 0;
@@ -157,13 +165,13 @@ std::optional<GlyphAtlas> BuildGlyphAtlas(std::string_view fontBytes, std::strin
                 Render(f, r.first + static_cast<char32_t>(k), size, bitmaps[slot++]);
         }
         GlyphAtlas atlas;
-        if (Pack(bitmaps, atlas)) {
+        if (Pack(bitmaps, last, atlas)) {
             atlas.packSize = size;
             return atlas;
         }
     }
     if (error)
-        *error = "the glyphs do not fit the font atlas at any size";
+        *error = "FreeType cannot scale its glyphs to any pack size";
     return std::nullopt;
 }
 

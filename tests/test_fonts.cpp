@@ -154,6 +154,10 @@ std::vector<Crafted> CraftedFonts() {
         d[head.offset + 18] = '\0';
         d[head.offset + 19] = '\x10';
         out.push_back({"em of 16 units", d, Expect::Either});
+        // 800 units: outlines 2.5 times their size, too many to fit the atlas at any size.
+        d[head.offset + 18] = '\x03';
+        d[head.offset + 19] = '\x20';
+        out.push_back({"em of 800 units", d, Expect::Either});
     }
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         out.push_back({"glyf noise, seed " + std::to_string(seed), Noise("glyf", seed, 4000),
@@ -301,6 +305,21 @@ TEST(DamagedFonts, GlyphsThatCannotBeDrawnAreEmptyButKeepTheirRoom) {
         ASSERT_TRUE(m) << c.name << ": " << error;
         EXPECT_EQ(m->Advance('A', 40.0f), c.advanceA) << c.name;
     }
+}
+
+TEST(DamagedFonts, OutlinesTooLargeForTheAtlasStillLeaveTheOnesThatFit) {
+    const std::vector<Crafted> crafted = CraftedFonts();
+    auto it = std::find_if(crafted.begin(), crafted.end(),
+                           [&](const Crafted& f) { return f.name == "em of 800 units"; });
+    ASSERT_NE(it, crafted.end());
+    std::string error;
+    std::optional<GlyphAtlas> atlas = BuildGlyphAtlas(it->bytes, &error);
+    ASSERT_TRUE(atlas) << error;
+    int drawn = 0;
+    for (const AtlasGlyph& g : atlas->glyphs)
+        drawn += g.x1 > g.x0;
+    EXPECT_GT(drawn, 200);
+    EXPECT_LT(drawn, static_cast<int>(atlas->glyphs.size()) - 10);
 }
 
 TEST(GlyphAtlas, HoldsEveryGlyphOfTheShippedFontsOnTheirBaseline) {
