@@ -1,7 +1,6 @@
 #include "platform/gl/GlFont.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace mv {
 
