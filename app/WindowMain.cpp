@@ -38,12 +38,22 @@ std::string CapturePath(const std::filesystem::path& dir, const std::string& nam
 }  // namespace
 
 int RunWindow(const WindowOptions& options) {
+    FolderResources resources(options.data);
+    // The window shows text only with a font it can draw: without one the game could not be
+    // played, so it says why and ends before it opens anything.
+    std::string error;
+    std::unique_ptr<FontTextMetrics> fonts = FontTextMetrics::Load(resources, &error);
+    if (!fonts) {
+        std::fprintf(stderr, "mirvane: %s; the window cannot show text without a font\n",
+                     error.c_str());
+        return 1;
+    }
+
     GlWindow window;
     GlWindowDesc wd;
     wd.width = options.width;
     wd.height = options.height;
     wd.forceDesktopGl = options.forceDesktopGl;
-    std::string error;
     if (!window.Open(wd, &error)) {
         std::fprintf(stderr, "mirvane: %s\n", error.c_str());
         return 1;
@@ -58,13 +68,6 @@ int RunWindow(const WindowOptions& options) {
         }
     }
 
-    FolderResources resources(options.data);
-    // The renderer draws with the same font data the game measures with; without it the
-    // engine measures roughly (and is not asked to look for the font again).
-    std::unique_ptr<FontTextMetrics> fonts = FontTextMetrics::Load(resources, &error);
-    RoughTextMetrics roughText;
-    if (!fonts)
-        std::fprintf(stderr, "mirvane: %s; text is measured roughly\n", error.c_str());
     AlAudio audio;
 
     EngineDesc desc;
@@ -74,7 +77,8 @@ int RunWindow(const WindowOptions& options) {
     desc.store = options.store;
     desc.resources = &resources;
     desc.audio = &audio;
-    desc.text = fonts ? static_cast<const TextMetrics*>(fonts.get()) : &roughText;
+    // The renderer draws with the same font data the game measures with.
+    desc.text = fonts.get();
     Engine engine(desc);
     UseSystemUrlOpener(engine.system);
     window.Attach(engine);

@@ -155,6 +155,9 @@ int main(int argc, char** argv) {
 
     if (storeFile.empty())
         storeFile = DefaultStoreFile();
+    // No store only when the file is not ours to take (someone else's, a folder, a newer
+    // version's): it is left alone and the player names another. One that cannot be written
+    // still plays, unsaved, and writes what it can when it is destroyed at the end.
     std::string storeError;
     std::unique_ptr<mv::SqliteStore> store = mv::SqliteStore::Open(storeFile, &storeError);
     if (!store) {

@@ -1,10 +1,12 @@
 #include "platform/FontMetrics.h"
 
-#include <stb_truetype.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include "platform/FreeTypeFace.h"
+#include FT_ADVANCES_H
+#include FT_TRUETYPE_TABLES_H
 
 namespace mv {
 
@@ -14,34 +16,9 @@ constexpr char32_t kReplacement = 0xFFFD;
 // Latin, Greek and Cyrillic: every text the game ships stays in this table.
 constexpr char32_t kCachedCodePoints = 0x0530;
 
-std::uint32_t ReadU32(const std::string& d, std::size_t at) {
-    auto b = [&](std::size_t k) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(d[k]));
-    };
-    return b(at) << 24 | b(at + 1) << 16 | b(at + 2) << 8 | b(at + 3);
-}
-
-// stb_truetype trusts the file's offsets; a truncated or damaged file must be turned away
-// before it reads beyond the buffer.
-bool TablesFit(const std::string& d) {
-    if (d.size() < 12)
-        return false;
-    const std::uint32_t tag = ReadU32(d, 0);
-    if (tag != 0x00010000u && tag != 0x74727565u /* "true" */)
-        return false;
-    const std::size_t tables =
-        static_cast<unsigned char>(d[4]) << 8 | static_cast<unsigned char>(d[5]);
-    if (tables == 0 || 12 + 16 * tables > d.size())
-        return false;
-    for (std::size_t t = 0; t < tables; ++t) {
-        const std::size_t entry = 12 + 16 * t;
-        const std::uint64_t offset = ReadU32(d, entry + 8);
-        const std::uint64_t length = ReadU32(d, entry + 12);
-        if (offset + length > d.size())
-            return false;
-    }
-    return true;
-}
+constexpr char32_t kLastCodePoint = 0x10FFFF;
+constexpr const char* kStyleNames[2] = {"normal", "bold"};
+constexpr std::string_view kStylePaths[2] = {kFontNormalPath, kFontBoldPath};
 
 }  // namespace
 
@@ -101,51 +78,125 @@ Vec2 RoughTextMetrics::Measure(std::string_view text, float fontSize, FontStyle)
             1.2f * fontSize * static_cast<float>(lines)};
 }
 
+// What layout needs of a face, read once: afterwards measuring touches no FreeType state, so
+// it is const all through and safe from any thread.
 struct FontTextMetrics::Face {
+    // Code points from kCachedCodePoints up that the character map gives one advance.
+    struct Run {
+        char32_t first, last;
+        std::uint16_t advance;
+    };
     std::string data;
-    stbtt_fontinfo info{};
     float emScale = 0.0f;  // pixels per font unit at a 1-pixel em
     int ascent = 0, descent = 0, lineGap = 0;
     std::vector<std::uint16_t> advances;  // font units, by code point below kCachedCodePoints
+    std::vector<Run> runs;                // in code point order
+    std::uint16_t missing = 0;            // advance of the glyph shown for what the font lacks
 
     int AdvanceUnits(char32_t c) const {
         if (c < kCachedCodePoints)
             return advances[c];
-        int advance = 0, bearing = 0;
-        stbtt_GetCodepointHMetrics(&info, static_cast<int>(c), &advance, &bearing);
-        return advance;
+        auto it = std::upper_bound(runs.begin(), runs.end(), c,
+                                   [](char32_t v, const Run& r) { return v < r.first; });
+        if (it != runs.begin() && c <= std::prev(it)->last)
+            return std::prev(it)->advance;
+        return missing;
     }
+
+    // Null with the reason when the bytes are not a font the game can measure with.
+    static std::unique_ptr<Face> Open(std::string bytes, std::string* why);
 };
+
+std::unique_ptr<FontTextMetrics::Face> FontTextMetrics::Face::Open(std::string bytes,
+                                                                   std::string* why) {
+    auto face = std::make_unique<Face>();
+    face->data = std::move(bytes);
+    std::unique_ptr<FreeTypeFace> ft = FreeTypeFace::Open(face->data, why);
+    if (!ft)
+        return nullptr;
+    const FT_Face f = ft->face();
+    face->emScale = 1.0f / static_cast<float>(f->units_per_EM);
+    // The hhea values, as the layout has always used; other faces have only FreeType's own.
+    if (const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA))) {
+        face->ascent = hhea->Ascender;
+        face->descent = hhea->Descender;
+        face->lineGap = hhea->Line_Gap;
+    } else {
+        face->ascent = f->ascender;
+        face->descent = f->descender;
+        face->lineGap = f->height - (f->ascender - f->descender);
+    }
+    if (face->ascent - face->descent + face->lineGap <= 0) {
+        if (why)
+            *why = "its lines have no height";
+        return nullptr;
+    }
+    // A glyph FreeType cannot read takes no room.
+    auto advanceOf = [f](FT_UInt glyph) -> std::uint16_t {
+        FT_Fixed units = 0;
+        if (FT_Get_Advance(f, glyph, FT_LOAD_NO_SCALE, &units) != 0)
+            return 0;
+        return static_cast<std::uint16_t>(std::clamp<FT_Fixed>(units, 0, 0xFFFF));
+    };
+    face->missing = advanceOf(0);
+    face->advances.resize(kCachedCodePoints);
+    for (char32_t c = 0; c < kCachedCodePoints; ++c)
+        face->advances[c] = advanceOf(FT_Get_Char_Index(f, c));
+    FT_UInt glyph = 0;
+    FT_ULong c = FT_Get_First_Char(f, &glyph);
+    while (glyph != 0 && c <= kLastCodePoint) {
+        if (c >= kCachedCodePoints) {
+            const std::uint16_t advance = advanceOf(glyph);
+            const auto code = static_cast<char32_t>(c);
+            if (!face->runs.empty() && face->runs.back().last + 1 == code &&
+                face->runs.back().advance == advance) {
+                face->runs.back().last = code;
+            } else {
+                face->runs.push_back({code, code, advance});
+            }
+        }
+        const FT_ULong next = FT_Get_Next_Char(f, c, &glyph);
+        if (next <= c)  // a damaged map must not send the walk round in circles
+            break;
+        c = next;
+    }
+    return face;
+}
 
 FontTextMetrics::FontTextMetrics() = default;
 FontTextMetrics::~FontTextMetrics() = default;
 
-std::unique_ptr<FontTextMetrics> FontTextMetrics::FromBytes(std::string normal, std::string bold,
-                                                            std::string* error) {
-    std::unique_ptr<FontTextMetrics> m(new FontTextMetrics());
-    std::string* bytes[2] = {&normal, &bold};
-    for (int k = 0; k < 2; ++k) {
-        auto face = std::make_unique<Face>();
-        face->data = std::move(*bytes[k]);
-        const auto* data = reinterpret_cast<const unsigned char*>(face->data.data());
-        if (!TablesFit(face->data) || stbtt_GetFontOffsetForIndex(data, 0) < 0 ||
-            !stbtt_InitFont(&face->info, data, stbtt_GetFontOffsetForIndex(data, 0))) {
-            if (error)
-                *error = k == 0 ? "the normal font is not a usable font file"
-                                : "the bold font is not a usable font file";
+std::unique_ptr<FontTextMetrics> FontTextMetrics::Make(std::string normal, std::string bold,
+                                                       bool standIn, std::string* error) {
+    std::string why[2];
+    std::shared_ptr<const Face> faces[2] = {Face::Open(std::move(normal), &why[0]),
+                                            Face::Open(std::move(bold), &why[1])};
+    auto unusable = [&](int k) {
+        return "the " + std::string(kStyleNames[k]) + " font (" + std::string(kStylePaths[k]) +
+               ") is not a usable font file: " + why[k];
+    };
+    if (!faces[0] || !faces[1]) {
+        const int bad = faces[0] ? 1 : 0;
+        if (!standIn || (!faces[0] && !faces[1])) {
+            if (error) {
+                *error = unusable(bad);
+                if (standIn)
+                    *error += "; neither is the bold one: " + why[1];
+            }
             return nullptr;
         }
-        face->emScale = stbtt_ScaleForMappingEmToPixels(&face->info, 1.0f);
-        stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
-        face->advances.resize(kCachedCodePoints);
-        for (char32_t c = 0; c < kCachedCodePoints; ++c) {
-            int advance = 0, bearing = 0;
-            stbtt_GetCodepointHMetrics(&face->info, static_cast<int>(c), &advance, &bearing);
-            face->advances[c] = static_cast<std::uint16_t>(std::clamp(advance, 0, 0xFFFF));
-        }
-        m->faces_[static_cast<std::size_t>(k)] = std::move(face);
+        std::fprintf(stderr, "mirvane: %s; the %s font stands in for it\n", unusable(bad).c_str(),
+                     kStyleNames[1 - bad]);
+        faces[bad] = faces[1 - bad];
     }
+    std::unique_ptr<FontTextMetrics> m(new FontTextMetrics());
+    m->faces_ = {faces[0], faces[1]};
     return m;
+}
+
+std::unique_ptr<FontTextMetrics> FontTextMetrics::FromBytes(std::string normal, std::string bold,
+                                                            std::string* error) {
+    return Make(std::move(normal), std::move(bold), false, error);
 }
 
 std::unique_ptr<FontTextMetrics> FontTextMetrics::Load(Resources& resources, std::string* error) {
@@ -158,7 +209,7 @@ std::unique_ptr<FontTextMetrics> FontTextMetrics::Load(Resources& resources, std
         }
         return nullptr;
     }
-    return FromBytes(std::move(*normal), std::move(*bold), error);
+    return Make(std::move(*normal), std::move(*bold), true, error);
 }
 
 const FontTextMetrics::Face& FontTextMetrics::FaceOf(FontStyle style) const {

@@ -1,11 +1,11 @@
 // Text measured with the game's own font files (DejaVu Sans, normal and bold) through
-// stb_truetype, so the headless backend lays text out exactly as the window draws it.
+// FreeType, so the headless backend lays text out exactly as the window draws it.
 //
 // Conventions a renderer must share to draw what is measured here:
-// - a font size is the em size in pixels: scale = stbtt_ScaleForMappingEmToPixels(size),
-//   i.e. pack glyphs with STBTT_POINT_SIZE(size);
-// - glyphs advance by their advance width alone, no kerning;
-// - a line is LineHeight(size) tall: ascent - descent + line gap of the face;
+// - a font size is the em size in pixels: scale = size / units per em, i.e. rasterise with
+//   an em (FreeType's "pixel size") of `size`;
+// - glyphs advance by their unhinted advance width alone (font units), no kerning;
+// - a line is LineHeight(size) tall: ascent - descent + line gap of the face's hhea table;
 // - text is UTF-8; a malformed sequence counts as U+FFFD; "\r" takes no room.
 #pragma once
 
@@ -38,9 +38,12 @@ public:
 
 class FontTextMetrics : public TextMetrics {
 public:
-    // Null when a file is missing or not a font; `error` then says which and why.
+    // Null when a file is missing or neither file is a usable font; `error` then says which
+    // and why. When only one of the two is unusable the other stands in for it, with one line
+    // on stderr.
     static std::unique_ptr<FontTextMetrics> Load(Resources& resources, std::string* error);
-    // From the bytes of the two font files; null when either is not a font.
+    // From the bytes of the two font files; null when either is not a usable font. Depends on
+    // the bytes alone, whatever they hold.
     static std::unique_ptr<FontTextMetrics> FromBytes(std::string normal, std::string bold,
                                                       std::string* error);
     ~FontTextMetrics() override;
@@ -58,8 +61,11 @@ public:
 private:
     struct Face;
     FontTextMetrics();
+    static std::unique_ptr<FontTextMetrics> Make(std::string normal, std::string bold, bool standIn,
+                                                 std::string* error);
     const Face& FaceOf(FontStyle style) const;
-    std::array<std::unique_ptr<Face>, 2> faces_;
+    // A stand-in face is shared by both styles.
+    std::array<std::shared_ptr<const Face>, 2> faces_;
 };
 
 // The engine's default: the font from `resources`, or the rough metrics with one line on

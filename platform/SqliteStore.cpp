@@ -1,16 +1,19 @@
 #include "platform/SqliteStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <iterator>
 #include <limits>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace mv {
@@ -18,17 +21,24 @@ namespace mv {
 namespace {
 
 namespace fs = std::filesystem;
+using Values = std::map<std::string, std::int32_t, std::less<>>;
 
-// What opening found: usable, damaged (move it aside and start again), or a failure that a
-// fresh file would not mend either (no rights, file busy, disk error).
+// Our own transactions last a moment; a lock held longer belongs to another program, and the
+// frame that waits for it should not wait long.
 constexpr int kBusyMilliseconds = 500;
+// A store holds a few hundred small values. An unmarked file much larger than that is not
+// one of ours, and is not worth copying to find out.
+constexpr std::uintmax_t kMaxUnmarkedBytes = 64u << 20;
+// Rows a salvage steps over, one rowid at a time, past a damaged table page before giving up.
+constexpr int kMaxMisses = 4096;
 
-enum class Verdict { Ok, Damaged, Fatal };
+const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
 
-struct Check {
-    Verdict verdict = Verdict::Ok;
-    std::string reason;
-};
+std::string NotOurs(const fs::path& path, const std::string& what) {
+    return path.string() + " is not a Mirvane settings file (" + what +
+           "); it is left as it is; choose another with --store FILE";
+}
 
 bool IsDamage(int rc) {
     const int primary = rc & 0xff;
@@ -40,17 +50,23 @@ std::string Describe(sqlite3* db, int rc) {
     return text.empty() ? std::string(sqlite3_errstr(rc)) : text;
 }
 
-// Runs a statement that yields rows of text and hands each row to `row`.
+// Runs a statement and hands each row to `row`.
 template <class F>
 int Query(sqlite3* db, const char* sql, F&& row) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    if (rc != SQLITE_OK)
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
         return rc;
+    }
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         row(stmt);
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
 std::string Text(sqlite3_stmt* stmt, int column) {
@@ -62,36 +78,148 @@ bool SameWord(const std::string& a, const char* b) {
     return strcasecmp(a.c_str(), b) == 0;
 }
 
-// Reads an existing file without touching it, so a damaged one is kept exactly as found.
-Check Inspect(const fs::path& path) {
+sqlite3* OpenDatabase(const fs::path& path, int flags, std::string* why) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
+        *why = Describe(db, rc);
         sqlite3_close_v2(db);
-        // The folder is writable (checked before), so a file we cannot open is unreadable.
-        return {Verdict::Damaged, "cannot be read: " + std::string(sqlite3_errstr(rc))};
+        return nullptr;
     }
     sqlite3_busy_timeout(db, kBusyMilliseconds);
     sqlite3_extended_result_codes(db, 1);
+    return db;
+}
 
-    auto finish = [&](Verdict v, std::string reason) {
-        sqlite3_close_v2(db);
-        return Check{v, std::move(reason)};
-    };
-    auto failed = [&](int code) {
-        return finish(IsDamage(code) ? Verdict::Damaged : Verdict::Fatal, Describe(db, code));
-    };
+// --- What the file is, from its first 100 bytes, before SQLite sees it ---
 
-    std::string integrity;
-    rc = Query(db, "PRAGMA integrity_check", [&](sqlite3_stmt* s) {
-        if (integrity.empty())
-            integrity = Text(s, 0);
+enum class Kind { Missing, Empty, Ours, Unmarked, Refused };
+
+struct Found {
+    Kind kind = Kind::Missing;
+    std::string refusal;  // the message, for Refused
+};
+
+std::uint32_t BigEndian(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+Found LookAt(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return {Kind::Missing, {}};
+        return {Kind::Refused, "cannot read the settings file " + path.string() + ": " +
+                                   std::strerror(errno) + "; choose another with --store FILE"};
+    }
+    if (S_ISDIR(st.st_mode))
+        return {Kind::Refused, NotOurs(path, "it is a folder")};
+    if (!S_ISREG(st.st_mode))
+        return {Kind::Refused, NotOurs(path, "it is not a regular file")};
+    if (st.st_size == 0)
+        return {Kind::Empty, {}};
+
+    // Non-blocking, so that a FIFO put there after the check cannot hang the game.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return {Kind::Refused, "cannot read the settings file " + path.string() + ": " +
+                                   std::strerror(errno) + "; it is left as it is"};
+    }
+    unsigned char header[100];
+    std::size_t got = 0;
+    struct stat opened {};
+    const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    while (regular && got < sizeof header) {
+        const ssize_t n = ::read(fd, header + got, sizeof header - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (!regular)
+        return {Kind::Refused, NotOurs(path, "it is not a regular file")};
+    static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
+    if (got < sizeof header || std::memcmp(header, kMagic, sizeof kMagic) != 0)
+        return {Kind::Refused, NotOurs(path, "it is not an SQLite database")};
+    const std::uint32_t application = BigEndian(header + 68);
+    const std::uint32_t format = BigEndian(header + 60);
+    if (application == SqliteStore::kApplicationId) {
+        if (format > SqliteStore::kFormat) {
+            return {Kind::Refused, path.string() +
+                                       " was written by a newer version of Mirvane; it is left "
+                                       "as it is; choose another with --store FILE"};
+        }
+        return {Kind::Ours, {}};
+    }
+    if (application != 0)
+        return {Kind::Refused, NotOurs(path, "another program's database")};
+    return {Kind::Unmarked, {}};
+}
+
+// --- A private copy, for files that must not be touched: SQLite may write a journal or a
+// shared-memory file beside any database it opens, even read-only ---
+
+class Snapshot {
+public:
+    ~Snapshot() {
+        if (!dir_.empty()) {
+            std::error_code ec;
+            fs::remove_all(dir_, ec);
+        }
+    }
+    // Copies the file with its journals (a write-ahead log holds committed values the file
+    // does not yet have; a hot rollback journal undoes a torn write).
+    bool Make(const fs::path& path, std::string* why) {
+        std::string pattern = (fs::temp_directory_path() / "mirvane-store-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            *why = std::string("no room for a copy: ") + std::strerror(errno);
+            return false;
+        }
+        dir_ = pattern;
+        file_ = dir_ / "store";
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-journal"}) {
+            const fs::path from = path.string() + suffix;
+            if (*suffix && !fs::is_regular_file(from, ec))
+                continue;
+            const fs::path to = file_.string() + suffix;
+            fs::copy_file(from, to, ec);
+            if (ec) {
+                *why = ec.message();
+                return false;
+            }
+            fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, ec);
+        }
+        return true;
+    }
+    sqlite3* Open(std::string* why) const {
+        return OpenDatabase(file_, SQLITE_OPEN_READWRITE, why);
+    }
+
+private:
+    fs::path dir_, file_;
+};
+
+// True when the database holds our table and nothing else, as versions before the mark made
+// it; anything more belongs to some other program.
+int HasOldShape(sqlite3* db, bool* shaped) {
+    *shaped = false;
+    int tables = 0, indexes = 0, others = 0;
+    int rc = Query(db, "SELECT type, name, tbl_name FROM sqlite_schema", [&](sqlite3_stmt* s) {
+        const std::string type = Text(s, 0), name = Text(s, 1), table = Text(s, 2);
+        if (type == "table" && name == "prefs" && table == "prefs") {
+            ++tables;
+        } else if (type == "index" && name == "sqlite_autoindex_prefs_1" && table == "prefs") {
+            ++indexes;
+        } else {
+            ++others;
+        }
     });
-    if (rc != SQLITE_OK)
-        return failed(rc);
-    if (integrity != "ok")
-        return finish(Verdict::Damaged, "integrity check: " + integrity);
-
+    if (rc != SQLITE_OK || tables != 1 || indexes != 1 || others != 0)
+        return rc;
     struct Column {
         std::string name, type;
         int pk, notNull;
@@ -103,41 +231,132 @@ Check Inspect(const fs::path& path) {
                   columns.push_back(
                       {Text(s, 0), Text(s, 1), sqlite3_column_int(s, 2), sqlite3_column_int(s, 3)});
               });
-    if (rc != SQLITE_OK)
-        return failed(rc);
-    if (columns.empty()) {
-        // An empty database becomes ours; one that holds other things is someone else's file.
-        int tables = 0;
-        rc = Query(db, "SELECT count(*) FROM sqlite_schema",
-                   [&](sqlite3_stmt* s) { tables = sqlite3_column_int(s, 0); });
-        if (rc != SQLITE_OK)
-            return failed(rc);
-        if (tables > 0)
-            return finish(Verdict::Damaged, "it holds no settings table");
-        return finish(Verdict::Ok, {});
-    }
-    const bool shaped = columns.size() == 2 && columns[0].name == "key" &&
-                        SameWord(columns[0].type, "TEXT") && columns[0].pk == 1 &&
-                        columns[1].name == "value" && SameWord(columns[1].type, "INTEGER") &&
-                        columns[1].pk == 0 && columns[1].notNull == 1;
-    if (!shaped)
-        return finish(Verdict::Damaged, "its settings table has another shape");
-    return finish(Verdict::Ok, {});
+    *shaped = rc == SQLITE_OK && columns.size() == 2 && columns[0].name == "key" &&
+              SameWord(columns[0].type, "TEXT") && columns[0].pk == 1 &&
+              columns[1].name == "value" && SameWord(columns[1].type, "INTEGER") &&
+              columns[1].pk == 0 && columns[1].notNull == 1;
+    return rc;
 }
+
+// --- Reading the values ---
+
+struct Contents {
+    Values values;
+    bool damaged = false;
+    int failure = SQLITE_OK;  // an error that is not damage (locked, unreadable)
+    std::string why;
+};
+
+// Walks the table itself in rowid order, past the index (a damaged index must not hide rows)
+// and past damaged table pages, one rowid at a time, so that whatever can be read is read.
+// Keeps only what the game could have written: a text key and a 32-bit value.
+void ReadRows(sqlite3* db, Contents& out) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db, "SELECT rowid, key, value FROM prefs NOT INDEXED WHERE rowid > ?1 ORDER BY rowid", -1,
+        &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        if (IsDamage(rc) || (rc & 0xff) == SQLITE_ERROR) {
+            // A schema that cannot be read, or one without the table: nothing to keep.
+            out.damaged = true;
+        } else {
+            out.failure = rc;
+        }
+        out.why = Describe(db, rc);
+        return;
+    }
+    sqlite3_int64 cursor = 0;
+    int misses = 0;
+    for (;;) {
+        sqlite3_bind_int64(stmt, 1, cursor);
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            misses = 0;
+            cursor = sqlite3_column_int64(stmt, 0);
+            if (sqlite3_column_type(stmt, 1) != SQLITE_TEXT ||
+                sqlite3_column_type(stmt, 2) != SQLITE_INTEGER)
+                continue;
+            const sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
+            if (v < std::numeric_limits<std::int32_t>::min() ||
+                v > std::numeric_limits<std::int32_t>::max())
+                continue;
+            const char* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+            const int bytes = sqlite3_column_bytes(stmt, 1);
+            out.values.emplace(std::string(key ? key : "", static_cast<std::size_t>(bytes)),
+                               static_cast<std::int32_t>(v));
+        }
+        sqlite3_reset(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (!IsDamage(rc)) {
+            out.failure = rc;
+            out.why = Describe(db, rc);
+            break;
+        }
+        out.damaged = true;
+        out.why = Describe(db, rc);
+        if (++misses > kMaxMisses || cursor == std::numeric_limits<sqlite3_int64>::max())
+            break;
+        ++cursor;
+    }
+    sqlite3_finalize(stmt);
+}
+
+// Opens the file to read despite damage: SQLite refuses a file shorter than its header says
+// unless the schema is writable, which nothing here writes.
+void Tolerate(sqlite3* db, bool on) {
+    Exec(db, on ? "PRAGMA writable_schema=ON" : "PRAGMA writable_schema=OFF");
+}
+
+Contents ReadStore(sqlite3* db) {
+    Contents out;
+    Tolerate(db, true);
+    std::string verdict;
+    // The first finding, on one line; SQLite heads its list with the database's name.
+    const int rc = Query(db, "PRAGMA integrity_check(1)", [&](sqlite3_stmt* s) {
+        const std::string text = Text(s, 0);
+        std::size_t start = 0;
+        while (verdict.empty() && start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            if (text.compare(start, 3, "***") != 0)
+                verdict = text.substr(start, end - start);
+            start = end + 1;
+        }
+    });
+    if (rc != SQLITE_OK && !IsDamage(rc)) {
+        out.failure = rc;
+        out.why = Describe(db, rc);
+        Tolerate(db, false);
+        return out;
+    }
+    ReadRows(db, out);
+    Tolerate(db, false);
+    if (rc != SQLITE_OK || verdict != "ok") {
+        out.damaged = true;
+        out.why = rc != SQLITE_OK ? Describe(db, rc) : verdict;
+    }
+    return out;
+}
+
+// --- Moving a damaged file aside ---
 
 // "<name>.corrupt-<unix time>", with a counter when that name is taken.
 fs::path AsideName(const fs::path& path) {
     const std::string base = path.string() + ".corrupt-" + std::to_string(std::time(nullptr));
     fs::path aside = base;
     std::error_code ec;
-    for (int n = 2; fs::exists(aside, ec) || fs::exists(aside.string() + "-wal", ec); ++n) {
+    for (int n = 2; fs::exists(aside, ec) || fs::exists(aside.string() + "-wal", ec) ||
+                    fs::exists(aside.string() + "-journal", ec);
+         ++n) {
         aside = base + "-" + std::to_string(n);
     }
     return aside;
 }
 
-// Moves the file and its journal companions together: a write-ahead log left behind would
-// be replayed into the fresh file.
+// Moves the file and its journal companions together: a journal left behind would be
+// replayed into the fresh file.
 bool MoveAside(const fs::path& path, const fs::path& aside, std::string* why) {
     std::error_code ec;
     fs::rename(path, aside, ec);
@@ -153,42 +372,23 @@ bool MoveAside(const fs::path& path, const fs::path& aside, std::string* why) {
     return true;
 }
 
-// Opens (creating) the file for reading and writing in write-ahead-log mode.
-Check OpenForWriting(const fs::path& path, sqlite3** out) {
-    sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string reason = Describe(db, rc);
-        sqlite3_close_v2(db);
-        return {Verdict::Fatal, "cannot open the settings file " + path.string() + ": " + reason};
+// Whether this process may write the file (when it exists) and make journals beside it;
+// `why` says what stops it.
+bool CanWrite(const fs::path& path, bool exists, std::string* why) {
+    if (exists && ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
+        *why = std::string("the file cannot be written: ") + std::strerror(errno);
+        return false;
     }
-    if (sqlite3_db_readonly(db, "main") == 1) {
-        sqlite3_close_v2(db);
-        return {Verdict::Fatal, "the settings file " + path.string() + " is read-only"};
+    // The nearest folder that exists: the missing ones are made below it.
+    fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::error_code ec;
+    while (!fs::exists(folder, ec) && folder.has_parent_path() && folder != folder.parent_path())
+        folder = folder.parent_path();
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        *why = "the folder " + folder.string() + " cannot be written: " + std::strerror(errno);
+        return false;
     }
-    // Our own transactions last a moment; a lock held longer belongs to another program,
-    // and the frame that waits for it should not wait long.
-    sqlite3_busy_timeout(db, kBusyMilliseconds);
-    sqlite3_extended_result_codes(db, 1);
-    // NORMAL in WAL mode: a commit is in the log (the kernel's, not yet the disk's) before
-    // Set returns, so a killed process loses nothing; only a power cut can cost the last
-    // commits, never the file. FULL would sync on every frame's progress write.
-    const char* setup =
-        "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
-    char* message = nullptr;
-    rc = sqlite3_exec(db, setup, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) {
-        std::string reason = message ? message : Describe(db, rc);
-        sqlite3_free(message);
-        sqlite3_close_v2(db);
-        return {IsDamage(rc) ? Verdict::Damaged : Verdict::Fatal,
-                "cannot prepare the settings file " + path.string() + ": " + reason};
-    }
-    *out = db;
-    return {};
+    return true;
 }
 
 }  // namespace
@@ -200,146 +400,258 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path
             *error = std::move(message);
         return nullptr;
     };
+    // Plays on with what was read, saving nothing; the player hears about it once.
+    auto unsaved = [&](sqlite3* db, Values values, const std::string& why) {
+        std::unique_ptr<SqliteStore> store(new SqliteStore(path, db, std::move(values)));
+        store->failure_ = why;
+        store->ReportOnce(why);
+        return store;
+    };
     if (path.empty())
         return fail("no settings file given");
 
+    // A file where a folder of the path should be: the name is wrong, not the disk.
     std::error_code ec;
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    fs::create_directories(folder, ec);
-    if (ec) {
-        return fail("cannot create the settings folder " + folder.string() + ": " + ec.message());
-    }
-    if (!fs::is_directory(folder, ec)) {
-        return fail("the settings folder " + folder.string() + " is not a folder");
-    }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        return fail("cannot write to the settings folder " + folder.string() + ": " +
-                    std::strerror(errno));
-    }
-    if (fs::is_directory(path, ec)) {
-        return fail("the settings file " + path.string() + " is a folder");
+    for (fs::path folder = path.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (fs::exists(folder, ec)) {
+            if (!fs::is_directory(folder, ec)) {
+                return fail("the settings folder " + folder.string() +
+                            " is a file, not a folder; choose another with --store FILE");
+            }
+            break;
+        }
+        if (folder == folder.parent_path())
+            break;
     }
 
-    if (fs::exists(path, ec)) {
-        Check found = Inspect(path);
-        if (found.verdict == Verdict::Fatal) {
-            return fail("cannot read the settings file " + path.string() + ": " + found.reason);
+    const Found found = LookAt(path);
+    if (found.kind == Kind::Refused)
+        return fail(found.refusal);
+    const bool exists = found.kind != Kind::Missing;
+    std::string cannot;
+    const bool writable = CanWrite(path, exists, &cannot);
+
+    Contents contents;
+    if (found.kind == Kind::Unmarked || (found.kind == Kind::Ours && !writable)) {
+        // Read through a copy: the file may be someone else's, or one SQLite must not write.
+        if (found.kind == Kind::Unmarked && fs::file_size(path, ec) > kMaxUnmarkedBytes)
+            return fail(NotOurs(path, "it is too large"));
+        Snapshot copy;
+        std::string why;
+        sqlite3* db = copy.Make(path, &why) ? copy.Open(&why) : nullptr;
+        if (!db) {
+            if (found.kind == Kind::Unmarked) {
+                return fail("cannot look into " + path.string() + " (" + why +
+                            "); it is left as it is; choose another with --store FILE");
+            }
+            return unsaved(nullptr, {}, cannot + "; its values cannot be read either: " + why);
         }
-        if (found.verdict == Verdict::Damaged) {
+        if (found.kind == Kind::Unmarked) {
+            bool shaped = false;
+            Tolerate(db, true);
+            HasOldShape(db, &shaped);
+            if (!shaped) {
+                sqlite3_close_v2(db);
+                return fail(NotOurs(path, "it holds no Mirvane settings table"));
+            }
+        }
+        if (!writable)
+            contents = ReadStore(db);
+        sqlite3_close_v2(db);
+    }
+    if (!writable)
+        return unsaved(nullptr, std::move(contents.values), cannot);
+
+    if (!exists) {
+        fs::create_directories(path.has_parent_path() ? path.parent_path() : fs::path("."), ec);
+        if (ec)
+            return unsaved(nullptr, {}, "cannot make its folder: " + ec.message());
+    }
+    std::string why;
+    sqlite3* db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &why);
+    if (!db)
+        return unsaved(nullptr, std::move(contents.values), why);
+
+    bool salvaged = false;
+    if (found.kind == Kind::Ours || found.kind == Kind::Unmarked) {
+        contents = ReadStore(db);
+        if (contents.failure != SQLITE_OK) {
+            sqlite3_close_v2(db);
+            return fail("cannot read the settings file " + path.string() + ": " + contents.why +
+                        "; it is left as it is");
+        }
+        if (contents.damaged) {
+            sqlite3_close_v2(db);
             const fs::path aside = AsideName(path);
-            std::string why;
             if (!MoveAside(path, aside, &why)) {
-                return fail("the settings file " + path.string() + " is damaged (" + found.reason +
-                            ") and cannot be moved aside: " + why);
+                return unsaved(nullptr, std::move(contents.values),
+                               "it is damaged and cannot be moved aside: " + why);
             }
             std::fprintf(stderr,
-                         "mirvane: the settings file %s is damaged (%s); it is kept as %s and "
-                         "the game starts with default settings\n",
-                         path.c_str(), found.reason.c_str(), aside.c_str());
+                         "mirvane: the settings file %s was damaged (%s); %zu values could be "
+                         "read and are kept in a fresh file; the damaged one is kept as %s\n",
+                         path.c_str(), contents.why.c_str(), contents.values.size(), aside.c_str());
+            db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &why);
+            if (!db)
+                return unsaved(nullptr, std::move(contents.values), why);
+            salvaged = true;
         }
     }
 
-    sqlite3* db = nullptr;
-    Check opened = OpenForWriting(path, &db);
-    if (opened.verdict != Verdict::Ok)
-        return fail(opened.reason);
-    std::unique_ptr<SqliteStore> store(new SqliteStore(path, db));
-    std::string reason;
-    if (!store->Prepare(&reason))
-        return fail(reason);
+    std::unique_ptr<SqliteStore> store(new SqliteStore(path, db, std::move(contents.values)));
+    if (salvaged)
+        store->pending_ = store->values_;
+    if (!store->Ready() || !store->Commit())
+        store->ReportOnce(store->failure_);
     return store;
 }
 
-SqliteStore::SqliteStore(std::filesystem::path path, sqlite3* db)
-    : path_(std::move(path)), db_(db) {}
+SqliteStore::SqliteStore(std::filesystem::path path, sqlite3* db, Values values)
+    : path_(std::move(path)), db_(db), values_(std::move(values)) {}
 
 SqliteStore::~SqliteStore() {
-    sqlite3_finalize(get_);
+    Flush();
     sqlite3_finalize(set_);
     sqlite3_close_v2(db_);
 }
 
-bool SqliteStore::Prepare(std::string* error) {
-    const char* get = "SELECT value FROM prefs WHERE key = ?1";
+bool SqliteStore::Ready() {
+    if (ready_)
+        return true;
+    if (!db_)
+        return false;
+    auto failed = [&](int rc) {
+        failure_ = Describe(db_, rc);
+        if (!sqlite3_get_autocommit(db_))
+            Exec(db_, "ROLLBACK");
+        return false;
+    };
+    // A rollback journal, deleted at each commit: between writes the store is this one file,
+    // so nothing is left beside it when the game ends or is killed, and reading it never needs
+    // a shared-memory file (which a read-only folder cannot take). A write-ahead log pays off
+    // with many readers or big transactions; this store has one reader and commits one small
+    // value per number frame, and its log grew to hundreds of times the file's size between
+    // checkpoints. Every commit is in the file before Set returns, so a killed game loses
+    // nothing whatever the sync level; FULL also syncs the journal before the file is changed
+    // and the file before the journal goes, so that a power cut cannot tear the store either.
+    // The player's progress is worth those few syncs of a three-page file per number frame;
+    // NORMAL saves one of them and no measurable time.
+    std::string mode;
+    int rc = Query(db_, "PRAGMA journal_mode=DELETE", [&](sqlite3_stmt* s) { mode = Text(s, 0); });
+    if (rc != SQLITE_OK)
+        return failed(rc);
+    if (!SameWord(mode, "delete")) {
+        failure_ = "its journal cannot be changed from " + mode + " (is another program using it?)";
+        return false;
+    }
+    rc = Exec(db_, "PRAGMA synchronous=FULL");
+    if (rc != SQLITE_OK)
+        return failed(rc);
+
+    std::int64_t application = 0, format = 0;
+    rc = Query(db_, "PRAGMA application_id",
+               [&](sqlite3_stmt* s) { application = sqlite3_column_int64(s, 0); });
+    if (rc == SQLITE_OK) {
+        rc = Query(db_, "PRAGMA user_version",
+                   [&](sqlite3_stmt* s) { format = sqlite3_column_int64(s, 0); });
+    }
+    if (rc != SQLITE_OK)
+        return failed(rc);
+    if (static_cast<std::uint32_t>(application) != kApplicationId || format != kFormat) {
+        const std::string mark =
+            "BEGIN IMMEDIATE;" + std::string(kCreateTable) +
+            ";PRAGMA application_id=" + std::to_string(static_cast<std::int32_t>(kApplicationId)) +
+            ";PRAGMA user_version=" + std::to_string(kFormat) + ";COMMIT;";
+        rc = Exec(db_, mark.c_str());
+        if (rc != SQLITE_OK)
+            return failed(rc);
+    } else if ((rc = Exec(db_, kCreateTable)) != SQLITE_OK) {
+        return failed(rc);
+    }
     const char* set =
         "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
         "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-    if (sqlite3_prepare_v3(db_, get, -1, SQLITE_PREPARE_PERSISTENT, &get_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v3(db_, set, -1, SQLITE_PREPARE_PERSISTENT, &set_, nullptr) != SQLITE_OK) {
-        *error = "cannot use the settings file " + path_.string() + ": " + sqlite3_errmsg(db_);
-        return false;
-    }
+    rc = sqlite3_prepare_v3(db_, set, -1, SQLITE_PREPARE_PERSISTENT, &set_, nullptr);
+    if (rc != SQLITE_OK)
+        return failed(rc);
+    ready_ = true;
     return true;
 }
 
-namespace {
-
-// An empty view may carry a null pointer, which SQLite would bind as NULL, not as "".
-void BindKey(sqlite3_stmt* stmt, std::string_view key) {
-    sqlite3_bind_text(stmt, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()),
-                      SQLITE_STATIC);
+bool SqliteStore::Commit() {
+    if (pending_.empty())
+        return true;
+    if (!db_ || !Ready())
+        return false;
+    int rc = Exec(db_, "BEGIN IMMEDIATE");
+    for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it) {
+        // An empty key may come with a null pointer, which SQLite would bind as NULL.
+        sqlite3_bind_text(set_, 1, it->first.c_str(), static_cast<int>(it->first.size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_int64(set_, 2, it->second);
+        rc = sqlite3_step(set_);
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+        sqlite3_reset(set_);
+        sqlite3_clear_bindings(set_);
+    }
+    if (rc == SQLITE_OK)
+        rc = Exec(db_, "COMMIT");
+    if (rc != SQLITE_OK) {
+        failure_ = Describe(db_, rc);
+        if (!sqlite3_get_autocommit(db_))
+            Exec(db_, "ROLLBACK");
+        return false;
+    }
+    pending_.clear();
+    return true;
 }
 
-}  // namespace
+void SqliteStore::ReportOnce(const std::string& why) {
+    if (reported_)
+        return;
+    reported_ = true;
+    std::fprintf(stderr,
+                 "mirvane: cannot save settings to %s (%s); the game plays on without saving%s\n",
+                 path_.c_str(), why.c_str(), db_ ? " and tries again with each change" : "");
+}
 
 bool SqliteStore::Has(std::string_view key) const {
-    return Get(key).has_value();
+    return values_.find(key) != values_.end();
 }
 
 std::optional<std::int32_t> SqliteStore::Get(std::string_view key) const {
-    if (auto it = unsaved_.find(key); it != unsaved_.end())
+    if (auto it = values_.find(key); it != values_.end())
         return it->second;
-    BindKey(get_, key);
-    std::optional<std::int32_t> result;
-    if (sqlite3_step(get_) == SQLITE_ROW && sqlite3_column_type(get_, 0) == SQLITE_INTEGER) {
-        const sqlite3_int64 v = sqlite3_column_int64(get_, 0);
-        // Anything else was not written by the game; the caller's default applies.
-        if (v >= std::numeric_limits<std::int32_t>::min() &&
-            v <= std::numeric_limits<std::int32_t>::max()) {
-            result = static_cast<std::int32_t>(v);
-        }
-    }
-    sqlite3_reset(get_);
-    sqlite3_clear_bindings(get_);
-    return result;
-}
-
-bool SqliteStore::Write(std::string_view key, std::int32_t value) {
-    BindKey(set_, key);
-    sqlite3_bind_int64(set_, 2, value);
-    const int rc = sqlite3_step(set_);
-    sqlite3_reset(set_);
-    sqlite3_clear_bindings(set_);
-    return rc == SQLITE_DONE;
+    return std::nullopt;
 }
 
 void SqliteStore::Set(std::string_view key, std::int32_t value) {
-    if (!Write(key, value)) {
-        auto it = unsaved_.find(key);
-        if (it == unsaved_.end()) {
-            unsaved_.emplace(std::string(key), value);
-        } else {
+    for (Values* values : {&values_, &pending_}) {
+        if (auto it = values->find(key); it != values->end()) {
             it->second = value;
+        } else {
+            values->emplace(std::string(key), value);
         }
-        if (!reportedFailure_) {
-            std::fprintf(stderr,
-                         "mirvane: cannot save the setting %.*s to %s (%s); it is kept until "
-                         "the game ends and saved again with the next change\n",
-                         static_cast<int>(key.size()), key.data(), path_.c_str(),
-                         sqlite3_errmsg(db_));
-            reportedFailure_ = true;
-        }
+    }
+    if (Commit()) {
+        // A later failure is news again.
+        if (db_)
+            reported_ = false;
         return;
     }
-    if (unsaved_.empty())
-        return;
-    if (auto it = unsaved_.find(key); it != unsaved_.end())
-        unsaved_.erase(it);
-    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-        it = Write(it->first, it->second) ? unsaved_.erase(it) : std::next(it);
-    }
-    if (unsaved_.empty())
-        reportedFailure_ = false;
+    ReportOnce(failure_);
+}
+
+bool SqliteStore::Saving() const {
+    return db_ && ready_ && pending_.empty();
+}
+
+bool SqliteStore::Flush() {
+    if (Commit())
+        return true;
+    ReportOnce(failure_);
+    return false;
 }
 
 }  // namespace mv

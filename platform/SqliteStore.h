@@ -18,12 +18,22 @@ namespace mv {
 
 class SqliteStore : public Store {
 public:
-    // Opens or creates the file, making its missing parent folders. A file that cannot be
-    // read as our settings (not a database, damaged, a table of another shape) is renamed
-    // aside to "<name>.corrupt-<unix time>" with one line on stderr, and a fresh store
-    // starts in its place. Null, with the reason in `error`, when the folder cannot be
-    // written or the file cannot be opened at all.
+    // Marks every store file, so that no other program's file is ever taken for one.
+    static constexpr std::uint32_t kApplicationId = 0x4D495256;  // "MIRV"
+    static constexpr std::uint32_t kFormat = 1;
+
+    // Opens the file, or makes it (and its missing folders) when it does not exist or is
+    // empty. Only our own file is opened: one with our application id, or one of the shape
+    // older versions made (our table and nothing else), which is then marked. Anything else
+    // gives null with the reason in `error`, and the file is left exactly as it was: no
+    // journal is made beside it.
+    // Our own file when damaged is read row by row, renamed aside to
+    // "<name>.corrupt-<unix time>" (kept, never deleted) and replaced by a fresh store with
+    // every value that could be read, with one line on stderr.
+    // A file or folder that cannot be written still gives a store: it reads what the file
+    // holds, keeps changes in memory (Saving() is false) and says so once on stderr.
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& path, std::string* error);
+    // Flushes first.
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -31,24 +41,32 @@ public:
     bool Has(std::string_view key) const override;
     // Nothing for a missing key and for a stored value that is not a 32-bit integer.
     std::optional<std::int32_t> Get(std::string_view key) const override;
-    // Committed when it returns: a process killed right after loses nothing.
+    // Committed when it returns, together with every earlier value that could not be: a
+    // process killed right after loses nothing.
     void Set(std::string_view key, std::int32_t value) override;
+    bool Saving() const override;
+    bool Flush() override;
 
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    SqliteStore(std::filesystem::path path, sqlite3* db);
-    bool Prepare(std::string* error);
-    bool Write(std::string_view key, std::int32_t value);
+    using Values = std::map<std::string, std::int32_t, std::less<>>;
+
+    SqliteStore(std::filesystem::path path, sqlite3* db, Values values);
+    // Journal mode, table and mark; true once the file takes writes.
+    bool Ready();
+    // Writes every pending value in one transaction.
+    bool Commit();
+    void ReportOnce(const std::string& why);
 
     std::filesystem::path path_;
-    sqlite3* db_ = nullptr;
-    sqlite3_stmt* get_ = nullptr;
+    sqlite3* db_ = nullptr;  // null when nothing can be written in this run
     sqlite3_stmt* set_ = nullptr;
-    // Values whose write failed (disk full, file taken away): still read back in this run
-    // and written again with the next value that is set.
-    std::map<std::string, std::int32_t, std::less<>> unsaved_;
-    bool reportedFailure_ = false;
+    bool ready_ = false;
+    Values values_;   // what this run reads: the file's values and every Set since
+    Values pending_;  // set but not yet committed (disk full, file locked, read-only)
+    std::string failure_;
+    bool reported_ = false;
 };
 
 }  // namespace mv

@@ -1,7 +1,4 @@
 // The one place where the stb single-file libraries are compiled.
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_truetype.h>
-
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-value"

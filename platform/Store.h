@@ -14,8 +14,14 @@ public:
     virtual ~Store() = default;
     virtual bool Has(std::string_view key) const = 0;
     virtual std::optional<std::int32_t> Get(std::string_view key) const = 0;
-    // Durable when it returns.
+    // Durable when it returns, if the store is saving; otherwise kept for this run and
+    // written again with the next Set and at Flush.
     virtual void Set(std::string_view key, std::int32_t value) = 0;
+    // False while values are only kept in memory: the file is read-only, the disk is full,
+    // or no file could be made. The game tells the player that progress is not saved.
+    virtual bool Saving() const { return true; }
+    // Writes what an earlier Set could not; true when nothing is left unsaved.
+    virtual bool Flush() { return true; }
 };
 
 // Keeps everything in memory; for tests and for runs that must leave nothing behind.

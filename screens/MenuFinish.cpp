@@ -1,5 +1,6 @@
 // The finish screen: the level's result as stars and a count, the unlock of the next master
 // level, the way on, and now and then a request to review the game.
+#include <limits>
 #include <string>
 
 #include "core/Main.h"
@@ -54,8 +55,11 @@ void Main::MenuFinish() {
     const int framesOk = levelData.framesOk;
     const int stars = Stars(framesOk, size);
     finishStars = stars;
-    if (stars == 3)
-        SavesSave("stars", SavesLoad("stars", 0, true) + 1, true);
+    if (stars == 3) {
+        // The count comes from a file: one at the top of the range stays there.
+        const int perfect = SavesLoad("stars", 0, true);
+        SavesSave("stars", perfect < std::numeric_limits<int>::max() ? perfect + 1 : perfect, true);
+    }
 
     const auto star = [&](int col, int earnedFrom, Vec2 gap) {
         return PictureItem(col, stars >= earnedFrom ? 15 : 14, iconStar, gap);

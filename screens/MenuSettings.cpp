@@ -1,9 +1,11 @@
-// The settings screen and its setters: each choice takes effect and is saved at once.
+// The settings screen and its setters: each choice takes effect and is saved at once, and
+// the screen says so when the store cannot save.
 #include <string>
 #include <vector>
 
 #include "core/Main.h"
 #include "menu/Menu.h"
+#include "platform/Engine.h"
 #include "screens/ScreenItems.h"
 
 namespace mv {
@@ -35,6 +37,11 @@ void Main::MenuSettings() {
         TextItem(kPlaceCentre, 8, Phrase(*this, 16), section),
         PhraseChooser(9, {17, 18}, gameFPS, below, [this](int v) { MenuSettingsFPS(v); }),
     });
+    // Said where the player chooses settings: a choice made now lasts only until the game ends.
+    if (!engine().store().Saving()) {
+        list->front().padding = Vec2(0.0f, 0.8f);
+        list->insert(list->begin(), TextItem(kPlaceCentre, 8, Phrase(*this, 47), Vec2(0.0f, 0.4f)));
+    }
     sMenu->Open(kScreenSettings, 1, 3, 4, BackHead(*this, Phrase(*this, 2)), list);
 }
 

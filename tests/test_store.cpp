@@ -1,19 +1,30 @@
 // The settings file on disk and what the controller reads back from it: values survive a
-// reopen and a killed process, a damaged file is kept aside and replaced, and stored values
-// outside their ranges or naming absent languages read as the defaults.
+// reopen and a killed process; files that are not ours are refused and left untouched; our
+// own damaged file gives up every readable value and is kept aside; a store that cannot be
+// written lets the game play on and tries again; stored values outside their ranges or
+// naming absent languages read as the defaults.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,6 +34,7 @@
 #include "core/Main.h"
 #include "platform/SqliteStore.h"
 #include "tests/support/FakeResources.h"
+#include "tests/test_screens_fixture.h"
 #include "world/Player.h"
 
 namespace mv::test {
@@ -95,6 +107,236 @@ std::vector<fs::path> AsideFiles(const fs::path& folder) {
         }
     }
     return found;
+}
+
+// Everything below a folder with its bytes (or its kind, for what is not a regular file):
+// equal before and after means nothing there was written, made or removed.
+std::map<std::string, std::string> Listing(const fs::path& folder) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(e.path(), folder).string();
+        if (e.is_regular_file()) {
+            out[name] = ReadFile(e.path());
+        } else {
+            out[name] = e.is_directory() ? "<folder>" : "<other>";
+        }
+    }
+    return out;
+}
+
+std::uint32_t HeaderField(const fs::path& file, std::size_t offset) {
+    const std::string bytes = ReadFile(file);
+    if (bytes.size() < offset + 4)
+        return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + offset);
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
+}
+
+bool IsMarked(const fs::path& file) {
+    return HeaderField(file, 68) == SqliteStore::kApplicationId &&
+           HeaderField(file, 60) == SqliteStore::kFormat;
+}
+
+bool HasCompanions(const fs::path& file) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        if (fs::exists(file.string() + suffix))
+            return true;
+    }
+    return false;
+}
+
+// The rows on disk, read by a plain SQLite reader (as a later run of the game would read
+// them), so that values kept only in this process's memory do not count.
+std::map<std::string, std::int64_t> StoredRows(const fs::path& file) {
+    std::map<std::string, std::int64_t> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &stmt, nullptr) ==
+            SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                rows[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
+                    sqlite3_column_int64(stmt, 1);
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+std::string IntegrityOf(const fs::path& file) {
+    std::string verdict = "<cannot open>";
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        verdict = "<cannot check>";
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            verdict = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return verdict;
+}
+
+// Value number i of the stores the damage tests make; any value read back can be checked.
+std::string Key(int i) {
+    return "0_value_" + std::to_string(i);
+}
+int ValueOf(int i) {
+    return i * 3 - 7;
+}
+
+// A store as this version makes it: marked, with `count` numbered values and `extra` ones.
+void MakeStore(const fs::path& file, int count,
+               const std::vector<std::pair<std::string, int>>& extra = {}) {
+    std::string error;
+    auto store = SqliteStore::Open(file, &error);
+    ASSERT_TRUE(store) << error;
+    for (int i = 0; i < count; ++i)
+        store->Set(Key(i), ValueOf(i));
+    for (const auto& [key, value] : extra)
+        store->Set(key, value);
+}
+
+// A store as versions before the mark left it when the game was killed: our table in
+// write-ahead-log mode, its rows still in the log beside the file.
+void MakeOldStoreWithLog(
+    const fs::path& file, int count, const std::vector<std::pair<std::string, int>>& extra = {},
+    const char* table = "prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)") {
+    const fs::path work = file.string() + ".making";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(work.c_str(), &db), SQLITE_OK);
+    const std::string shape(table), name = shape.substr(0, shape.find('('));
+    std::string sql =
+        "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; CREATE TABLE " + shape + ";";
+    for (int i = 0; i < count; ++i) {
+        sql += "INSERT INTO " + name + " VALUES('" + Key(i) + "', " + std::to_string(ValueOf(i)) +
+               ");";
+    }
+    for (const auto& [key, value] : extra)
+        sql += "INSERT INTO " + name + " VALUES('" + key + "', " + std::to_string(value) + ");";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    // Copied while the writer still has them open: the log is not yet checkpointed.
+    fs::copy_file(work, file);
+    fs::copy_file(work.string() + "-wal", file.string() + "-wal");
+    sqlite3_close(db);
+    fs::remove(work);
+    fs::remove(work.string() + "-wal");
+    fs::remove(work.string() + "-shm");
+    ASSERT_TRUE(fs::exists(file.string() + "-wal"));
+}
+
+// Overwrites all but the header of the key index's page with garbage, as a torn write or a
+// bad sector would, and checks that the fault is the one meant: the file fails its check
+// while a scan of the table still reads every row.
+void DamageIndex(const fs::path& file, int rows) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::int64_t root = 0, pageSize = 0;
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT rootpage, (SELECT page_size FROM pragma_page_size) "
+                                 "FROM sqlite_schema WHERE name = 'sqlite_autoindex_prefs_1'",
+                                 -1, &stmt, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    root = sqlite3_column_int64(stmt, 0);
+    pageSize = sqlite3_column_int64(stmt, 1);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    ASSERT_GT(root, 1);
+    ASSERT_GE(pageSize, 512);
+
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp((root - 1) * pageSize + 8);
+    std::string garbage(static_cast<std::size_t>(pageSize - 8), '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>(0xA5 ^ (i * 37));
+    f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    f.close();
+
+    ASSERT_NE(IntegrityOf(file), "ok");
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs NOT INDEXED", -1, &stmt, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), rows) << "the table itself must still be whole";
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+// Garbage over the whole table page that holds value `row`: its rows are lost, those on the
+// pages before and after it are not.
+void DamageTablePageOf(const fs::path& file, int row) {
+    std::string bytes = ReadFile(file);
+    const std::size_t pageSize = 4096;
+    ASSERT_EQ(HeaderField(file, 16) >> 16, pageSize);
+    const std::string key = Key(row);
+    std::size_t page = 0;
+    for (std::size_t at = bytes.find(key); at != std::string::npos; at = bytes.find(key, at + 1)) {
+        // A table leaf page (type 13), not the index page that holds the same key.
+        if (at >= pageSize && bytes[at / pageSize * pageSize] == 13)
+            page = at / pageSize;
+    }
+    ASSERT_GT(page, 0u) << "no table page holds " << key;
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(page * pageSize));
+    const std::string garbage(pageSize, '\x3c');
+    f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
+// Garbage over all of the first page but its 100-byte header: the mark still says the file
+// is ours, but not even the list of tables can be read.
+void DamageSchema(const fs::path& file) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(100);
+    const std::string garbage(4096 - 100, '\x5a');
+    f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+}
+
+struct GameRun {
+    int exitCode = -1;
+    std::vector<std::string> out;  // stdout lines
+    std::string err;
+};
+
+// Starts the game itself (as user nobody when asked), its stderr caught in `logs`.
+GameRun RunGame(const std::string& args, const fs::path& logs, bool asNobody = false,
+                const std::string& environment = "") {
+    const fs::path errFile = logs / "stderr.txt";
+    const std::string cmd =
+        environment + (environment.empty() ? "" : " ") +
+        std::string(asNobody ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "") +
+        MIRVANE_BINARY + " " + args + " 2>" + errFile.string();
+    GameRun r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p)
+        return r;
+    char line[1024];
+    while (std::fgets(line, sizeof line, p)) {
+        std::string s(line);
+        if (!s.empty() && s.back() == '\n')
+            s.pop_back();
+        r.out.push_back(s);
+    }
+    const int status = ::pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = ReadFile(errFile);
+    return r;
+}
+
+int Lines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+int JsonField(const std::string& json, const std::string& name) {
+    const std::string key = "\"" + name + "\":";
+    const auto at = json.find(key);
+    return at == std::string::npos ? -999 : std::stoi(json.substr(at + key.size()));
 }
 
 }  // namespace
@@ -202,73 +444,239 @@ TEST(SqliteStore, KilledWriterLosesNothingThatWasSet) {
     EXPECT_TRUE(AsideFiles(dir.path()).empty()) << "a killed writer must not leave damage";
 }
 
-struct DamageCase {
+// --- Files that are not ours: refused, and left exactly as they were ---
+
+struct ForeignCase {
     const char* name;
     std::function<void(const fs::path&)> make;
+    const char* says;
 };
 
-void PrintTo(const DamageCase& c, std::ostream* os) {
+void PrintTo(const ForeignCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class DamagedSettingsFile : public ::testing::TestWithParam<DamageCase> {};
+class ForeignFile : public ::testing::TestWithParam<ForeignCase> {};
 
-TEST_P(DamagedSettingsFile, IsKeptAsideAndAFreshStoreStarts) {
-    TempDir dir;
+TEST_P(ForeignFile, IsRefusedWithOneLineAndLeftByteForByte) {
+    TempDir dir, logs;
     const fs::path file = dir / "settings.sqlite3";
     GetParam().make(file);
-    const std::string original = ReadFile(file);
+    const auto before = Listing(dir.path());
+
+    const GameRun r = RunGame("--headless --autoplay 0 --store " + file.string(), logs.path());
+    EXPECT_NE(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(GetParam().says), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(file.string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--store"), std::string::npos) << "says how to choose another: " << r.err;
+    EXPECT_EQ(Listing(dir.path()), before) << "no byte changed and no journal appeared";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, ForeignFile,
+    ::testing::Values(
+        ForeignCase{"TextFile", [](const fs::path& f) { WriteFile(f, "src=3\nno database\n"); },
+                    "not a Mirvane settings file"},
+        ForeignCase{"AnotherProgramsDatabase",
+                    [](const fs::path& f) {
+                        RunSql(f, "CREATE TABLE notes(body TEXT); INSERT INTO notes VALUES('x');");
+                    },
+                    "not a Mirvane settings file"},
+        // Our table's very shape, but the file says whose it is.
+        ForeignCase{"AnotherProgramsMark",
+                    [](const fs::path& f) {
+                        RunSql(f,
+                               "PRAGMA application_id=1234;"
+                               "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                               "INSERT INTO prefs VALUES('0_src', 1);");
+                    },
+                    "not a Mirvane settings file"},
+        ForeignCase{"OurTableAmongOthers",
+                    [](const fs::path& f) {
+                        RunSql(f,
+                               "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                               "CREATE TABLE notes(body TEXT);");
+                    },
+                    "not a Mirvane settings file"},
+        ForeignCase{"TableOfAnotherShape",
+                    [](const fs::path& f) {
+                        RunSql(f,
+                               "CREATE TABLE prefs(key TEXT, value TEXT);"
+                               "INSERT INTO prefs VALUES('0_src', 'x');");
+                    },
+                    "not a Mirvane settings file"},
+        // A reader of a database in this mode would make a shared-memory file beside it.
+        ForeignCase{"AnotherProgramsDatabaseWithItsLog",
+                    [](const fs::path& f) {
+                        MakeOldStoreWithLog(f, 3, {}, "notes(key TEXT, value INTEGER)");
+                    },
+                    "not a Mirvane settings file"},
+        ForeignCase{"StoreOfANewerVersion",
+                    [](const fs::path& f) {
+                        MakeStore(f, 2);
+                        RunSql(f, "PRAGMA user_version=2;");
+                    },
+                    "newer version"},
+        ForeignCase{"Folder",
+                    [](const fs::path& f) {
+                        fs::create_directories(f);
+                        WriteFile(f / "inside", "x");
+                    },
+                    "is a folder"},
+        ForeignCase{"Fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
+                    "not a regular file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Without --store the game's own place is checked the same way.
+TEST(SqliteStore, DefaultPlaceTakenByAnotherFileIsLeftAlone) {
+    TempDir data, logs;
+    const fs::path file = data / "mirvane/settings.sqlite3";
+    fs::create_directories(file.parent_path());
+    RunSql(file, "CREATE TABLE notes(body TEXT);");
+    const auto before = Listing(data.path());
+    const GameRun r = RunGame("--headless --autoplay 0", logs.path(), false,
+                              "XDG_DATA_HOME=" + data.path().string());
+    EXPECT_NE(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(file.string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--store"), std::string::npos) << r.err;
+    EXPECT_EQ(Listing(data.path()), before);
+}
+
+// --- Our own file, damaged: what can be read is kept, the file itself is kept aside ---
+
+struct SalvageCase {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    int written;  // values Key(0) ... Key(written - 1)
+    int keptAtLeast, keptAtMost;
+};
+
+void PrintTo(const SalvageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DamagedOwnStore : public ::testing::TestWithParam<SalvageCase> {};
+
+TEST_P(DamagedOwnStore, KeepsWhatCanBeReadInAFreshFileAndTheDamagedOneAside) {
+    const SalvageCase& c = GetParam();
+    TempDir dir;
+    const fs::path file = dir / "settings.sqlite3";
+    c.make(file);
+    const std::string damaged = ReadFile(file);
 
     ::testing::internal::CaptureStderr();
     std::string error;
     auto store = SqliteStore::Open(file, &error);
     const std::string printed = ::testing::internal::GetCapturedStderr();
-
     ASSERT_TRUE(store) << error;
-    EXPECT_FALSE(store->Has("0_src")) << "the fresh store starts empty";
+    EXPECT_TRUE(store->Saving());
+
+    int kept = 0;
+    for (int i = 0; i < c.written; ++i) {
+        if (auto v = store->Get(Key(i))) {
+            ++kept;
+            EXPECT_EQ(*v, ValueOf(i)) << Key(i) << ": a kept value is the one written";
+        }
+    }
+    EXPECT_GE(kept, c.keptAtLeast);
+    EXPECT_LE(kept, c.keptAtMost);
     const auto aside = AsideFiles(dir.path());
     ASSERT_EQ(aside.size(), 1u) << "the damaged file is renamed, never deleted";
-    EXPECT_EQ(ReadFile(aside[0]), original) << "the kept copy is the file as it was found";
+    EXPECT_EQ(ReadFile(aside[0]), damaged) << "the kept copy is the file as it was found";
     EXPECT_EQ(aside[0].filename().string().rfind("settings.sqlite3.corrupt-", 0), 0u) << aside[0];
-    // One line that names both files.
+    // One line that names both files and says how much was kept.
+    EXPECT_EQ(Lines(printed), 1) << printed;
     EXPECT_NE(printed.find(file.string()), std::string::npos) << printed;
     EXPECT_NE(printed.find(aside[0].string()), std::string::npos) << printed;
-    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    EXPECT_NE(printed.find(" " + std::to_string(kept) + " values"), std::string::npos) << printed;
 
+    // A restart finds them in the fresh file, which is sound and ours.
     store->Set("0_src", 2);
     store.reset();
+    EXPECT_EQ(IntegrityOf(file), "ok");
+    EXPECT_TRUE(IsMarked(file));
+    ::testing::internal::CaptureStderr();
     auto again = OpenOrFail(file);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(again);
-    EXPECT_EQ(again->Get("0_src"), 2) << "the fresh file works";
+    EXPECT_EQ(again->Get("0_src"), 2);
+    int keptAfter = 0;
+    for (int i = 0; i < c.written; ++i)
+        keptAfter += again->Get(Key(i)) == ValueOf(i);
+    EXPECT_EQ(keptAfter, kept);
     EXPECT_EQ(AsideFiles(dir.path()).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Store, DamagedSettingsFile,
+    Store, DamagedOwnStore,
     ::testing::Values(
-        DamageCase{"NotADatabase",
-                   [](const fs::path& f) { WriteFile(f, "src=3\nthis is no database\n"); }},
-        DamageCase{"TableOfAnotherShape",
-                   [](const fs::path& f) {
-                       RunSql(f,
-                              "CREATE TABLE prefs(key TEXT, value TEXT);"
-                              "INSERT INTO prefs VALUES('0_src', 'x');");
-                   }},
-        DamageCase{"SomeoneElsesDatabase",
-                   [](const fs::path& f) { RunSql(f, "CREATE TABLE notes(body TEXT);"); }},
-        DamageCase{"CutShort",
-                   [](const fs::path& f) {
-                       std::string sql =
-                           "PRAGMA journal_mode=DELETE; BEGIN;"
-                           "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);";
-                       for (int i = 0; i < 2000; ++i) {
-                           sql += "INSERT INTO prefs VALUES('0_padding_key_" + std::to_string(i) +
-                                  "', " + std::to_string(i) + ");";
-                       }
-                       RunSql(f, sql + "COMMIT;");
-                       fs::resize_file(f, fs::file_size(f) / 2);
-                   }}),
+        // The index is only a copy of the keys: every value is still in the table.
+        SalvageCase{"DamagedIndex",
+                    [](const fs::path& f) {
+                        MakeStore(f, 60);
+                        DamageIndex(f, 60);
+                    },
+                    60, 60, 60},
+        // A table page in the middle: the walk steps past it to the pages after.
+        SalvageCase{"DamagedTablePage",
+                    [](const fs::path& f) {
+                        MakeStore(f, 800);
+                        DamageTablePageOf(f, 400);
+                    },
+                    800, 800 - 250, 799},
+        // An old store (no mark) whose second half is gone: the rows on the pages left are
+        // kept.
+        SalvageCase{"OldStoreCutShort",
+                    [](const fs::path& f) {
+                        std::string sql =
+                            "BEGIN; CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT "
+                            "NULL);";
+                        for (int i = 0; i < 2000; ++i) {
+                            sql += "INSERT INTO prefs VALUES('" + Key(i) + "', " +
+                                   std::to_string(ValueOf(i)) + ");";
+                        }
+                        RunSql(f, sql + "COMMIT;");
+                        fs::resize_file(f, fs::file_size(f) / 2);
+                    },
+                    2000, 100, 1999},
+        SalvageCase{"UnreadableSchema",
+                    [](const fs::path& f) {
+                        MakeStore(f, 5);
+                        DamageSchema(f);
+                    },
+                    5, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The game itself on a store with a damaged index: the stored level size applies in this
+// run, and the values are on disk for the next.
+TEST(SqliteStore, GameKeepsTheValuesOfAStoreWithADamagedIndex) {
+    TempDir dir, logs;
+    const fs::path file = dir / "settings.sqlite3";
+    MakeStore(file, 40, {{"0_src", 0}, {"0_dest", 0}, {"0_size", 0}});
+    DamageIndex(file, 43);
+
+    const GameRun r =
+        RunGame("--headless --autoplay 1 --seed 1 --json --store " + file.string(), logs.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 1u);
+    EXPECT_EQ(JsonField(r.out[0], "size"), 10) << "the stored short level was read";
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("43 values"), std::string::npos) << r.err;
+    ASSERT_EQ(AsideFiles(dir.path()).size(), 1u);
+
+    const auto rows = StoredRows(file);
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(rows.count(Key(i))) << Key(i);
+        EXPECT_EQ(rows.at(Key(i)), ValueOf(i)) << Key(i);
+    }
+    EXPECT_EQ(rows.at("0_size"), 0);
+    EXPECT_EQ(IntegrityOf(file), "ok");
+    EXPECT_FALSE(HasCompanions(file));
+}
+
+// --- Files this store takes: new, empty, and those of versions before the mark ---
 
 TEST(SqliteStore, EmptyFileIsTakenAsANewStore) {
     TempDir dir;
@@ -280,7 +688,61 @@ TEST(SqliteStore, EmptyFileIsTakenAsANewStore) {
     ASSERT_TRUE(store);
     store->Set("0_voice", 3);
     EXPECT_EQ(store->Get("0_voice"), 3);
+    store.reset();
+    EXPECT_TRUE(IsMarked(file));
+    EXPECT_EQ(StoredRows(file).at("0_voice"), 3);
     EXPECT_TRUE(AsideFiles(dir.path()).empty());
+    EXPECT_FALSE(HasCompanions(file));
+}
+
+TEST(SqliteStore, OldStoreIsTakenMarkedAndLeftWithoutItsLog) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"rollback journal",
+         [](const fs::path& f) {
+             RunSql(f,
+                    "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                    "INSERT INTO prefs VALUES('0_value_0', -7), ('0_value_1', -4);");
+         }},
+        {"write-ahead log left by a killed game",
+         [](const fs::path& f) { MakeOldStoreWithLog(f, 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "settings.sqlite3";
+        c.make(file);
+        ASSERT_FALSE(IsMarked(file));
+        ::testing::internal::CaptureStderr();
+        auto store = OpenOrFail(file);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        ASSERT_TRUE(store);
+        EXPECT_TRUE(store->Saving());
+        EXPECT_EQ(store->Get(Key(0)), ValueOf(0));
+        EXPECT_EQ(store->Get(Key(1)), ValueOf(1));
+        store.reset();
+        EXPECT_TRUE(IsMarked(file));
+        EXPECT_FALSE(HasCompanions(file)) << "the log is folded into the file and removed";
+        EXPECT_EQ(StoredRows(file).size(), 2u);
+        EXPECT_TRUE(AsideFiles(dir.path()).empty());
+    }
+}
+
+// Between writes the store is one file, and a write leaves nothing beside it: the journal
+// lives only during its transaction.
+TEST(SqliteStore, WritesLeaveOneSmallFile) {
+    TempDir dir;
+    const fs::path file = dir / "settings.sqlite3";
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    for (int round = 0; round < 300; ++round) {
+        store->Set("0_progress_added_0", round);
+        store->Set(Key(round % 40), round);
+    }
+    EXPECT_FALSE(HasCompanions(file));
+    EXPECT_LE(fs::file_size(file), 16u * 1024u) << "a few dozen values fit in a few pages";
 }
 
 TEST(SqliteStore, UnusablePlaceGivesNoStoreAndSaysWhy) {
@@ -323,19 +785,213 @@ TEST(SqliteStore, FailedWriteIsKeptAndSavedLater) {
     store->Set("0_voice", 1);
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
-    EXPECT_NE(printed.find("0_size"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(file.string()), std::string::npos) << printed;
+    EXPECT_FALSE(store->Saving());
     EXPECT_EQ(store->Get("0_size"), 2) << "this run still sees what it set";
     EXPECT_EQ(store->Get("0_voice"), 1);
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
 
     store->Set("0_fps", 0);
+    EXPECT_TRUE(store->Saving()) << "the next write took the earlier ones with it";
     store.reset();
     auto again = OpenOrFail(file);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->Get("0_size"), 2);
     EXPECT_EQ(again->Get("0_voice"), 1);
     EXPECT_EQ(again->Get("0_fps"), 0);
+}
+
+// --- A store that cannot be written: the game plays on, says so, and leaves no trace ---
+
+namespace {
+
+bool HaveSetpriv() {
+    return std::system("command -v setpriv >/dev/null 2>&1") == 0;
+}
+
+void GiveToNobody(const fs::path& p) {
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(nobody);
+    ASSERT_EQ(::chown(p.c_str(), nobody->pw_uid, nobody->pw_gid), 0) << p;
+}
+
+void ReadOnly(const fs::path& p) {
+    fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+}
+
+// The stored choices of a player who has been through the first start, with short levels.
+const std::vector<std::pair<std::string, int>> kChosen = {
+    {"0_src", 0}, {"0_dest", 0}, {"0_size", 0}};
+
+}  // namespace
+
+struct UnwritableCase {
+    const char* name;
+    // Arranges `folder` (root's, 0755, unless the case says otherwise) and `file` in it.
+    std::function<void(const fs::path& folder, const fs::path& file)> make;
+    int size;  // the level size played: 10 when the stored choice was read
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnwritableStore : public ::testing::TestWithParam<UnwritableCase> {};
+
+// Root writes any file whatever its mode, so the game runs as user nobody.
+TEST_P(UnwritableStore, GamePlaysOnWithItsValuesSaysSoAndLeavesNoTrace) {
+    if (::geteuid() != 0 || !HaveSetpriv())
+        GTEST_SKIP() << "needs root and setpriv to run the game as another user";
+    TempDir dir, logs;
+    const fs::path folder = dir / "store";
+    fs::create_directories(folder);
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    const fs::path file = folder / "settings.sqlite3";
+    GetParam().make(folder, file);
+    const auto before = Listing(folder);
+
+    const GameRun r = RunGame("--headless --autoplay 1 --seed 1 --json --store " + file.string(),
+                              logs.path(), true);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 1u) << r.err;
+    EXPECT_EQ(JsonField(r.out[0], "size"), GetParam().size) << r.out[0];
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("without saving"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(file.string()), std::string::npos) << r.err;
+    EXPECT_EQ(Listing(folder), before) << "no byte changed and no journal appeared";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, UnwritableStore,
+    ::testing::Values(UnwritableCase{"ReadOnlyFile",
+                                     [](const fs::path& folder, const fs::path& file) {
+                                         MakeStore(file, 3, kChosen);
+                                         ReadOnly(file);
+                                         GiveToNobody(folder);  // the folder could take a journal
+                                     },
+                                     10},
+                      UnwritableCase{"ReadOnlyFolder",
+                                     [](const fs::path&, const fs::path& file) {
+                                         MakeStore(file, 3, kChosen);
+                                         GiveToNobody(
+                                             file);  // the file could be written, but no journal
+                                     },
+                                     10},
+                      UnwritableCase{"ReadOnlyFileInAReadOnlyFolder",
+                                     [](const fs::path&, const fs::path& file) {
+                                         MakeStore(file, 3, kChosen);
+                                         ReadOnly(file);
+                                     },
+                                     10},
+                      // The values are in the log, and a reader would make a shared-memory file
+                      // beside it in this folder, which the player may write to.
+                      UnwritableCase{"OldStoreWithItsLogReadOnly",
+                                     [](const fs::path& folder, const fs::path& file) {
+                                         MakeOldStoreWithLog(file, 3, kChosen);
+                                         ReadOnly(file);
+                                         ReadOnly(file.string() + "-wal");
+                                         GiveToNobody(folder);
+                                     },
+                                     10},
+                      UnwritableCase{"NoFileInAReadOnlyFolder",
+                                     [](const fs::path&, const fs::path&) {}, 20}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A small disk of its own, filled to the last byte and freed again.
+class FullDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "mounting a small disk needs root";
+        fs::create_directories(disk_);
+        if (::mount("tmpfs", disk_.c_str(), "tmpfs", 0, "size=512k") != 0)
+            GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_)
+            ::umount2(disk_.c_str(), MNT_DETACH);
+    }
+    void Fill() {
+        const int fd = ::open(filler_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string block(4096, 'x');
+        for (std::size_t size = block.size(); size > 0; size /= 2) {
+            while (::write(fd, block.data(), size) > 0) {
+            }
+        }
+        ::close(fd);
+    }
+    void Free() { fs::remove(filler_); }
+
+    TempDir dir_;
+    fs::path disk_ = dir_ / "disk";
+    fs::path filler_ = disk_ / "filler";
+    fs::path file_ = disk_ / "settings.sqlite3";
+    bool mounted_ = false;
+};
+
+TEST_F(FullDisk, ValuesThatFailedAreSavedWithTheNextWriteAndAtTheEnd) {
+    auto store = OpenOrFail(file_);
+    ASSERT_TRUE(store);
+    store->Set("0_a", 1);
+    EXPECT_TRUE(store->Saving());
+
+    Fill();
+    ::testing::internal::CaptureStderr();
+    store->Set("0_b", 2);
+    store->Set("0_c", 3);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(store->Saving());
+    EXPECT_EQ(Lines(printed), 1) << printed;
+    EXPECT_NE(printed.find(file_.string()), std::string::npos) << printed;
+    EXPECT_EQ(store->Get("0_b"), 2) << "this run still sees what it set";
+    EXPECT_FALSE(StoredRows(file_).count("0_b"));
+
+    Free();
+    store->Set("0_d", 4);
+    EXPECT_TRUE(store->Saving());
+    auto rows = StoredRows(file_);
+    EXPECT_EQ(rows["0_b"], 2);
+    EXPECT_EQ(rows["0_c"], 3);
+    EXPECT_EQ(rows["0_d"], 4);
+
+    // Failed last, just before the game ends: the end writes it.
+    Fill();
+    ::testing::internal::CaptureStderr();
+    store->Set("0_e", 5);
+    EXPECT_EQ(Lines(::testing::internal::GetCapturedStderr()), 1) << "a new failure is news";
+    EXPECT_FALSE(StoredRows(file_).count("0_e"));
+    Free();
+    store.reset();
+    rows = StoredRows(file_);
+    EXPECT_EQ(rows["0_a"], 1);
+    EXPECT_EQ(rows["0_e"], 5);
+    EXPECT_EQ(IntegrityOf(file_), "ok");
+    EXPECT_FALSE(HasCompanions(file_));
+}
+
+TEST_F(FullDisk, StoreBegunOnAFullDiskSavesOnceThereIsRoom) {
+    Fill();
+    ::testing::internal::CaptureStderr();
+    auto store = OpenOrFail(file_);
+    ASSERT_TRUE(store);
+    store->Set("0_src", 2);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(store->Saving());
+    EXPECT_EQ(Lines(printed), 1) << printed;
+    EXPECT_EQ(store->Get("0_src"), 2);
+
+    Free();
+    EXPECT_TRUE(store->Flush());
+    EXPECT_TRUE(store->Saving());
+    store.reset();
+    EXPECT_TRUE(IsMarked(file_));
+    EXPECT_EQ(StoredRows(file_)["0_src"], 2);
+    EXPECT_FALSE(HasCompanions(file_));
 }
 
 // --- What the controller reads back ---
@@ -347,6 +1003,7 @@ struct StoredGame {
     explicit StoredGame(Store& store) {
         resources.AddLanguage(0);
         resources.AddLanguage(2);
+        resources.texts["Languages/0/interface"] += "text 47\n";
         resources.texts["Languages/1/interface"] = resources.texts["Languages/0/interface"];
         resources.texts["Languages/1/name"] = resources.texts["Languages/0/name"];
         SessionDesc d;
@@ -540,6 +1197,60 @@ TEST(SavedSettings, ChoicesSurviveARestart) {
     EXPECT_EQ(m.gameLangDest, 2);
     EXPECT_EQ(m.gameVoiceVolume, 2);
     EXPECT_EQ(m.gameLevel, 4);
+}
+
+namespace {
+
+// A store whose file cannot be written, as the game sees it.
+class UnsavedStore : public MemoryStore {
+public:
+    bool Saving() const override { return false; }
+};
+
+}  // namespace
+
+TEST(SavedSettings, SettingsScreenSaysWhenProgressIsNotSaved) {
+    for (const bool saving : {true, false}) {
+        SCOPED_TRACE(saving ? "saving" : "not saving");
+        MemoryStore saved;
+        UnsavedStore unsaved;
+        Store& store = saving ? static_cast<Store&>(saved) : unsaved;
+        store.Set("0_src", 0);
+        store.Set("0_dest", 0);
+        StoredGame g(store);
+        Main& m = g.main();
+        ASSERT_TRUE(g.session->RunUntil(
+            [&] {
+                return m.state == kStateMenus && m.sMenu->GetLast() != kScreenIntro &&
+                       m.sMenu->GetLast() != 0;
+            },
+            61 * 10));
+        m.MenuSettings();
+        ASSERT_EQ(m.sMenu->GetLast(), kScreenSettings);
+        const auto& items = *m.sMenu->items.back();
+        const auto notices = std::count_if(items.begin(), items.end(),
+                                           [](const menuItem& it) { return it.text == "text 47"; });
+        EXPECT_EQ(notices, saving ? 0 : 1);
+    }
+}
+
+// The count of perfect levels comes from the file, which may hold any 32-bit value.
+TEST(SavedSettings, PerfectLevelCountStopsAtTheTopOfItsRange) {
+    const struct {
+        int stored, expected;
+    } cases[] = {{5, 6}, {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()}};
+    for (const auto& c : cases) {
+        ScreenGame g({.saved = {{"src", 0}, {"dest", 0}, {"stars", c.stored}}});
+        g.PastIntro();
+        Main& m = g.main();
+        m.gameLevel = 9;
+        m.gameLevelSize = 1;
+        m.levelData.master = -18;
+        m.levelData.framesOk = m.LevelSize();
+        m.MenuFinish();
+        EXPECT_EQ(m.finishStars, 3);
+        EXPECT_EQ(g.Saved("stars"), c.expected) << "stored " << c.stored;
+    }
 }
 
 }  // namespace mv::test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/FontMetrics.h"
+#include "platform/GlyphAtlas.h"
 #include "platform/Ui.h"
 #include "platform/gl/GlApi.h"
 
@@ -27,7 +28,8 @@ public:
     GlFont(const GlFont&) = delete;
     GlFont& operator=(const GlFont&) = delete;
 
-    // Packs both faces of `metrics`; false (with the reason) when a face does not fit.
+    // Rasterises both faces of `metrics` and uploads them; false (with the reason) when a face
+    // cannot be drawn.
     bool Build(const FontTextMetrics& metrics, std::string* error);
     bool ready() const { return metrics_ != nullptr; }
     GLuint texture(FontStyle style) const { return faces_[Index(style)].texture; }
@@ -45,8 +47,7 @@ public:
 private:
     struct Face {
         GLuint texture = 0;
-        float packSize = 0.0f;
-        std::vector<unsigned char> packed;  // stbtt_packedchar records, by glyph slot
+        GlyphAtlas atlas;  // its pixels are dropped once they are on the GPU
     };
     static int Index(FontStyle style) { return style == FontStyle::Bold ? 1 : 0; }
     bool BuildFace(const std::string& data, Face& face, std::string* error);
