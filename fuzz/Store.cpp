@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -62,6 +63,11 @@ struct StoreGame {
     std::unique_ptr<Session> session;
 };
 
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 bool Contains(const std::vector<int>& list, int value) {
     for (int v : list) {
         if (v == value)
@@ -89,7 +95,16 @@ void Store(std::string_view bytes) {
     std::unique_ptr<SqliteStore> store = SqliteStore::Open(file, &error);
     if (!store) {
         Expect(!error.empty(), "a store refused without a reason");
+        // Someone else's file is left exactly as it was, with nothing made beside it.
+        Expect(ReadAll(file) == bytes, "a refused file was changed");
+        for (const fs::directory_entry& e : fs::directory_iterator(game.dir))
+            Expect(e.path() == file, "a refused file got a file beside it");
         return;
+    }
+    // A damaged store of ours is moved aside whole, never lost.
+    for (const fs::directory_entry& e : fs::directory_iterator(game.dir)) {
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos)
+            Expect(ReadAll(e.path()) == bytes, "a damaged store was not kept as it was");
     }
     game.store.target = store.get();
 
