@@ -191,10 +191,13 @@ std::string OggFramingProblem(std::string_view d) {
     unsigned flags = 0;
     while (pos < d.size()) {
         const std::size_t left = d.size() - pos;
+        const std::string_view signature = d.substr(pos, 4);
+        if (signature != std::string_view("OggS").substr(0, signature.size()) ||
+            (left > 4 && d[pos + 4] != 0)) {
+            return "Ogg stream is damaged at byte " + std::to_string(pos);
+        }
         if (left < kHeader)
             return "Ogg stream is cut short";
-        if (d.substr(pos, 4) != "OggS" || d[pos + 4] != 0)
-            return "Ogg stream is damaged at byte " + std::to_string(pos);
         flags = U8(d, pos + 5);
         const std::size_t segments = U8(d, pos + 26);
         if (left - kHeader < segments)
