@@ -429,6 +429,61 @@ TEST(OutsidePictures, OnlyPngsOfASaneSizeAreDecoded) {
     }
 }
 
+// A PNG of 4096 x 4096 grey pixels, a size it may have, whose 600 KB of compressed data
+// inflate to 100 MB: six times what its rows take. Decoded regardless, a 16 MB file of this
+// kind would take gigabytes.
+std::string InflatingPng() {
+    std::string out;
+    std::uint32_t bits = 0;
+    int count = 0;
+    auto put = [&](std::uint32_t value, int n) {  // deflate's order: lowest bit first
+        for (int i = 0; i < n; ++i) {
+            bits |= (value >> i & 1u) << count;
+            if (++count == 8) {
+                out.push_back(static_cast<char>(bits));
+                bits = 0;
+                count = 0;
+            }
+        }
+    };
+    auto code = [&](std::uint32_t value, int n) {  // Huffman codes: highest bit first
+        for (int i = n - 1; i >= 0; --i)
+            put(value >> i & 1u, 1);
+    };
+    put(1, 1);      // the last block
+    put(1, 2);      // fixed codes
+    code(0x30, 8);  // a literal zero
+    const std::uint64_t repeats = 100'000'000 / 258;
+    for (std::uint64_t i = 0; i < repeats; ++i) {
+        code(0xc5, 8);  // length 258
+        code(0, 5);     // distance 1
+    }
+    code(0, 7);  // end of block
+    if (count)
+        out.push_back(static_cast<char>(bits));
+    const std::uint64_t inflated = 1 + repeats * 258;
+    const std::uint32_t adler = static_cast<std::uint32_t>(inflated % 65521) << 16 | 1u;
+    auto be = [](std::uint32_t v) {
+        std::string s(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i) & 0xff);
+        return s;
+    };
+    const std::string idat = std::string("\x78\x01", 2) + out + be(adler);
+    std::string png = PngHeader(4096, 4096);
+    png[24] = 8;  // 8-bit grey
+    png[25] = 0;
+    return png + be(static_cast<std::uint32_t>(idat.size())) + "IDAT" + idat + be(0) + be(0) +
+           "IEND" + be(0);
+}
+
+TEST(OutsidePictures, CompressedDataThatInflatesBeyondThePictureIsRefused) {
+    std::string error;
+    const RgbaImage img = DecodeImage(InflatingPng(), &error);
+    EXPECT_TRUE(img.empty()) << img.width << " x " << img.height;
+    EXPECT_NE(error.find("PNG is damaged"), std::string::npos) << error;
+}
+
 TEST(OutsidePictures, AWrittenPictureReadsBack) {
     TempDir dir;
     RgbaImage img;

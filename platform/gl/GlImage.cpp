@@ -92,8 +92,13 @@ RgbaImage DecodeImage(std::string_view bytes, std::string* error) {
     stbi_uc* data =
         stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
                               static_cast<int>(bytes.size()), &width, &height, &channels, 4);
-    if (!data)
-        return Refuse(error, std::string("PNG is damaged (") + stbi_failure_reason() + ")");
+    if (!data) {
+        const std::string reason = stbi_failure_reason();
+        // The buffer cap above reports as a failed allocation.
+        return Refuse(error, reason == "outofmem"
+                                 ? "PNG is damaged (its data inflates beyond its pixels)"
+                                 : "PNG is damaged (" + reason + ")");
+    }
     RgbaImage img;
     img.width = width;
     img.height = height;
