@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -603,6 +605,46 @@ TEST(OutsideGame, PlaysALevelOnADamagedDataFolder) {
         EXPECT_FLOAT_EQ(m.GetPhraseLength(k), 1.0f) << "a missing clip is given a typical length";
     EXPECT_FLOAT_EQ(m.GetPhraseLength(5), 5.0f);
     EXPECT_GT(m.GetPhraseLength(6), 0.2f);
+}
+
+// The program as a player starts it, on a copy of the data folder with a damaged clip, leads
+// far out of bounds and two files that once hung it at start-up.
+TEST(OutsideGame, TheProgramPlaysOnADamagedDataFolder) {
+    DamagedData data;
+    for (int slot : kLearnable) {
+        const fs::path lang = data.Lang(slot);
+        std::string phrases;
+        for (const std::string& line : SplitLines(ReadAll(lang / "phrases.txt"))) {
+            if (!line.empty())
+                phrases += line + "|50\n";
+        }
+        WriteAll(lang / "phrases.txt", phrases);
+        WriteAll(lang / "7.ogg", ReadAll(lang / "7.ogg").substr(0, 274));
+    }
+    // Interface-only slots: every slot's files are looked at when the game starts.
+    ASSERT_EQ(::mkfifo((data.Lang(5) / "phrases.txt").c_str(), 0600), 0);
+    fs::remove(data.Lang(1) / "interface.txt");
+    fs::create_symlink("/dev/zero", data.Lang(1) / "interface.txt");
+
+    const fs::path err = data.root().parent_path() / "stderr.txt";
+    const fs::path out = data.root().parent_path() / "stdout.txt";
+    // `timeout`, so that a hang fails the test instead of holding it.
+    const std::string cmd = "timeout 120 " + std::string(MIRVANE_BINARY) +
+                            " --headless --autoplay 1 --seed 3 --json --data " +
+                            data.root().string() + " --store " +
+                            (data.root().parent_path() / "store.sqlite3").string() + " >" +
+                            out.string() + " 2>" + err.string();
+    const int status = std::system(cmd.c_str());
+    const std::string printed = ReadAll(err);
+    ASSERT_TRUE(WIFEXITED(status)) << printed;
+    ASSERT_EQ(WEXITSTATUS(status), 0) << printed;
+    const std::string json = ReadAll(out);
+    EXPECT_NE(json.find("\"frames_ok\":20"), std::string::npos) << json;
+    for (const char* file : {"Languages/5/phrases.txt: not a regular file (a pipe)",
+                             "Languages/1/interface.txt: not a regular file (a device)",
+                             "/7.ogg: Ogg stream is cut short"}) {
+        EXPECT_NE(printed.find(file), std::string::npos) << file << "\n" << printed;
+    }
 }
 
 }  // namespace
