@@ -153,13 +153,13 @@ struct WavSpec {
     std::size_t dataBytes = 0;
 };
 
-std::string Wav(const WavSpec& w, const std::string& data = {}) {
+std::string Wav(const WavSpec& w, const std::string& data = {}, const std::string& between = {}) {
     const unsigned align = w.blockAlign ? w.blockAlign : w.channels * w.bits / 8;
     std::string body = data.empty() ? std::string(w.dataBytes, '\0') : data;
     std::string fmt = "fmt " + LE(16, 4) + LE(w.format, 2) + LE(w.channels, 2) + LE(w.rate, 4) +
                       LE(std::uint64_t{w.rate} * align, 4) + LE(align, 2) + LE(w.bits, 2);
     const std::uint64_t claim = w.dataClaim < 0 ? body.size() : std::uint64_t(w.dataClaim);
-    std::string chunks = fmt + "data" + LE(claim, 4) + body;
+    std::string chunks = fmt + between + "data" + LE(claim, 4) + body;
     return "RIFF" + LE(4 + chunks.size(), 4) + "WAVE" + chunks;
 }
 
@@ -211,7 +211,8 @@ std::vector<ClipCase> DamagedClips() {
         {"Wav8Bit", Wav({.bits = 8, .dataBytes = 100}), "8-bit"},
         {"WavCompressed", Wav({.format = 2, .dataBytes = 100}), "not plain PCM"},
         {"WavSixChannels", Wav({.channels = 6, .dataBytes = 120}), "6 channels"},
-        {"WavBlockAlignOfZero", Wav({.blockAlign = 0xffff, .dataBytes = 100}), "block alignment"},
+        {"WavBlockAlignNotFittingItsChannels", Wav({.blockAlign = 0xffff, .dataBytes = 100}),
+         "block alignment"},
         {"WavWithoutSamples", Wav({.dataBytes = 0}), "no samples"},
         {"WavWithoutData", "RIFF" + LE(4, 4) + "WAVE", "no format chunk"},
         {"WavFormatChunkClaiming4GB", "RIFF" + LE(12, 4) + "WAVEfmt " + LE(0xffffffff, 4),
@@ -235,11 +236,13 @@ TEST_P(DamagedClip, IsRefusedWithItsReason) {
 INSTANTIATE_TEST_SUITE_P(OutsideFiles, DamagedClip, ::testing::ValuesIn(DamagedClips()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(OutsideClips, SoundClipsDecodeAndMixToMono) {
-    // Stereo: left and right averaged; the odd byte after the data is padding.
+TEST(OutsideClips, AWavWithinTheLimitsDecodesToMono) {
+    // Stereo: left and right averaged. A chunk of an odd length before the samples is
+    // followed by a padding byte.
     std::string samples = LE(1000, 2) + LE(3000, 2) + LE(static_cast<std::uint16_t>(-200), 2) +
                           LE(static_cast<std::uint16_t>(-400), 2);
-    std::string stereo = Wav({.channels = 2, .rate = 8000}, samples);
+    std::string stereo = Wav({.channels = 2, .rate = 8000}, samples,
+                             "LIST" + LE(3, 4) + "abc" + std::string(1, '\0'));
     std::shared_ptr<Clip> clip = DecodeClip(stereo);
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->sampleRate(), 8000);
