@@ -75,6 +75,8 @@ std::string LanguageDir(int n) {
 // past its end.
 constexpr std::size_t kInterfaceTexts = 46;
 constexpr int kFallbackLanguage = 0;
+// The numbers a language writes and speaks.
+constexpr std::size_t kNumbers = 100;
 // Shipped clips last 0.2 to 1.6 s.
 constexpr float kTypicalPhraseSeconds = 1.0f;
 constexpr float kMaxPhraseSeconds = 5.0f;
@@ -125,16 +127,29 @@ void Main::LoadInterface() {
 void Main::LoadPhrases() {
     phrases.clear();
     phrasesOffset.clear();
+    std::size_t extra = 0;
     if (auto text = engine().resources().LoadText(LanguageDir(gameLangDest) + "/phrases")) {
         for (const std::string& line : SplitLines(*text)) {
             if (line.empty())
                 continue;
+            // Only 0..99 are ever shown or spoken; a clip looked for per extra line would
+            // hold the start for seconds on a long file.
+            if (phrases.size() == kNumbers) {
+                ++extra;
+                continue;
+            }
             PhraseLine parsed = ParsePhraseLine(line);
             phrases.push_back(std::move(parsed.written));
             phrasesOffset.push_back(parsed.lead);
         }
     }
-    if (phrases.size() < 100) {
+    if (extra > 0) {
+        std::fprintf(stderr,
+                     "mirvane: %s/phrases writes %zu lines after the 100 numbers; they are "
+                     "ignored\n",
+                     LanguageDir(gameLangDest).c_str(), extra);
+    }
+    if (phrases.size() < kNumbers) {
         std::fprintf(stderr,
                      "mirvane: %s/phrases writes %zu of the 100 numbers; the others are "
                      "neither shown nor spoken\n",

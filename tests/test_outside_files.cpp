@@ -25,6 +25,7 @@
 #include "platform/Resources.h"
 #include "platform/Store.h"
 #include "platform/gl/GlImage.h"
+#include "tests/support/GameFixture.h"
 
 namespace mv::test {
 
@@ -534,6 +535,26 @@ TEST(OutsidePhrases, LeadsAreBoundedSoTheGatesStayWithinReach) {
         EXPECT_EQ(p.written, c.written) << c.line;
         EXPECT_FLOAT_EQ(p.lead, c.lead) << c.line;
     }
+}
+
+TEST(OutsidePhrases, LinesAfterTheHundredNumbersAreIgnoredAndSaidOnce) {
+    Game g;
+    Main& m = g.main();
+    std::string text;
+    for (int k = 0; k < 100; ++k)
+        text += "n" + std::to_string(k) + "\n";
+    // A file within the text limit, but with half a million lines.
+    for (int k = 0; k < 500000; ++k)
+        text += "x\n";
+    g.resources.texts["Languages/0/phrases"] = text;
+    const int loadedBefore = g.resources.clipsLoaded;
+    const std::string printed = Captured([&] { m.LoadPhrases(); });
+    EXPECT_EQ(m.phrases.size(), 100u);
+    EXPECT_EQ(m.GetPhrase(99), "n99");
+    EXPECT_EQ(g.resources.clipsLoaded - loadedBefore, 100) << "a clip is looked for per number";
+    EXPECT_NE(printed.find("writes 500000 lines after the 100 numbers; they are ignored"),
+              std::string::npos)
+        << printed;
 }
 
 // --- The whole game on a damaged data folder ---
