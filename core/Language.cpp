@@ -1,4 +1,5 @@
 // Interface texts, written numbers and voice clips of the chosen languages.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -30,7 +31,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 namespace {
 
-// A decimal with '.' whatever the locale, an optional sign and exponent; anything else is 0.
+// 0 for anything that does not read as a finite number.
 float ParseLead(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
@@ -50,6 +51,22 @@ float ParseLead(std::string_view s) {
     return value;
 }
 
+}  // namespace
+
+PhraseLine ParsePhraseLine(std::string_view line) {
+    PhraseLine out;
+    const std::size_t bar = line.find('|');
+    out.written = std::string(line.substr(0, bar));
+    if (bar != std::string_view::npos) {
+        std::string_view field = line.substr(bar + 1);
+        field = field.substr(0, field.find('|'));
+        out.lead = std::clamp(ParseLead(field), kMinPhraseLead, kMaxPhraseLead);
+    }
+    return out;
+}
+
+namespace {
+
 std::string LanguageDir(int n) {
     return "Languages/" + std::to_string(n);
 }
@@ -58,6 +75,11 @@ std::string LanguageDir(int n) {
 // past its end.
 constexpr std::size_t kInterfaceTexts = 46;
 constexpr int kFallbackLanguage = 0;
+// The numbers a language writes and speaks.
+constexpr std::size_t kNumbers = 100;
+// Shipped clips last 0.2 to 1.6 s.
+constexpr float kTypicalPhraseSeconds = 1.0f;
+constexpr float kMaxPhraseSeconds = 5.0f;
 
 void AppendInterfaceTexts(std::vector<std::string>& out, std::string_view text) {
     for (std::string& line : SplitLines(text)) {
@@ -105,23 +127,29 @@ void Main::LoadInterface() {
 void Main::LoadPhrases() {
     phrases.clear();
     phrasesOffset.clear();
+    std::size_t extra = 0;
     if (auto text = engine().resources().LoadText(LanguageDir(gameLangDest) + "/phrases")) {
         for (const std::string& line : SplitLines(*text)) {
             if (line.empty())
                 continue;
-            std::string_view view(line);
-            const std::size_t bar = view.find('|');
-            phrases.emplace_back(view.substr(0, bar));
-            float lead = 0.0f;
-            if (bar != std::string_view::npos) {
-                std::string_view field = view.substr(bar + 1);
-                field = field.substr(0, field.find('|'));
-                lead = ParseLead(field);
+            // Only 0..99 are ever shown or spoken; a clip looked for per extra line would
+            // hold the start for seconds on a long file.
+            if (phrases.size() == kNumbers) {
+                ++extra;
+                continue;
             }
-            phrasesOffset.push_back(lead);
+            PhraseLine parsed = ParsePhraseLine(line);
+            phrases.push_back(std::move(parsed.written));
+            phrasesOffset.push_back(parsed.lead);
         }
     }
-    if (phrases.size() < 100) {
+    if (extra > 0) {
+        std::fprintf(stderr,
+                     "mirvane: %s/phrases writes %zu lines after the 100 numbers; they are "
+                     "ignored\n",
+                     LanguageDir(gameLangDest).c_str(), extra);
+    }
+    if (phrases.size() < kNumbers) {
         std::fprintf(stderr,
                      "mirvane: %s/phrases writes %zu of the 100 numbers; the others are "
                      "neither shown nor spoken\n",
@@ -161,9 +189,14 @@ std::string Main::GetPhrase(int id) const {
 float Main::GetPhraseLength(int id) const {
     // A number without a clip is given the length of a typical one.
     if (id >= 100 || id < 0 || id >= static_cast<int>(phrasesAudio.size()) || !phrasesAudio[id]) {
-        return 1.0f;
+        return kTypicalPhraseSeconds;
     }
-    return phrasesAudio[id]->length();
+    // The run-up of the first gate grows with the clip: a clip of minutes, or one whose length
+    // is not a number, would put the gate out of reach.
+    const float length = phrasesAudio[id]->length();
+    if (!(length > 0.0f))
+        return kTypicalPhraseSeconds;
+    return std::min(length, kMaxPhraseSeconds);
 }
 
 float Main::GetPhraseOffset(int id) const {

@@ -1,23 +1,50 @@
 #include "platform/Resources.h"
 
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// The static callback tables in the header would be unused here.
+#define OV_EXCLUDE_STATIC_CALLBACKS
+#include <vorbis/vorbisfile.h>
 
 namespace mv {
 
 namespace {
 
-std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+std::string Describe(mode_t mode) {
+    if (S_ISFIFO(mode))
+        return "a pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a plain file";
+}
+
+FileRead Refused(std::string why) {
+    FileRead r;
+    r.status = FileRead::Status::Refused;
+    r.error = std::move(why);
+    return r;
+}
+
+FileRead NotRegular(mode_t mode) {
+    return Refused("not a regular file (" + Describe(mode) + ")");
+}
+
+std::string TooBig(std::uintmax_t size, std::size_t limit) {
+    return std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
+           " a file of its kind may have";
 }
 
 // A path from the game is relative and never climbs out of the resource root.
@@ -32,97 +59,400 @@ bool SafeRelative(std::string_view path) {
     return true;
 }
 
+// The limit a file named with its extension is read with.
+std::size_t LimitFor(std::string_view path) {
+    auto ends = [&](std::string_view ext) {
+        return path.size() >= ext.size() && path.substr(path.size() - ext.size()) == ext;
+    };
+    if (ends(".png"))
+        return kMaxPictureBytes;
+    if (ends(".ttf") || ends(".otf"))
+        return kMaxFontBytes;
+    if (ends(".ogg") || ends(".wav"))
+        return kMaxClipBytes;
+    return kMaxTextBytes;
+}
+
+std::shared_ptr<Clip> Fail(std::string* error, std::string why) {
+    if (error)
+        *error = std::move(why);
+    return nullptr;
+}
+
+bool RateAllowed(long rate) {
+    return rate >= kMinClipRate && rate <= kMaxClipRate;
+}
+
+std::string ChannelsRateProblem(long channels, long rate) {
+    if (channels < 1 || channels > kMaxClipChannels)
+        return std::to_string(channels) + " channels (1 to " + std::to_string(kMaxClipChannels) +
+               " allowed)";
+    if (!RateAllowed(rate))
+        return "a rate of " + std::to_string(rate) + " Hz (" + std::to_string(kMinClipRate) +
+               " to " + std::to_string(kMaxClipRate) + " allowed)";
+    return std::string();
+}
+
+std::string TooLong(std::uint64_t frames, long rate) {
+    return "lasts " + std::to_string(frames / static_cast<std::uint64_t>(rate)) +
+           " s or more, longer than the " + std::to_string(kMaxClipSeconds) + " s a clip may last";
+}
+
+std::uint64_t MaxFrames(long rate) {
+    return static_cast<std::uint64_t>(rate) * kMaxClipSeconds;
+}
+
+unsigned U8(std::string_view d, std::size_t at) {
+    return static_cast<unsigned char>(d[at]);
+}
+unsigned U16(std::string_view d, std::size_t at) {
+    return U8(d, at) | U8(d, at + 1) << 8;
+}
+std::uint32_t U32(std::string_view d, std::size_t at) {
+    return static_cast<std::uint32_t>(U16(d, at)) | static_cast<std::uint32_t>(U16(d, at + 2))
+                                                        << 16;
+}
+
+// --- WAV ---------------------------------------------------------------------------------
+
+std::shared_ptr<Clip> DecodeWav(std::string_view d, std::string* error) {
+    int channels = 0;
+    long rate = 0;
+    std::size_t blockAlign = 0;
+    bool haveFormat = false;
+    std::size_t pos = 12;
+    while (d.size() - pos >= 8) {
+        const std::string_view id = d.substr(pos, 4);
+        const std::size_t len = U32(d, pos + 4);
+        const std::size_t body = pos + 8;
+        const std::size_t present = d.size() - body;
+        if (id == "fmt ") {
+            if (len < 16 || len > present)
+                return Fail(error, "WAV format chunk is cut short");
+            if (U16(d, body) != 1)
+                return Fail(error, "WAV is not plain PCM");
+            channels = static_cast<int>(U16(d, body + 2));
+            rate = static_cast<long>(U32(d, body + 4));
+            blockAlign = U16(d, body + 12);
+            const unsigned bits = U16(d, body + 14);
+            if (bits != 16)
+                return Fail(error, "WAV has " + std::to_string(bits) + "-bit samples (16 allowed)");
+            if (std::string why = ChannelsRateProblem(channels, rate); !why.empty())
+                return Fail(error, "WAV has " + why);
+            if (blockAlign != 2 * static_cast<std::size_t>(channels))
+                return Fail(error, "WAV block alignment " + std::to_string(blockAlign) +
+                                       " does not fit " + std::to_string(channels) +
+                                       " channels of 16 bits");
+            haveFormat = true;
+        } else if (id == "data") {
+            if (!haveFormat)
+                return Fail(error, "WAV samples come before their format");
+            // The claim is checked before anything is sized by it.
+            const std::uint64_t frames = len / blockAlign;
+            if (frames > MaxFrames(rate))
+                return Fail(error, "WAV " + TooLong(frames, rate));
+            if (len > present)
+                return Fail(error, "WAV data chunk claims " + std::to_string(len) +
+                                       " bytes, the file holds " + std::to_string(present));
+            if (frames == 0)
+                return Fail(error, "WAV has no samples");
+            std::vector<std::int16_t> mono(static_cast<std::size_t>(frames));
+            for (std::size_t i = 0; i < mono.size(); ++i) {
+                int sum = 0;
+                for (int c = 0; c < channels; ++c) {
+                    sum += static_cast<std::int16_t>(
+                        U16(d, body + i * blockAlign + 2 * static_cast<std::size_t>(c)));
+                }
+                mono[i] = static_cast<std::int16_t>(sum / channels);
+            }
+            return std::make_shared<Clip>(std::move(mono), static_cast<int>(rate));
+        }
+        if (len > present)
+            break;
+        pos = body + len;
+        if (len & 1) {
+            if (pos == d.size())
+                break;
+            ++pos;
+        }
+    }
+    return Fail(error, haveFormat ? "WAV has no data chunk" : "WAV has no format chunk");
+}
+
+// --- Ogg Vorbis ----------------------------------------------------------------------------
+
+// The page framing of the whole buffer: pages back to back from the first byte, the last one
+// complete and marked as the end of its stream. A clip cut short or padded with other bytes
+// fails here with a plain reason; libvorbisfile would skip what it cannot read and play a
+// part of the word.
+std::string OggFramingProblem(std::string_view d) {
+    constexpr std::size_t kHeader = 27;
+    std::size_t pos = 0;
+    unsigned flags = 0;
+    while (pos < d.size()) {
+        const std::size_t left = d.size() - pos;
+        const std::string_view signature = d.substr(pos, 4);
+        if (signature != std::string_view("OggS").substr(0, signature.size()) ||
+            (left > 4 && d[pos + 4] != 0)) {
+            return "Ogg stream is damaged at byte " + std::to_string(pos);
+        }
+        if (left < kHeader)
+            return "Ogg stream is cut short";
+        flags = U8(d, pos + 5);
+        const std::size_t segments = U8(d, pos + 26);
+        if (left - kHeader < segments)
+            return "Ogg stream is cut short";
+        std::size_t body = 0;
+        for (std::size_t s = 0; s < segments; ++s)
+            body += U8(d, pos + kHeader + s);
+        if (left - kHeader - segments < body)
+            return "Ogg stream is cut short";
+        pos += kHeader + segments + body;
+    }
+    if (!(flags & 0x04))
+        return "Ogg stream is cut short (no end-of-stream page)";
+    return std::string();
+}
+
+struct MemorySource {
+    std::string_view bytes;
+    std::size_t pos = 0;
+};
+
+std::size_t MemoryRead(void* out, std::size_t size, std::size_t count, void* source) {
+    auto& s = *static_cast<MemorySource*>(source);
+    if (size == 0)
+        return 0;
+    const std::size_t items = std::min(count, (s.bytes.size() - s.pos) / size);
+    std::memcpy(out, s.bytes.data() + s.pos, items * size);
+    s.pos += items * size;
+    return items;
+}
+
+int MemorySeek(void* source, ogg_int64_t offset, int whence) {
+    auto& s = *static_cast<MemorySource*>(source);
+    const auto size = static_cast<ogg_int64_t>(s.bytes.size());
+    ogg_int64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = static_cast<ogg_int64_t>(s.pos);
+    else if (whence == SEEK_END)
+        base = size;
+    else if (whence != SEEK_SET)
+        return -1;
+    if (offset < -base || offset > size - base)
+        return -1;
+    s.pos = static_cast<std::size_t>(base + offset);
+    return 0;
+}
+
+long MemoryTell(void* source) {
+    return static_cast<long>(static_cast<MemorySource*>(source)->pos);
+}
+
+class VorbisFile {
+public:
+    explicit VorbisFile(std::string_view bytes) : source_{bytes} {}
+    ~VorbisFile() {
+        if (open_)
+            ov_clear(&file_);
+    }
+    VorbisFile(const VorbisFile&) = delete;
+    VorbisFile& operator=(const VorbisFile&) = delete;
+
+    int Open() {
+        const ov_callbacks callbacks{MemoryRead, MemorySeek, nullptr, MemoryTell};
+        // On failure libvorbisfile has already cleared the file itself.
+        const int result = ov_open_callbacks(&source_, &file_, nullptr, 0, callbacks);
+        open_ = result == 0;
+        return result;
+    }
+    OggVorbis_File* get() { return &file_; }
+
+private:
+    MemorySource source_;
+    OggVorbis_File file_{};
+    bool open_ = false;
+};
+
+std::string VorbisOpenProblem(int code) {
+    switch (code) {
+        case OV_ENOTVORBIS:
+            return "Ogg stream holds no Vorbis audio";
+        case OV_EVERSION:
+            return "Vorbis version is not supported";
+        case OV_EBADHEADER:
+            return "Vorbis header is damaged";
+        default:
+            return "Ogg Vorbis stream cannot be read (error " + std::to_string(code) + ")";
+    }
+}
+
+std::shared_ptr<Clip> DecodeOgg(std::string_view bytes, std::string* error) {
+    if (std::string why = OggFramingProblem(bytes); !why.empty())
+        return Fail(error, why);
+    VorbisFile vf(bytes);
+    if (const int code = vf.Open(); code != 0)
+        return Fail(error, VorbisOpenProblem(code));
+    OggVorbis_File* f = vf.get();
+    if (ov_streams(f) != 1)
+        return Fail(error, "Ogg file chains " + std::to_string(ov_streams(f)) + " streams");
+    const vorbis_info* info = ov_info(f, 0);
+    if (!info)
+        return Fail(error, "Vorbis header is damaged");
+    const int channels = info->channels;
+    const long rate = info->rate;
+    if (std::string why = ChannelsRateProblem(channels, rate); !why.empty())
+        return Fail(error, "Vorbis stream has " + why);
+    const std::uint64_t limit = MaxFrames(rate);
+    const ogg_int64_t total = ov_pcm_total(f, 0);
+    if (total == 0)
+        return Fail(error, "Vorbis stream has no samples");
+    if (total > 0 && static_cast<std::uint64_t>(total) > limit)
+        return Fail(error, "Vorbis stream " + TooLong(static_cast<std::uint64_t>(total), rate));
+
+    std::vector<std::int16_t> mono;
+    // The stated length only sizes the first buffer; the stream may still lie about it.
+    mono.reserve(static_cast<std::size_t>(total > 0 ? total : 0));
+    constexpr int kChunkFrames = 4096;
+    std::vector<std::int16_t> chunk(static_cast<std::size_t>(kChunkFrames * channels));
+    const int chunkBytes = static_cast<int>(chunk.size() * sizeof(std::int16_t));
+    for (;;) {
+        int link = 0;
+        const long got = ov_read(f, reinterpret_cast<char*>(chunk.data()), chunkBytes,
+                                 /*bigendianp=*/0, /*word=*/2, /*sgned=*/1, &link);
+        if (got == 0)
+            break;
+        if (got < 0)
+            return Fail(error, got == OV_HOLE ? "Vorbis stream is damaged (a gap in its pages)"
+                                              : "Vorbis stream is damaged");
+        if (link != 0)
+            return Fail(error, "Ogg file chains more than one stream");
+        const std::size_t frames = static_cast<std::size_t>(got) /
+                                   (sizeof(std::int16_t) * static_cast<std::size_t>(channels));
+        if (mono.size() + frames > limit)
+            return Fail(error, "Vorbis stream " + TooLong(mono.size() + frames, rate));
+        for (std::size_t i = 0; i < frames; ++i) {
+            int sum = 0;
+            for (int c = 0; c < channels; ++c)
+                sum += chunk[i * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+            mono.push_back(static_cast<std::int16_t>(sum / channels));
+        }
+    }
+    if (mono.empty())
+        return Fail(error, "Vorbis stream has no samples");
+    return std::make_shared<Clip>(std::move(mono), static_cast<int>(rate));
+}
+
 }  // namespace
+
+FileRead ReadRegularFile(const std::filesystem::path& file, std::size_t limit) {
+    // Looked at before it is opened, so that no device is ever opened; looked at again on the
+    // descriptor, so that a file swapped in between is caught too.
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return FileRead{};
+        return Refused(std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode))
+        return NotRegular(st.st_mode);
+    // Non-blocking, so that a pipe swapped in after the look above cannot hold the game.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return FileRead{};
+        return Refused(std::strerror(errno));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0)
+        return Refused(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return NotRegular(st.st_mode);
+    if (st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > limit)
+        return Refused(TooBig(static_cast<std::uintmax_t>(st.st_size), limit));
+
+    FileRead r;
+    r.bytes.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        // One byte past the limit is enough to know the file has grown beyond it.
+        const std::size_t want = std::min(sizeof buffer, limit + 1 - r.bytes.size());
+        const ssize_t got = ::read(fd, buffer, want);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return Refused(std::strerror(errno));
+        }
+        if (got == 0)
+            break;
+        r.bytes.append(buffer, static_cast<std::size_t>(got));
+        if (r.bytes.size() > limit)
+            return Refused("grew past the " + std::to_string(limit) +
+                           " bytes a file of its kind may have while it was read");
+    }
+    r.status = FileRead::Status::Ok;
+    return r;
+}
+
+void FolderResources::Report(const std::string& relative, const std::string& why) {
+    if (!reported_.insert(relative).second)
+        return;
+    std::fprintf(stderr, "mirvane: %s: %s; treated as missing\n", (root_ / relative).c_str(),
+                 why.c_str());
+}
+
+std::optional<std::string> FolderResources::Read(const std::string& relative, std::size_t limit) {
+    FileRead r = ReadRegularFile(root_ / relative, limit);
+    if (r.status == FileRead::Status::Refused)
+        Report(relative, r.error);
+    if (!r.ok())
+        return std::nullopt;
+    return std::move(r.bytes);
+}
 
 std::optional<std::string> FolderResources::LoadText(std::string_view path) {
     if (!SafeRelative(path))
         return std::nullopt;
-    return ReadFile(root_ / (std::string(path) + ".txt"));
+    return Read(std::string(path) + ".txt", kMaxTextBytes);
 }
 
 std::optional<std::string> FolderResources::LoadBytes(std::string_view path) {
     if (!SafeRelative(path))
         return std::nullopt;
-    return ReadFile(root_ / std::string(path));
+    return Read(std::string(path), LimitFor(path));
 }
 
 std::shared_ptr<Clip> FolderResources::LoadClip(std::string_view path) {
     if (!SafeRelative(path))
         return nullptr;
-    std::filesystem::path base = root_ / std::string(path);
-    std::filesystem::path ogg = base;
-    ogg += ".ogg";
-    std::error_code ec;
-    if (std::filesystem::exists(ogg, ec))
-        return DecodeOgg(ogg);
-    std::filesystem::path wav = base;
-    wav += ".wav";
-    if (std::filesystem::exists(wav, ec))
-        return DecodeWav(wav);
-    return nullptr;
-}
-
-std::shared_ptr<Clip> DecodeOgg(const std::filesystem::path& file) {
-    int channels = 0, rate = 0;
-    short* out = nullptr;
-    int frames = stb_vorbis_decode_filename(file.c_str(), &channels, &rate, &out);
-    if (frames < 0 || !out || channels < 1) {
-        free(out);
-        return nullptr;
-    }
-    std::vector<std::int16_t> mono(static_cast<std::size_t>(frames));
-    for (int i = 0; i < frames; ++i) {
-        int sum = 0;
-        for (int c = 0; c < channels; ++c)
-            sum += out[i * channels + c];
-        mono[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(sum / channels);
-    }
-    free(out);
-    return std::make_shared<Clip>(std::move(mono), rate);
-}
-
-std::shared_ptr<Clip> DecodeWav(const std::filesystem::path& file) {
-    auto data = ReadFile(file);
-    if (!data || data->size() < 12 || data->compare(0, 4, "RIFF") != 0 ||
-        data->compare(8, 4, "WAVE") != 0) {
-        return nullptr;
-    }
-    const std::string& d = *data;
-    auto u16 = [&](std::size_t at) {
-        return static_cast<unsigned>(static_cast<unsigned char>(d[at])) |
-               static_cast<unsigned>(static_cast<unsigned char>(d[at + 1])) << 8;
-    };
-    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
-    int channels = 0, rate = 0, bits = 0;
-    std::size_t pos = 12;
-    while (pos + 8 <= d.size()) {
-        std::size_t len = u32(pos + 4);
-        std::size_t body = pos + 8;
-        if (body + len > d.size())
-            len = d.size() - body;
-        if (d.compare(pos, 4, "fmt ") == 0 && len >= 16) {
-            if (u16(body) != 1)
-                return nullptr;  // PCM only
-            channels = static_cast<int>(u16(body + 2));
-            rate = static_cast<int>(u32(body + 4));
-            bits = static_cast<int>(u16(body + 14));
-        } else if (d.compare(pos, 4, "data") == 0) {
-            if (channels < 1 || bits != 16)
-                return nullptr;
-            std::size_t frames = len / (2 * static_cast<std::size_t>(channels));
-            std::vector<std::int16_t> mono(frames);
-            for (std::size_t i = 0; i < frames; ++i) {
-                int sum = 0;
-                for (int c = 0; c < channels; ++c) {
-                    sum += static_cast<std::int16_t>(u16(body + 2 * (i * channels + c)));
-                }
-                mono[i] = static_cast<std::int16_t>(sum / channels);
-            }
-            return std::make_shared<Clip>(std::move(mono), rate);
+    for (const char* ext : {".ogg", ".wav"}) {
+        const std::string relative = std::string(path) + ext;
+        FileRead r = ReadRegularFile(root_ / relative, kMaxClipBytes);
+        if (r.status == FileRead::Status::Missing)
+            continue;
+        if (r.status == FileRead::Status::Refused) {
+            Report(relative, r.error);
+            return nullptr;
         }
-        pos = body + len + (len & 1);
+        std::string error;
+        auto clip = DecodeClip(r.bytes, &error);
+        if (!clip)
+            Report(relative, error);
+        return clip;
     }
     return nullptr;
+}
+
+std::shared_ptr<Clip> DecodeClip(std::string_view bytes, std::string* error) {
+    if (bytes.size() >= 4 && bytes.substr(0, 4) == "OggS")
+        return DecodeOgg(bytes, error);
+    if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE")
+        return DecodeWav(bytes, error);
+    return Fail(
+        error, "neither an Ogg Vorbis nor a WAV clip (" + std::to_string(bytes.size()) + " bytes)");
 }
 
 }  // namespace mv

@@ -1,15 +1,46 @@
 // Text resources and sound clips, addressed by a path without extension ("Languages/0/name").
+// Every file under the data folder is outside input: it is read only when it is a regular file
+// within the size limit of its kind, and decoded only after its signature and header checked.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "platform/Audio.h"
 
 namespace mv {
+
+// Size limits per kind of file, far above what the game ships (texts about 1.3 KB, clips
+// about 12 KB, fonts about 760 KB, pictures about 60 KB) and far below what would hurt.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;      // texts, config.ini
+inline constexpr std::size_t kMaxClipBytes = std::size_t{4} << 20;      // .ogg, .wav
+inline constexpr std::size_t kMaxFontBytes = std::size_t{16} << 20;     // .ttf, .otf
+inline constexpr std::size_t kMaxPictureBytes = std::size_t{16} << 20;  // .png
+
+// What a clip may be. Voice clips last 0.2 to 1.6 s; a longer one would stall the frame
+// layout, an odd rate or channel count means a damaged header.
+inline constexpr int kMaxClipChannels = 2;
+inline constexpr int kMinClipRate = 8000;
+inline constexpr int kMaxClipRate = 96000;
+inline constexpr int kMaxClipSeconds = 10;
+
+struct FileRead {
+    enum class Status { Ok, Missing, Refused };
+    Status status = Status::Missing;
+    std::string bytes;
+    std::string error;  // why it was refused
+    bool ok() const { return status == Status::Ok; }
+};
+
+// Reads `file` when it is a regular file (a link to one is fine) of at most `limit` bytes.
+// Never blocks on a pipe or device and never reads more than `limit` bytes, even from a file
+// that grows while it is read.
+FileRead ReadRegularFile(const std::filesystem::path& file, std::size_t limit);
 
 class Resources {
 public:
@@ -22,7 +53,8 @@ public:
     virtual std::optional<std::string> LoadBytes(std::string_view /*path*/) { return std::nullopt; }
 };
 
-// Reads <root>/<path>.txt and <root>/<path>.ogg (or .wav).
+// Reads <root>/<path>.txt and <root>/<path>.ogg (or .wav). A file that is refused or cannot
+// be decoded counts as missing; the first time, one line on stderr says which and why.
 class FolderResources : public Resources {
 public:
     explicit FolderResources(std::filesystem::path root) : root_(std::move(root)) {}
@@ -32,11 +64,16 @@ public:
     const std::filesystem::path& root() const { return root_; }
 
 private:
+    std::optional<std::string> Read(const std::string& relative, std::size_t limit);
+    void Report(const std::string& relative, const std::string& why);
+
     std::filesystem::path root_;
+    std::set<std::string, std::less<>> reported_;
 };
 
-// Decoders, shared with tools and tests.
-std::shared_ptr<Clip> DecodeOgg(const std::filesystem::path& file);
-std::shared_ptr<Clip> DecodeWav(const std::filesystem::path& file);
+// Decodes a whole clip held in memory: Ogg Vorbis ("OggS") or 16-bit PCM WAV ("RIFF"/"WAVE"),
+// mixed down to mono. Null for anything else or anything beyond the limits above, with the
+// reason in `error`. Pure: no state outside its arguments.
+std::shared_ptr<Clip> DecodeClip(std::string_view bytes, std::string* error = nullptr);
 
 }  // namespace mv

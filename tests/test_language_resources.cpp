@@ -7,8 +7,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -16,8 +18,7 @@
 #include <string>
 #include <vector>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include "platform/Resources.h"
 
 namespace {
 
@@ -128,6 +129,28 @@ bool LeadReads(const std::string& line) {
            std::isfinite(value);
 }
 
+// The granule position of the last Ogg page: for a stream that starts at sample 0, as the
+// encoder writes them, the number of samples it holds. 0 when the pages do not follow each
+// other to the end of the file.
+std::uint64_t LastGranule(const std::string& ogg) {
+    auto byte = [&](std::size_t at) { return static_cast<unsigned char>(ogg[at]); };
+    std::uint64_t granule = 0;
+    std::size_t pos = 0;
+    while (pos < ogg.size()) {
+        if (ogg.size() - pos < 27 || ogg.compare(pos, 4, "OggS") != 0)
+            return 0;
+        granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = granule << 8 | byte(pos + 6 + static_cast<std::size_t>(i));
+        const std::size_t segments = byte(pos + 26);
+        std::size_t length = 27 + segments;
+        for (std::size_t k = 0; k < segments && pos + 27 + k < ogg.size(); ++k)
+            length += byte(pos + 27 + k);
+        pos += length;
+    }
+    return pos == ogg.size() ? granule : 0;
+}
+
 class LanguageResources : public testing::TestWithParam<Slot> {};
 
 TEST_P(LanguageResources, NameFileNamesTheLanguageInAllSevenLanguages) {
@@ -202,28 +225,25 @@ TEST_P(LanguageResources, LearnableSlotHasOneDecodableClipPerNumber) {
 
     for (int k = 0; k < kNumbers; ++k) {
         const fs::path file = dir / (std::to_string(k) + ".ogg");
-        int error = 0;
-        stb_vorbis* clip = stb_vorbis_open_filename(file.c_str(), &error, nullptr);
-        if (clip == nullptr) {
-            ADD_FAILURE() << "slot " << slot.id << " number " << k << ": cannot open " << file
-                          << " (stb_vorbis error " << error << ")";
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream buffer;
+        buffer << in.rdbuf();
+        const std::string bytes = buffer.str();
+        // The stream's own length: the sample position the encoder wrote on its last page.
+        const std::uint64_t expected = LastGranule(bytes);
+
+        // Decodes the whole stream as the game does: a broken page after the headers only
+        // shows here.
+        std::string error;
+        const std::shared_ptr<mv::Clip> clip = mv::DecodeClip(bytes, &error);
+        if (!clip) {
+            ADD_FAILURE() << "slot " << slot.id << " number " << k << ": cannot decode " << file
+                          << " (" << error << ")";
             continue;
         }
-        const stb_vorbis_info info = stb_vorbis_get_info(clip);
-        const double seconds = stb_vorbis_stream_length_in_seconds(clip);
-        const unsigned expected = stb_vorbis_stream_length_in_samples(clip);
-
-        // Decode the whole stream: a broken page after the headers only shows here.
-        unsigned decoded = 0;
-        int channels = 0;
-        float** samples = nullptr;
-        while (int n = stb_vorbis_get_frame_float(clip, &channels, &samples)) {
-            decoded += static_cast<unsigned>(n);
-        }
-        stb_vorbis_close(clip);
-
-        EXPECT_GT(info.sample_rate, 0u) << "slot " << slot.id << " number " << k;
-        EXPECT_EQ(decoded, expected)
+        const double seconds = clip->length();
+        EXPECT_GT(clip->sampleRate(), 0) << "slot " << slot.id << " number " << k;
+        EXPECT_EQ(clip->samples().size(), expected)
             << "slot " << slot.id << " number " << k << ": decoded samples vs stream length";
         EXPECT_GE(seconds, kMinClipSeconds)
             << "slot " << slot.id << " number " << k << " clip is too short";

@@ -1,12 +1,42 @@
 #include "platform/gl/GlImage.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdlib>
 #include <limits>
 
+#include "platform/Resources.h"
+
+namespace mv {
+namespace {
+
+// The largest picture we draw, and so the largest one we decode: a texture every GL ES 3.0
+// device takes, and 64 MB of pixels.
+constexpr std::uint32_t kMaxPictureSide = 4096;
+
+// No single buffer of the decoder may outgrow the raw rows of the largest picture at 16 bits
+// a channel: a small file whose compressed data inflates without end stops there.
+constexpr std::size_t kMaxDecoderBuffer =
+    std::size_t{kMaxPictureSide} * (std::size_t{kMaxPictureSide} * 8 + 1);
+
+void* CappedMalloc(std::size_t size) {
+    return size > kMaxDecoderBuffer ? nullptr : std::malloc(size);
+}
+void* CappedRealloc(void* p, std::size_t size) {
+    return size > kMaxDecoderBuffer ? nullptr : std::realloc(p, size);
+}
+
+}  // namespace
+}  // namespace mv
+
 // Private copies: another part of the program may compile the same libraries for itself.
+// Only the PNG reader is compiled in, so no other format's decoder can be reached at all.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 4096
+#define STBI_MALLOC(size) mv::CappedMalloc(size)
+#define STBI_REALLOC(p, size) mv::CappedRealloc(p, size)
+#define STBI_FREE(p) std::free(p)
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #if defined(__GNUC__)
@@ -21,39 +51,70 @@
 #pragma GCC diagnostic pop
 #endif
 
+static_assert(STBI_MAX_DIMENSIONS == mv::kMaxPictureSide);
+
 namespace mv {
 
+namespace {
+
+std::uint32_t BigEndian32(std::string_view d, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        v = v << 8 | static_cast<unsigned char>(d[at + i]);
+    return v;
+}
+
+RgbaImage Refuse(std::string* error, std::string why) {
+    if (error)
+        *error = std::move(why);
+    return {};
+}
+
+}  // namespace
+
 RgbaImage DecodeImage(std::string_view bytes, std::string* error) {
-    RgbaImage img;
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-        if (error)
-            *error = "no picture data";
-        return img;
+    static constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 8 || bytes.substr(0, 8) != std::string_view(kSignature, 8))
+        return Refuse(error, "not a PNG file");
+    // The header chunk comes first: its size is known before anything is allocated for it.
+    if (bytes.size() < 8 + 8 + 13 || BigEndian32(bytes, 8) != 13 || bytes.substr(12, 4) != "IHDR")
+        return Refuse(error, "PNG header is damaged");
+    const std::uint32_t w = BigEndian32(bytes, 16);
+    const std::uint32_t h = BigEndian32(bytes, 20);
+    if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) {
+        return Refuse(error, "PNG of " + std::to_string(w) + " x " + std::to_string(h) +
+                                 " pixels (1 to " + std::to_string(kMaxPictureSide) +
+                                 " a side allowed)");
     }
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                          static_cast<int>(bytes.size()), &w, &h, &channels, 4);
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return Refuse(error, "PNG file is too large");
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* data =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                              static_cast<int>(bytes.size()), &width, &height, &channels, 4);
     if (!data) {
-        if (error)
-            *error = stbi_failure_reason();
-        return img;
+        const std::string reason = stbi_failure_reason();
+        // The buffer cap above reports as a failed allocation.
+        return Refuse(error, reason == "outofmem"
+                                 ? "PNG is damaged (its data inflates beyond its pixels)"
+                                 : "PNG is damaged (" + reason + ")");
     }
-    img.width = w;
-    img.height = h;
-    img.pixels.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    RgbaImage img;
+    img.width = width;
+    img.height = height;
+    img.pixels.assign(
+        data, data + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     stbi_image_free(data);
     return img;
 }
 
 RgbaImage ReadImageFile(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error)
-            *error = "cannot open " + path;
-        return {};
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return DecodeImage(bytes, error);
+    FileRead file = ReadRegularFile(path, kMaxPictureBytes);
+    if (file.status == FileRead::Status::Missing)
+        return Refuse(error, "cannot open " + path);
+    if (!file.ok())
+        return Refuse(error, path + ": " + file.error);
+    return DecodeImage(file.bytes, error);
 }
 
 bool WritePng(const std::string& path, const RgbaImage& image) {

@@ -15,10 +15,12 @@ struct RgbaImage {
     bool empty() const { return width <= 0 || height <= 0; }
 };
 
-// Decodes a PNG (or any format stb_image reads) from memory; empty on failure, with the
-// reason in `error`.
+// Decodes a PNG from memory, and nothing else whatever the file's name: the signature and the
+// size in its header are checked first (1 to 4096 pixels a side). Empty on failure, with the
+// reason in `error`. Pure: no state outside its arguments.
 RgbaImage DecodeImage(std::string_view bytes, std::string* error = nullptr);
-// Reads a picture file; empty when it is missing or unreadable.
+// Reads a picture file (a regular file within the picture size limit of Resources.h); empty
+// when it is missing, refused or cannot be decoded.
 RgbaImage ReadImageFile(const std::string& path, std::string* error = nullptr);
 // Writes rows top first as a PNG; false when the file cannot be written.
 bool WritePng(const std::string& path, const RgbaImage& image);

@@ -643,7 +643,8 @@ GLuint GlRenderer::PictureTexture(const std::string& path) {
     if (auto bytes = engine_.resources().LoadBytes(file)) {
         img = DecodeImage(*bytes, &error);
     } else {
-        error = "missing";
+        // A refused file has already said why.
+        error = "missing or unreadable";
     }
     if (img.empty()) {
         std::fprintf(stderr, "mirvane: picture %s: %s; drawn as a plain rectangle\n", file.c_str(),
