@@ -14,6 +14,8 @@ void Text(std::string_view bytes);
 void Config(std::string_view bytes);
 // A settings store file, read the way the game reads its settings and progress.
 void Store(std::string_view bytes);
+// A voice clip file.
+void Clip(std::string_view bytes);
 // A picture file.
 void Picture(std::string_view bytes);
 // A font file, as both the normal and the bold face.

@@ -56,8 +56,15 @@ void Text(std::string_view bytes) {
 
     const std::vector<std::string> lines = SplitLines(bytes);
     Expect(!lines.empty(), "no lines, not even an empty one");
-    for (const std::string& line : lines)
+    for (const std::string& line : lines) {
         Expect(line.find_first_of("\r\n") == std::string::npos, "a line keeps a line break");
+        const PhraseLine phrase = ParsePhraseLine(line);
+        Expect(phrase.lead >= kMinPhraseLead && phrase.lead <= kMaxPhraseLead,
+               "a voice lead beyond its bounds");
+        Expect(line.compare(0, phrase.written.size(), phrase.written) == 0 &&
+                   phrase.written.find('|') == std::string::npos,
+               "the written form is not the line up to its first '|'");
+    }
 
     Main& m = game.session->main();
     m.gameLangSrc = 1;
@@ -76,7 +83,8 @@ void Text(std::string_view bytes) {
         CheckMeasure(metrics, m.GetPhrase(id));
         const float length = m.GetPhraseLength(id);
         Expect(std::isfinite(length) && length > 0.0f, "a phrase lasts no time or forever");
-        Expect(std::isfinite(m.GetPhraseOffset(id)), "a voice lead is not finite");
+        const float lead = m.GetPhraseOffset(id);
+        Expect(lead >= kMinPhraseLead && lead <= kMaxPhraseLead, "a voice lead beyond its bounds");
     }
 }
 

@@ -71,7 +71,8 @@ TEST_P(FuzzInputs, SeedsAndSavedCrashesRunClean) {
 INSTANTIATE_TEST_SUITE_P(
     Targets, FuzzInputs,
     ::testing::Values(Target{"fuzz_text", fuzz::Text}, Target{"fuzz_config", fuzz::Config},
-                      Target{"fuzz_store", fuzz::Store}, Target{"fuzz_font", fuzz::Font, "fonts"},
+                      Target{"fuzz_store", fuzz::Store}, Target{"fuzz_clip", fuzz::Clip},
+                      Target{"fuzz_font", fuzz::Font, "fonts"},
                       Target{"fuzz_picture", fuzz::Picture}),
     [](const ::testing::TestParamInfo<Target>& info) { return std::string(info.param.name); });
 

@@ -78,7 +78,9 @@ for t in "${run[@]}"; do
   units=$(find "$dir/corpus" -type f | wc -l)
   crashes=$(find "$dir" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' \
     -o -name 'timeout-*' -o -name 'oom-*' \) -newer "$dir/started" | wc -l)
-  printf '%-14s %10s %8s %9s %8s  %s\n' "$t" "${execs:-?}" "$seconds" "$units" "$crashes" "$dir/log"
+  # A crash ends a target's run early: the time is what it ran.
+  ran=$(($(stat -c %Y "$dir/log") - $(stat -c %Y "$dir/started")))
+  printf '%-14s %10s %8s %9s %8s  %s\n' "$t" "${execs:-?}" "$ran" "$units" "$crashes" "$dir/log"
   if ((crashes > 0)) || ! grep -q '^stat::number_of_executed_units' "$dir/log"; then
     failed=1
     find "$dir" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
