@@ -64,7 +64,8 @@ for t in "${run[@]}"; do
     extra+=(-seed=1)
   fi
   # A target's own temporary files (the store's) stay inside the scratch folder.
-  TMPDIR=$PWD/$dir/tmp build/fuzz/fuzz/"$t" -max_total_time="$seconds" -print_final_stats=1 \
+  TMPDIR=$PWD/$dir/tmp LSAN_OPTIONS=suppressions=$PWD/tools/sanitizers/lsan.supp \
+    build/fuzz/fuzz/"$t" -max_total_time="$seconds" -print_final_stats=1 \
     -max_len="${max_len[$t]}" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$dir/" \
     "${extra[@]}" "$dir/corpus" >"$dir/log" 2>&1 &
 done
