@@ -3,7 +3,9 @@
 # sanitizers) and runs them side by side.
 #
 #   tools/fuzz.sh [TARGET|all] [SECONDS]   each target for SECONDS (default 60)
-#   tools/fuzz.sh --smoke                  each target for a few seconds (the test command)
+#   tools/fuzz.sh --smoke                  each target for a few thousand inputs (the test
+#                                          command): fixed seed, fresh copy of the seeds, so a
+#                                          smoke run that fails fails again the same way
 #
 # Each target starts from a copy of its seeds (fuzz/corpus/<target>, the fonts from assets/)
 # in build/fuzz/scratch/<target>/corpus, where new inputs stay between runs; the committed
@@ -16,6 +18,11 @@ cd "$(dirname "$0")/.."
 targets=(fuzz_text fuzz_config fuzz_store fuzz_clip fuzz_font fuzz_picture)
 # Largest input per target: well above the real files (texts about 1.3 KB, stores a few KB,
 # clips about 10 KB, pictures below 64 KB, the fonts about 760 KB).
+# Inputs per target in a smoke run: a few seconds each on this machine.
+declare -A smoke_runs=(
+  [fuzz_text]=10000 [fuzz_config]=100000 [fuzz_store]=1000 [fuzz_clip]=100000
+  [fuzz_font]=1500 [fuzz_picture]=10000
+)
 declare -A max_len=(
   [fuzz_text]=8192 [fuzz_config]=4096 [fuzz_store]=32768 [fuzz_clip]=65536
   [fuzz_font]=1048576 [fuzz_picture]=65536
@@ -23,7 +30,7 @@ declare -A max_len=(
 
 which=all seconds=60 smoke=0
 if [[ ${1:-} == --smoke ]]; then
-  smoke=1 seconds=5
+  smoke=1 seconds=60
 elif [[ $# -gt 0 ]]; then
   which=$1
   seconds=${2:-60}
@@ -50,28 +57,31 @@ done
 
 for t in "${run[@]}"; do
   dir=$scratch/$t
-  mkdir -p "$dir/corpus" "$dir/tmp"
-  cp -n fuzz/corpus/"$t"/* "$dir/corpus/" 2>/dev/null || true
-  if [[ $t == fuzz_font ]]; then
-    cp -n assets/fonts/*.ttf "$dir/corpus/"
-  fi
-  # Crashes of earlier runs stay where they are, apart from this run's.
-  find "$dir" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
-    -o -name 'oom-*' \) -newer "$dir/corpus" -delete 2>/dev/null || true
-  touch "$dir/started"
+  corpus=$dir/corpus
   extra=()
   if ((smoke)); then
-    extra+=(-seed=1)
+    dir=$scratch/smoke/$t corpus=$scratch/smoke/$t/corpus
+    rm -rf "$dir"
+    extra+=(-seed=1 -runs="${smoke_runs[$t]}")
   fi
+  mkdir -p "$corpus" "$dir/tmp"
+  cp -n fuzz/corpus/"$t"/* "$corpus/" 2>/dev/null || true
+  if [[ $t == fuzz_font ]]; then
+    cp -n assets/fonts/*.ttf "$corpus/"
+  fi
+  touch "$dir/started"
   # A target's own temporary files (the store's) stay inside the scratch folder.
   TMPDIR=$PWD/$dir/tmp LSAN_OPTIONS=suppressions=$PWD/tools/sanitizers/lsan.supp \
     build/fuzz/fuzz/"$t" -max_total_time="$seconds" -print_final_stats=1 \
     -max_len="${max_len[$t]}" -timeout=10 -rss_limit_mb=2048 -artifact_prefix="$dir/" \
-    "${extra[@]}" "$dir/corpus" >"$dir/log" 2>&1 &
+    "${extra[@]}" "$corpus" >"$dir/log" 2>&1 &
 done
 
 failed=0
 wait || true
+if ((smoke)); then
+  scratch=$scratch/smoke
+fi
 printf '%-14s %10s %8s %9s %8s  %s\n' target executions seconds corpus crashes "(log)"
 for t in "${run[@]}"; do
   dir=$scratch/$t
