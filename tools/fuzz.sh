@@ -9,20 +9,20 @@
 #
 # Each target starts from a copy of its seeds (fuzz/corpus/<target>, the fonts from assets/)
 # in build/fuzz/scratch/<target>/corpus, where new inputs stay between runs; the committed
-# corpus is only read. A crash is written to build/fuzz/scratch/<target>/ and makes the
-# script fail. To keep one: copy it into fuzz/regressions/<target>/ (the test suite replays
+# corpus is only read (a smoke run works in build/fuzz/scratch/smoke/ instead). A crash is
+# written to build/fuzz/scratch/<target>/ and makes the script fail. To keep one: copy it into fuzz/regressions/<target>/ (the test suite replays
 # that folder) and into fuzz/corpus/<target>/, then fix what it shows.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 targets=(fuzz_text fuzz_config fuzz_store fuzz_clip fuzz_font fuzz_picture)
-# Largest input per target: well above the real files (texts about 1.3 KB, stores a few KB,
-# clips about 10 KB, pictures below 64 KB, the fonts about 760 KB).
 # Inputs per target in a smoke run: a few seconds each on this machine.
 declare -A smoke_runs=(
   [fuzz_text]=10000 [fuzz_config]=100000 [fuzz_store]=1000 [fuzz_clip]=100000
   [fuzz_font]=1500 [fuzz_picture]=10000
 )
+# Largest input per target: well above the real files (texts about 1.3 KB, stores a few KB,
+# clips about 10 KB, pictures below 64 KB, the fonts about 760 KB).
 declare -A max_len=(
   [fuzz_text]=8192 [fuzz_config]=4096 [fuzz_store]=32768 [fuzz_clip]=65536
   [fuzz_font]=1048576 [fuzz_picture]=65536
@@ -41,17 +41,16 @@ if [[ $which != all ]] && [[ ! " ${targets[*]} " == *" $which "* ]]; then
 fi
 
 tools/setup.sh --dev
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz >/dev/null
+mkdir -p build/fuzz
+if ! { cmake --preset fuzz && cmake --build --preset fuzz; } >build/fuzz/build.log 2>&1; then
+  cat build/fuzz/build.log >&2
+  exit 1
+fi
 
 scratch=build/fuzz/scratch
 run=()
 for t in "${targets[@]}"; do
   [[ $which == all || $which == "$t" ]] || continue
-  if [[ ! -x build/fuzz/fuzz/$t ]]; then
-    echo "fuzz.sh: $t is not built yet (its decoder has not landed); skipped" >&2
-    continue
-  fi
   run+=("$t")
 done
 

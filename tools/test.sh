@@ -16,17 +16,23 @@ fi
 
 tools/setup.sh --dev
 times=()
+# The time of each phase, also when one fails and ends the run.
+trap 'printf "%s\n" "${times[@]}" >&2' EXIT
 phase() {
-  local name=$1 start=$SECONDS
+  local name=$1 start=$SECONDS status=0 line
   shift
   echo "== $name" >&2
-  "$@"
-  times+=("$(printf '%-28s %4d s' "$name" $((SECONDS - start)))")
+  "$@" || status=$?
+  line=$(printf '%-28s %4d s' "$name" $((SECONDS - start)))
+  ((status == 0)) || line+="  FAILED"
+  times+=("$line")
+  ((status == 0)) || exit "$status"
 }
+# Chained: a phase's commands run where `set -e` does not reach.
 suite() {
-  cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1"
-  ctest --preset "$1" -j "$(nproc)"
+  cmake --preset "$1" >/dev/null &&
+    cmake --build --preset "$1" &&
+    ctest --preset "$1" -j "$(nproc)"
 }
 
 phase "default build and suite" suite default
@@ -34,4 +40,3 @@ if ((!quick)); then
   phase "sanitizer build and suite" suite debug
   phase "fuzz smoke" tools/fuzz.sh --smoke
 fi
-printf '%s\n' "${times[@]}" >&2
