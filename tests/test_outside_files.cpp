@@ -26,6 +26,7 @@
 #include "platform/Resources.h"
 #include "platform/Store.h"
 #include "platform/gl/GlImage.h"
+#include "tests/support/Files.h"
 #include "tests/support/GameFixture.h"
 
 namespace mv::test {
@@ -36,45 +37,6 @@ namespace fs = std::filesystem;
 
 const fs::path kAssets = fs::path(MIRVANE_SOURCE_DIR) / "assets";
 constexpr int kLearnable[] = {0, 2, 3, 4, 6};
-
-// A folder of its own per test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("mirvane-outside-") + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter++) + "-" + (info ? info->name() : "x");
-        for (char& c : name) {
-            if (c == '/')
-                c = '_';
-        }
-        path_ = fs::temp_directory_path() / name;
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string AssetClip(int slot, int k) {
     return ReadAll(kAssets / "Languages" / std::to_string(slot) / (std::to_string(k) + ".ogg"));
@@ -606,17 +568,22 @@ private:
     TempDir dir_;
 };
 
+// Gives every number of the language in `lang` the voice lead `lead`.
+void SetEveryLead(const fs::path& lang, const std::string& lead) {
+    std::string phrases;
+    for (const std::string& line : SplitLines(ReadAll(lang / "phrases.txt"))) {
+        if (!line.empty())
+            phrases += line + "|" + lead + "\n";
+    }
+    WriteAll(lang / "phrases.txt", phrases);
+}
+
 TEST(OutsideGame, PlaysALevelOnADamagedDataFolder) {
     DamagedData data;
     for (int slot : kLearnable) {
         const fs::path lang = data.Lang(slot);
         // Every lead far beyond the bounds: unbounded, the level would never end.
-        std::string phrases;
-        for (const std::string& line : SplitLines(ReadAll(lang / "phrases.txt"))) {
-            if (!line.empty())
-                phrases += line + "|50\n";
-        }
-        WriteAll(lang / "phrases.txt", phrases);
+        SetEveryLead(lang, "50");
         WriteAll(lang / "1.ogg", ReadAll(lang / "1.ogg").substr(0, 274));
         WriteAll(lang / "2.ogg", WithIdHeader(ReadAll(lang / "2.ogg"), 200, 22050));
         fs::remove(lang / "3.ogg");
@@ -673,12 +640,7 @@ TEST(OutsideGame, TheProgramPlaysOnADamagedDataFolder) {
     DamagedData data;
     for (int slot : kLearnable) {
         const fs::path lang = data.Lang(slot);
-        std::string phrases;
-        for (const std::string& line : SplitLines(ReadAll(lang / "phrases.txt"))) {
-            if (!line.empty())
-                phrases += line + "|50\n";
-        }
-        WriteAll(lang / "phrases.txt", phrases);
+        SetEveryLead(lang, "50");
         WriteAll(lang / "7.ogg", ReadAll(lang / "7.ogg").substr(0, 274));
     }
     // Interface-only slots: every slot's files are looked at when the game starts.

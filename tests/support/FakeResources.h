@@ -55,4 +55,18 @@ public:
     }
 };
 
+// Only the files it is given; everything else is missing.
+class BytesOnly : public Resources {
+public:
+    std::map<std::string, std::string, std::less<>> files;
+    std::optional<std::string> LoadText(std::string_view) override { return std::nullopt; }
+    std::shared_ptr<Clip> LoadClip(std::string_view) override { return nullptr; }
+    std::optional<std::string> LoadBytes(std::string_view path) override {
+        auto it = files.find(path);
+        if (it == files.end())
+            return std::nullopt;
+        return it->second;
+    }
+};
+
 }  // namespace mv::test
