@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,9 @@ constexpr int kBusyMilliseconds = 500;
 constexpr std::uintmax_t kMaxUnmarkedBytes = 64u << 20;
 // Rows a salvage steps over, one rowid at a time, past a damaged table page before giving up.
 constexpr int kMaxMisses = 4096;
+// A settings store holds a few dozen rows; a damaged tree that yields far more is not worth
+// walking to its end.
+constexpr long kMaxSalvagedRows = 100000;
 
 const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
@@ -266,13 +270,18 @@ void ReadRows(sqlite3* db, Contents& out) {
         out.why = Describe(db, rc);
         return;
     }
+    // Each pass starts past every rowid seen so far: a damaged page may hand its rows out of
+    // order, and a walk that stepped back to them would meet the same damage for ever.
     sqlite3_int64 cursor = 0;
     int misses = 0;
+    long rowsSeen = 0;
     for (;;) {
         sqlite3_bind_int64(stmt, 1, cursor);
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
             misses = 0;
-            cursor = sqlite3_column_int64(stmt, 0);
+            if (++rowsSeen > kMaxSalvagedRows)
+                break;
+            cursor = std::max(cursor, sqlite3_column_int64(stmt, 0));
             if (sqlite3_column_type(stmt, 1) != SQLITE_TEXT ||
                 sqlite3_column_type(stmt, 2) != SQLITE_INTEGER)
                 continue;
@@ -286,7 +295,7 @@ void ReadRows(sqlite3* db, Contents& out) {
                                static_cast<std::int32_t>(v));
         }
         sqlite3_reset(stmt);
-        if (rc == SQLITE_DONE)
+        if (rc == SQLITE_DONE || rowsSeen > kMaxSalvagedRows)
             break;
         if (!IsDamage(rc)) {
             out.failure = rc;

@@ -13,52 +13,21 @@
 #include <vector>
 
 #include "platform/SqliteStore.h"
+#include "tests/support/Files.h"
 
 namespace mv::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int exitCode = -1;
-    std::vector<std::string> out;  // stdout lines
-    std::string err;
-};
+using Outcome = ProgramRun;
 
 class CommandLine : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("mirvane_cli_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     Outcome Start(const std::string& args) {
-        const fs::path errFile = dir_ / "stderr.txt";
-        const std::string cmd = std::string(MIRVANE_BINARY) + " " + args + " 2>" + errFile.string();
-        Outcome r;
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p)
-            return r;
-        char line[1024];
-        while (std::fgets(line, sizeof line, p)) {
-            std::string s(line);
-            if (!s.empty() && s.back() == '\n')
-                s.pop_back();
-            r.out.push_back(s);
-        }
-        const int status = ::pclose(p);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::ifstream e(errFile);
-        std::stringstream ss;
-        ss << e.rdbuf();
-        r.err = ss.str();
-        return r;
+        return RunProgram(std::string(MIRVANE_BINARY) + " " + args, dir_.path());
     }
-    fs::path dir_;
+    TempDir dir_{"mirvane-cli-"};
 };
 
 int Field(const std::string& json, const std::string& name) {

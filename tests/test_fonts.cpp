@@ -20,6 +20,8 @@
 #include "platform/FontMetrics.h"
 #include "platform/GlyphAtlas.h"
 #include "platform/Store.h"
+#include "tests/support/FakeResources.h"
+#include "tests/support/Files.h"
 
 namespace mv::test {
 
@@ -29,20 +31,13 @@ namespace fs = std::filesystem;
 
 const fs::path kAssets = MIRVANE_SOURCE_DIR "/assets";
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 const std::string& GoodNormal() {
-    static const std::string s = ReadFile(kAssets / kFontNormalPath);
+    static const std::string s = ReadAll(kAssets / kFontNormalPath);
     return s;
 }
 
 const std::string& GoodBold() {
-    static const std::string s = ReadFile(kAssets / kFontBoldPath);
+    static const std::string s = ReadAll(kAssets / kFontBoldPath);
     return s;
 }
 
@@ -117,7 +112,7 @@ std::vector<Crafted> CraftedFonts() {
         {"empty file", "", Expect::Refused},
         {"first kilobyte", good.substr(0, 1024), Expect::Refused},
         {"first half", good.substr(0, good.size() / 2), Expect::Refused},
-        {"PNG named .ttf", ReadFile(kAssets / "pictures/arrow_left.png"), Expect::Refused},
+        {"PNG named .ttf", ReadAll(kAssets / "pictures/arrow_left.png"), Expect::Refused},
         {"TGA named .ttf", Tga(), Expect::Refused},
         {"words", "this is not a font at all, only some words", Expect::Refused},
     };
@@ -167,20 +162,6 @@ std::vector<Crafted> CraftedFonts() {
     }
     return out;
 }
-
-// Only the files it is given; everything else is missing.
-class BytesOnly : public Resources {
-public:
-    std::map<std::string, std::string, std::less<>> files;
-    std::optional<std::string> LoadText(std::string_view) override { return std::nullopt; }
-    std::shared_ptr<Clip> LoadClip(std::string_view) override { return nullptr; }
-    std::optional<std::string> LoadBytes(std::string_view path) override {
-        auto it = files.find(path);
-        if (it == files.end())
-            return std::nullopt;
-        return it->second;
-    }
-};
 
 const std::string kSample = "Play Привет Ñandú 42 {} \xE2\x98\x85 \xF0\x9F\x98\x80 \xFF";
 
@@ -413,28 +394,12 @@ protected:
     void Write(std::string_view font, const std::string& bytes) {
         std::ofstream(data() / font, std::ios::binary | std::ios::trunc) << bytes;
     }
-    struct Outcome {
-        int exitCode = -1;
-        std::string out, err;
-    };
-    Outcome Start(const std::string& args) {
-        const fs::path errFile = dir_ / "stderr.txt";
+    ProgramRun Start(const std::string& args) {
         // No display is needed: what is decided here is decided before a window opens.
-        const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(MIRVANE_BINARY) +
-                                " --data " + data().string() + " --store " +
-                                (dir_ / "store.sqlite3").string() + " " + args + " 2>" +
-                                errFile.string();
-        Outcome r;
-        FILE* p = ::popen(cmd.c_str(), "r");
-        if (!p)
-            return r;
-        char line[1024];
-        while (std::fgets(line, sizeof line, p))
-            r.out += line;
-        const int status = ::pclose(p);
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.err = ReadFile(errFile);
-        return r;
+        return RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(MIRVANE_BINARY) +
+                              " --data " + data().string() + " --store " +
+                              (dir_ / "store.sqlite3").string() + " " + args,
+                          dir_);
     }
     fs::path dir_;
 };
@@ -470,9 +435,10 @@ TEST_F(DamagedDataFolder, TheProgramGoesOnWithOneGoodFontAndTheWindowNeedsOne) {
     // Bold with its glyph outlines damaged and normal refused: the headless game plays on.
     Write(kFontNormalPath, GoodNormal().substr(0, GoodNormal().size() / 2));
     Write(kFontBoldPath, Noise("glyf", 9, 4000));
-    Outcome r = Start("--headless --autoplay 1 --seed 5 --json");
+    ProgramRun r = Start("--headless --autoplay 1 --seed 5 --json");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_NE(r.out.find("\"stars\""), std::string::npos) << r.out;
+    ASSERT_EQ(r.out.size(), 1u) << r.err;
+    EXPECT_NE(r.out[0].find("\"stars\""), std::string::npos) << r.out[0];
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find("the normal font"), std::string::npos) << r.err;
 

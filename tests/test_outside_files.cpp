@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -25,6 +26,7 @@
 #include "platform/Resources.h"
 #include "platform/Store.h"
 #include "platform/gl/GlImage.h"
+#include "tests/support/Files.h"
 #include "tests/support/GameFixture.h"
 
 namespace mv::test {
@@ -35,45 +37,6 @@ namespace fs = std::filesystem;
 
 const fs::path kAssets = fs::path(MIRVANE_SOURCE_DIR) / "assets";
 constexpr int kLearnable[] = {0, 2, 3, 4, 6};
-
-// A folder of its own per test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("mirvane-outside-") + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter++) + "-" + (info ? info->name() : "x");
-        for (char& c : name) {
-            if (c == '/')
-                c = '_';
-        }
-        path_ = fs::temp_directory_path() / name;
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const fs::path& file, const std::string& bytes) {
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string AssetClip(int slot, int k) {
     return ReadAll(kAssets / "Languages" / std::to_string(slot) / (std::to_string(k) + ".ogg"));
@@ -389,16 +352,39 @@ TEST(OutsideFolder, ADamagedClipIsMissingAndNamed) {
 
 // --- Pictures ---
 
-std::string PngHeader(std::uint32_t w, std::uint32_t h) {
-    auto be = [](std::uint32_t v) {
-        std::string s(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i) & 0xff);
-        return s;
-    };
-    // 8-bit RGBA; the checksum is not what the size check looks at.
-    return std::string("\x89PNG\r\n\x1a\n", 8) + be(13) + "IHDR" + be(w) + be(h) +
-           std::string("\x08\x06\x00\x00\x00", 5) + be(0);
+std::string BigEndian(std::uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i) & 0xff);
+    return s;
+}
+
+// One chunk with its length and a correct checksum.
+std::string PngChunk(const char* type, const std::string& body) {
+    const std::string typed = std::string(type, 4) + body;
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(typed.data()),
+                            static_cast<uInt>(typed.size()));
+    return BigEndian(static_cast<std::uint32_t>(body.size())) + typed +
+           BigEndian(static_cast<std::uint32_t>(crc));
+}
+
+// The signature and the header chunk of an 8-bit RGBA picture, nothing after.
+std::string PngHeader(std::uint32_t w, std::uint32_t h, char colourType = 6) {
+    return std::string("\x89PNG\r\n\x1a\n", 8) +
+           PngChunk("IHDR", BigEndian(w) + BigEndian(h) + std::string(1, '\x08') +
+                                std::string(1, colourType) + std::string(3, '\0'));
+}
+
+// A real 2 x 2 picture, as our own writer makes it.
+std::string SmallPng() {
+    TempDir dir;
+    RgbaImage img;
+    img.width = 2;
+    img.height = 2;
+    img.pixels.assign(16, 0x80);
+    const fs::path file = dir / "small.png";
+    EXPECT_TRUE(WritePng(file.string(), img));
+    return ReadAll(file);
 }
 
 // A 45-byte uncompressed true-colour picture header claiming 12000 x 12000 pixels.
@@ -423,8 +409,17 @@ TEST(OutsidePictures, OnlyPngsOfASaneSizeAreDecoded) {
         {"4097 x 1", PngHeader(4097, 1), "4097 x 1 pixels"},
         {"1 x 5000", PngHeader(1, 5000), "1 x 5000 pixels"},
         {"the signature alone", std::string("\x89PNG\r\n\x1a\n", 8), "header is damaged"},
-        {"a header without pixels", PngHeader(16, 16), "PNG is damaged"},
+        {"a header without pixels", PngHeader(16, 16), "PNG is cut short"},
         {"one byte", "x", "not a PNG file"},
+        {"a picture cut short", SmallPng().substr(0, SmallPng().size() - 20), "cut short"},
+        {"a chunk with a wrong checksum",
+         [] {
+             std::string png = SmallPng();
+             png[29] ^= 1;  // the header's checksum
+             return png;
+         }(),
+         "checksum"},
+        {"the end without image data", PngHeader(2, 2) + PngChunk("IEND", ""), "no image data"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -469,18 +464,9 @@ std::string InflatingPng() {
         out.push_back(static_cast<char>(bits));
     const std::uint64_t inflated = 1 + repeats * 258;
     const std::uint32_t adler = static_cast<std::uint32_t>(inflated % 65521) << 16 | 1u;
-    auto be = [](std::uint32_t v) {
-        std::string s(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            s[static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i) & 0xff);
-        return s;
-    };
-    const std::string idat = std::string("\x78\x01", 2) + out + be(adler);
-    std::string png = PngHeader(4096, 4096);
-    png[24] = 8;  // 8-bit grey
-    png[25] = 0;
-    return png + be(static_cast<std::uint32_t>(idat.size())) + "IDAT" + idat + be(0) + be(0) +
-           "IEND" + be(0);
+    const std::string idat = std::string("\x78\x01", 2) + out + BigEndian(adler);
+    return PngHeader(4096, 4096, 0 /* 8-bit grey */) + PngChunk("IDAT", idat) +
+           PngChunk("IEND", "");
 }
 
 TEST(OutsidePictures, CompressedDataThatInflatesBeyondThePictureIsRefused) {
@@ -488,6 +474,18 @@ TEST(OutsidePictures, CompressedDataThatInflatesBeyondThePictureIsRefused) {
     const RgbaImage img = DecodeImage(InflatingPng(), &error);
     EXPECT_TRUE(img.empty()) << img.width << " x " << img.height;
     EXPECT_NE(error.find("PNG is damaged"), std::string::npos) << error;
+}
+
+// Empty image data chunks are legal; the decoder must not trip over one.
+TEST(OutsidePictures, AnEmptyImageDataChunkIsPassedOver) {
+    const std::string png = SmallPng();
+    const std::size_t afterHeader = 8 + 25;
+    const std::string withEmpty =
+        png.substr(0, afterHeader) + PngChunk("IDAT", "") + png.substr(afterHeader);
+    std::string error;
+    const RgbaImage img = DecodeImage(withEmpty, &error);
+    EXPECT_EQ(img.width, 2) << error;
+    EXPECT_EQ(img.height, 2);
 }
 
 TEST(OutsidePictures, AWrittenPictureReadsBack) {
@@ -570,17 +568,22 @@ private:
     TempDir dir_;
 };
 
+// Gives every number of the language in `lang` the voice lead `lead`.
+void SetEveryLead(const fs::path& lang, const std::string& lead) {
+    std::string phrases;
+    for (const std::string& line : SplitLines(ReadAll(lang / "phrases.txt"))) {
+        if (!line.empty())
+            phrases += line + "|" + lead + "\n";
+    }
+    WriteAll(lang / "phrases.txt", phrases);
+}
+
 TEST(OutsideGame, PlaysALevelOnADamagedDataFolder) {
     DamagedData data;
     for (int slot : kLearnable) {
         const fs::path lang = data.Lang(slot);
         // Every lead far beyond the bounds: unbounded, the level would never end.
-        std::string phrases;
-        for (const std::string& line : SplitLines(ReadAll(lang / "phrases.txt"))) {
-            if (!line.empty())
-                phrases += line + "|50\n";
-        }
-        WriteAll(lang / "phrases.txt", phrases);
+        SetEveryLead(lang, "50");
         WriteAll(lang / "1.ogg", ReadAll(lang / "1.ogg").substr(0, 274));
         WriteAll(lang / "2.ogg", WithIdHeader(ReadAll(lang / "2.ogg"), 200, 22050));
         fs::remove(lang / "3.ogg");
@@ -637,12 +640,7 @@ TEST(OutsideGame, TheProgramPlaysOnADamagedDataFolder) {
     DamagedData data;
     for (int slot : kLearnable) {
         const fs::path lang = data.Lang(slot);
-        std::string phrases;
-        for (const std::string& line : SplitLines(ReadAll(lang / "phrases.txt"))) {
-            if (!line.empty())
-                phrases += line + "|50\n";
-        }
-        WriteAll(lang / "phrases.txt", phrases);
+        SetEveryLead(lang, "50");
         WriteAll(lang / "7.ogg", ReadAll(lang / "7.ogg").substr(0, 274));
     }
     // Interface-only slots: every slot's files are looked at when the game starts.

@@ -34,6 +34,7 @@
 #include "core/Main.h"
 #include "platform/SqliteStore.h"
 #include "tests/support/FakeResources.h"
+#include "tests/support/Files.h"
 #include "tests/test_screens_fixture.h"
 #include "world/Player.h"
 
@@ -43,49 +44,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own per test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("mirvane-store-") + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter++) + "-" + (info ? info->name() : "x");
-        for (char& c : name) {
-            if (c == '/')
-                c = '_';
-        }
-        path_ = fs::temp_directory_path() / name;
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-    fs::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
-
 std::unique_ptr<SqliteStore> OpenOrFail(const fs::path& file) {
     std::string error;
     auto store = SqliteStore::Open(file, &error);
     EXPECT_TRUE(store) << "opening " << file << ": " << error;
     return store;
-}
-
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
 }
 
 // Runs SQL on a file directly, as another program (or an old version) would have left it.
@@ -116,7 +79,7 @@ std::map<std::string, std::string> Listing(const fs::path& folder) {
     for (const auto& e : fs::recursive_directory_iterator(folder)) {
         const std::string name = fs::relative(e.path(), folder).string();
         if (e.is_regular_file()) {
-            out[name] = ReadFile(e.path());
+            out[name] = ReadAll(e.path());
         } else {
             out[name] = e.is_directory() ? "<folder>" : "<other>";
         }
@@ -125,7 +88,7 @@ std::map<std::string, std::string> Listing(const fs::path& folder) {
 }
 
 std::uint32_t HeaderField(const fs::path& file, std::size_t offset) {
-    const std::string bytes = ReadFile(file);
+    const std::string bytes = ReadAll(file);
     if (bytes.size() < offset + 4)
         return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + offset);
@@ -272,7 +235,7 @@ void DamageIndex(const fs::path& file, int rows) {
 // Garbage over the whole table page that holds value `row`: its rows are lost, those on the
 // pages before and after it are not.
 void DamageTablePageOf(const fs::path& file, int row) {
-    std::string bytes = ReadFile(file);
+    std::string bytes = ReadAll(file);
     const std::size_t pageSize = 4096;
     ASSERT_EQ(HeaderField(file, 16) >> 16, pageSize);
     const std::string key = Key(row);
@@ -298,35 +261,16 @@ void DamageSchema(const fs::path& file) {
     f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
 }
 
-struct GameRun {
-    int exitCode = -1;
-    std::vector<std::string> out;  // stdout lines
-    std::string err;
-};
+using GameRun = ProgramRun;
 
 // Starts the game itself (as user nobody when asked), its stderr caught in `logs`.
 GameRun RunGame(const std::string& args, const fs::path& logs, bool asNobody = false,
                 const std::string& environment = "") {
-    const fs::path errFile = logs / "stderr.txt";
-    const std::string cmd =
+    return RunProgram(
         environment + (environment.empty() ? "" : " ") +
-        std::string(asNobody ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "") +
-        MIRVANE_BINARY + " " + args + " 2>" + errFile.string();
-    GameRun r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p)
-        return r;
-    char line[1024];
-    while (std::fgets(line, sizeof line, p)) {
-        std::string s(line);
-        if (!s.empty() && s.back() == '\n')
-            s.pop_back();
-        r.out.push_back(s);
-    }
-    const int status = ::pclose(p);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = ReadFile(errFile);
-    return r;
+            std::string(asNobody ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "") +
+            MIRVANE_BINARY + " " + args,
+        logs);
 }
 
 int Lines(const std::string& text) {
@@ -476,7 +420,7 @@ TEST_P(ForeignFile, IsRefusedWithOneLineAndLeftByteForByte) {
 INSTANTIATE_TEST_SUITE_P(
     Store, ForeignFile,
     ::testing::Values(
-        ForeignCase{"TextFile", [](const fs::path& f) { WriteFile(f, "src=3\nno database\n"); },
+        ForeignCase{"TextFile", [](const fs::path& f) { WriteAll(f, "src=3\nno database\n"); },
                     "not a Mirvane settings file"},
         ForeignCase{"AnotherProgramsDatabase",
                     [](const fs::path& f) {
@@ -521,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
         ForeignCase{"Folder",
                     [](const fs::path& f) {
                         fs::create_directories(f);
-                        WriteFile(f / "inside", "x");
+                        WriteAll(f / "inside", "x");
                     },
                     "is a folder"},
         ForeignCase{"Fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); },
@@ -564,7 +508,7 @@ TEST_P(DamagedOwnStore, KeepsWhatCanBeReadInAFreshFileAndTheDamagedOneAside) {
     TempDir dir;
     const fs::path file = dir / "settings.sqlite3";
     c.make(file);
-    const std::string damaged = ReadFile(file);
+    const std::string damaged = ReadAll(file);
 
     ::testing::internal::CaptureStderr();
     std::string error;
@@ -584,7 +528,7 @@ TEST_P(DamagedOwnStore, KeepsWhatCanBeReadInAFreshFileAndTheDamagedOneAside) {
     EXPECT_LE(kept, c.keptAtMost);
     const auto aside = AsideFiles(dir.path());
     ASSERT_EQ(aside.size(), 1u) << "the damaged file is renamed, never deleted";
-    EXPECT_EQ(ReadFile(aside[0]), damaged) << "the kept copy is the file as it was found";
+    EXPECT_EQ(ReadAll(aside[0]), damaged) << "the kept copy is the file as it was found";
     EXPECT_EQ(aside[0].filename().string().rfind("settings.sqlite3.corrupt-", 0), 0u) << aside[0];
     // One line that names both files and says how much was kept.
     EXPECT_EQ(Lines(printed), 1) << printed;
@@ -681,7 +625,7 @@ TEST(SqliteStore, GameKeepsTheValuesOfAStoreWithADamagedIndex) {
 TEST(SqliteStore, EmptyFileIsTakenAsANewStore) {
     TempDir dir;
     const fs::path file = dir / "settings.sqlite3";
-    WriteFile(file, "");
+    WriteAll(file, "");
     ::testing::internal::CaptureStderr();
     auto store = OpenOrFail(file);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
@@ -747,7 +691,7 @@ TEST(SqliteStore, WritesLeaveOneSmallFile) {
 
 TEST(SqliteStore, UnusablePlaceGivesNoStoreAndSaysWhy) {
     TempDir dir;
-    WriteFile(dir / "plain-file", "x");
+    WriteAll(dir / "plain-file", "x");
     fs::create_directories(dir / "folder-in-the-way");
     struct Case {
         fs::path file;
@@ -765,7 +709,7 @@ TEST(SqliteStore, UnusablePlaceGivesNoStoreAndSaysWhy) {
         EXPECT_FALSE(store) << c.file;
         EXPECT_NE(error.find(c.mentions), std::string::npos) << c.file << ": " << error;
     }
-    EXPECT_EQ(ReadFile(dir / "plain-file"), "x") << "nothing in the way is touched";
+    EXPECT_EQ(ReadAll(dir / "plain-file"), "x") << "nothing in the way is touched";
 }
 
 // While another program holds the file's write lock a Set cannot be committed: the game

@@ -9,6 +9,7 @@
 #include "platform/Engine.h"
 #include "platform/FontMetrics.h"
 #include "platform/Ui.h"
+#include "tests/support/FakeResources.h"
 #include "tests/support/GameFixture.h"
 
 namespace mv::test {
@@ -16,20 +17,6 @@ namespace mv::test {
 namespace {
 
 constexpr char32_t kBad = 0xFFFD;
-
-// Only the files it is given; everything else is missing.
-class BytesOnly : public Resources {
-public:
-    std::map<std::string, std::string, std::less<>> files;
-    std::optional<std::string> LoadText(std::string_view) override { return std::nullopt; }
-    std::shared_ptr<Clip> LoadClip(std::string_view) override { return nullptr; }
-    std::optional<std::string> LoadBytes(std::string_view path) override {
-        auto it = files.find(path);
-        if (it == files.end())
-            return std::nullopt;
-        return it->second;
-    }
-};
 
 FolderResources& ShippedAssets() {
     static FolderResources r(MIRVANE_SOURCE_DIR "/assets");

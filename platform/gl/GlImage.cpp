@@ -1,7 +1,10 @@
 #include "platform/gl/GlImage.h"
 
+#include <zlib.h>
+
 #include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "platform/Resources.h"
 
@@ -70,6 +73,61 @@ RgbaImage Refuse(std::string* error, std::string why) {
     return {};
 }
 
+// Walks the chunks after the signature: each must lie inside the file with a correct
+// checksum, the header first and the end last, with image data between. The decoder then
+// reads a file whose framing is known to be sound; empty image data chunks, which are legal
+// but which the decoder copies from a null buffer, are left out of the copy it gets.
+bool CheckChunks(std::string_view bytes, std::string& framed, std::string* why) {
+    framed.assign(bytes.substr(0, 8));
+    std::size_t at = 8;
+    bool first = true, data = false;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 12) {
+            *why = "PNG is cut short";
+            return false;
+        }
+        const std::uint32_t length = BigEndian32(bytes, at);
+        if (length > bytes.size() - at - 12) {
+            *why = "PNG is cut short";
+            return false;
+        }
+        const std::string_view type = bytes.substr(at + 4, 4);
+        const std::string_view whole = bytes.substr(at, 12 + std::size_t{length});
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+        // Fuzzing builds skip the checksum, so that mutated files reach the decoder.
+        const uLong crc =
+            crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(type.data()), 4 + length);
+        if (crc != BigEndian32(bytes, at + 8 + length)) {
+            *why = "PNG is damaged (a chunk fails its checksum)";
+            return false;
+        }
+#endif
+        if (first != (type == "IHDR")) {
+            *why = "PNG is damaged (its header chunk is not first)";
+            return false;
+        }
+        first = false;
+        if (type == "IDAT") {
+            data = true;
+            if (length == 0) {
+                at += whole.size();
+                continue;
+            }
+        }
+        framed.append(whole);
+        at += whole.size();
+        if (type == "IEND") {
+            if (!data) {
+                *why = "PNG is damaged (it has no image data)";
+                return false;
+            }
+            return true;  // anything after the end is not read
+        }
+    }
+    *why = "PNG is cut short (no end chunk)";
+    return false;
+}
+
 }  // namespace
 
 RgbaImage DecodeImage(std::string_view bytes, std::string* error) {
@@ -88,10 +146,13 @@ RgbaImage DecodeImage(std::string_view bytes, std::string* error) {
     }
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return Refuse(error, "PNG file is too large");
+    std::string framed, why;
+    if (!CheckChunks(bytes, framed, &why))
+        return Refuse(error, why);
     int width = 0, height = 0, channels = 0;
     stbi_uc* data =
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                              static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(framed.data()),
+                              static_cast<int>(framed.size()), &width, &height, &channels, 4);
     if (!data) {
         const std::string reason = stbi_failure_reason();
         // The buffer cap above reports as a failed allocation.

@@ -47,11 +47,25 @@ public:
             phrases += "n" + std::to_string(k) + "\n";
             clips[dir + "/" + std::to_string(k)] = clipLength;
         }
-        for (int k = 1; k <= 46; ++k)
+        for (int k = 1; k <= 47; ++k)
             interface += "text " + std::to_string(k) + "\n";
         texts[dir + "/phrases"] = phrases;
         texts[dir + "/interface"] = interface;
         texts[dir + "/name"] = "L0\nL1\nL2\nL3\nL4\nL5\nL6\n";
+    }
+};
+
+// Only the files it is given; everything else is missing.
+class BytesOnly : public Resources {
+public:
+    std::map<std::string, std::string, std::less<>> files;
+    std::optional<std::string> LoadText(std::string_view) override { return std::nullopt; }
+    std::shared_ptr<Clip> LoadClip(std::string_view) override { return nullptr; }
+    std::optional<std::string> LoadBytes(std::string_view path) override {
+        auto it = files.find(path);
+        if (it == files.end())
+            return std::nullopt;
+        return it->second;
     }
 };
 
