@@ -750,8 +750,16 @@ TEST(SqliteStore, FailedWriteIsKeptAndSavedLater) {
 
 namespace {
 
+// setpriv is there, and user nobody can reach the program and its data (a checkout under a
+// folder only root may enter cannot be run as anyone else).
 bool HaveSetpriv() {
-    return std::system("command -v setpriv >/dev/null 2>&1") == 0;
+    static const bool usable =
+        std::system("command -v setpriv >/dev/null 2>&1") == 0 &&
+        std::system(("setpriv --reuid=nobody --regid=nogroup --clear-groups test -x " +
+                     std::string(MIRVANE_BINARY) +
+                     " -a -r " MIRVANE_SOURCE_DIR "/assets/Languages/0/phrases.txt")
+                        .c_str()) == 0;
+    return usable;
 }
 
 void GiveToNobody(const fs::path& p) {
@@ -786,7 +794,7 @@ class UnwritableStore : public ::testing::TestWithParam<UnwritableCase> {};
 // Root writes any file whatever its mode, so the game runs as user nobody.
 TEST_P(UnwritableStore, GamePlaysOnWithItsValuesSaysSoAndLeavesNoTrace) {
     if (::geteuid() != 0 || !HaveSetpriv())
-        GTEST_SKIP() << "needs root and setpriv to run the game as another user";
+        GTEST_SKIP() << "needs root, setpriv, and a program user nobody can reach";
     TempDir dir, logs;
     const fs::path folder = dir / "store";
     fs::create_directories(folder);
