@@ -31,10 +31,12 @@ constexpr int kBusyMilliseconds = 500;
 // one of ours, and is not worth copying to find out.
 constexpr std::uintmax_t kMaxUnmarkedBytes = 64u << 20;
 // Rows a salvage steps over, one rowid at a time, past a damaged table page before giving up.
-constexpr int kMaxMisses = 4096;
+constexpr int kMaxMisses = 1024;
 // A settings store holds a few dozen rows; a damaged tree that yields far more is not worth
 // walking to its end.
 constexpr long kMaxSalvagedRows = 100000;
+// The largest string or blob a connection reads: far above any key and the schema's text.
+constexpr int kMaxCellBytes = 64 << 10;
 
 const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
@@ -46,7 +48,8 @@ std::string NotOurs(const fs::path& path, const std::string& what) {
 
 bool IsDamage(int rc) {
     const int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    // A cell larger than any the store writes is damage too.
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_TOOBIG;
 }
 
 std::string Describe(sqlite3* db, int rc) {
@@ -92,6 +95,9 @@ sqlite3* OpenDatabase(const fs::path& path, int flags, std::string* why) {
     }
     sqlite3_busy_timeout(db, kBusyMilliseconds);
     sqlite3_extended_result_codes(db, 1);
+    // Keys are short words and values integers. A damaged cell can claim a payload of
+    // gigabytes, which SQLite would allocate (and zero) on every read that meets it.
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxCellBytes);
     return db;
 }
 
@@ -253,14 +259,42 @@ struct Contents {
 
 // Walks the table itself in rowid order, past the index (a damaged index must not hide rows)
 // and past damaged table pages, one rowid at a time, so that whatever can be read is read.
-// Keeps only what the game could have written: a text key and a 32-bit value.
+// Reads the row `rowid` into `out` when it holds what the game could have written: a text key
+// and a 32-bit value. A row whose cells cannot be read is passed over.
+void ReadRow(sqlite3_stmt* fetch, sqlite3_int64 rowid, Contents& out) {
+    sqlite3_bind_int64(fetch, 1, rowid);
+    if (sqlite3_step(fetch) == SQLITE_ROW && sqlite3_column_type(fetch, 0) == SQLITE_TEXT &&
+        sqlite3_column_type(fetch, 1) == SQLITE_INTEGER) {
+        const sqlite3_int64 v = sqlite3_column_int64(fetch, 1);
+        if (v >= std::numeric_limits<std::int32_t>::min() &&
+            v <= std::numeric_limits<std::int32_t>::max()) {
+            const char* key = reinterpret_cast<const char*>(sqlite3_column_text(fetch, 0));
+            const int bytes = sqlite3_column_bytes(fetch, 0);
+            out.values.emplace(std::string(key ? key : "", static_cast<std::size_t>(bytes)),
+                               static_cast<std::int32_t>(v));
+        }
+    }
+    sqlite3_reset(fetch);
+}
+
+// Every row of the table that can still be read, walked by rowid so that damage in one
+// place costs only the rows there.
 void ReadRows(sqlite3* db, Contents& out) {
-    sqlite3_stmt* stmt = nullptr;
+    // The walk reads rowids alone, which lie in the tree's cells; a row's key and value are
+    // fetched once, when the walk first reaches it. A damaged cell may claim a payload of
+    // gigabytes, and meeting it again on every pass would cost that much each time.
+    sqlite3_stmt* walk = nullptr;
+    sqlite3_stmt* fetch = nullptr;
     int rc = sqlite3_prepare_v2(
-        db, "SELECT rowid, key, value FROM prefs NOT INDEXED WHERE rowid > ?1 ORDER BY rowid", -1,
-        &stmt, nullptr);
+        db, "SELECT rowid FROM prefs NOT INDEXED WHERE rowid > ?1 ORDER BY rowid", -1, &walk,
+        nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v2(db, "SELECT key, value FROM prefs NOT INDEXED WHERE rowid = ?1", -1,
+                                &fetch, nullptr);
+    }
     if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt);
+        sqlite3_finalize(walk);
+        sqlite3_finalize(fetch);
         if (IsDamage(rc) || (rc & 0xff) == SQLITE_ERROR) {
             // A schema that cannot be read, or one without the table: nothing to keep.
             out.damaged = true;
@@ -271,30 +305,27 @@ void ReadRows(sqlite3* db, Contents& out) {
         return;
     }
     // Each pass starts past every rowid seen so far: a damaged page may hand its rows out of
-    // order, and a walk that stepped back to them would meet the same damage for ever.
+    // order, and a walk that stepped back to them would meet the same damage for ever. Only
+    // a pass that gets further counts as progress: one that hands back rows already passed
+    // is a miss like one that hands back none. One read transaction holds the file for all
+    // passes, so a pass does not pay for taking and dropping its lock.
+    Exec(db, "BEGIN");
     sqlite3_int64 cursor = 0;
     int misses = 0;
     long rowsSeen = 0;
     for (;;) {
-        sqlite3_bind_int64(stmt, 1, cursor);
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            misses = 0;
+        sqlite3_bind_int64(walk, 1, cursor);
+        while ((rc = sqlite3_step(walk)) == SQLITE_ROW) {
             if (++rowsSeen > kMaxSalvagedRows)
                 break;
-            cursor = std::max(cursor, sqlite3_column_int64(stmt, 0));
-            if (sqlite3_column_type(stmt, 1) != SQLITE_TEXT ||
-                sqlite3_column_type(stmt, 2) != SQLITE_INTEGER)
+            const sqlite3_int64 rowid = sqlite3_column_int64(walk, 0);
+            if (rowid <= cursor)
                 continue;
-            const sqlite3_int64 v = sqlite3_column_int64(stmt, 2);
-            if (v < std::numeric_limits<std::int32_t>::min() ||
-                v > std::numeric_limits<std::int32_t>::max())
-                continue;
-            const char* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
-            const int bytes = sqlite3_column_bytes(stmt, 1);
-            out.values.emplace(std::string(key ? key : "", static_cast<std::size_t>(bytes)),
-                               static_cast<std::int32_t>(v));
+            cursor = rowid;
+            misses = 0;
+            ReadRow(fetch, rowid, out);
         }
-        sqlite3_reset(stmt);
+        sqlite3_reset(walk);
         if (rc == SQLITE_DONE || rowsSeen > kMaxSalvagedRows)
             break;
         if (!IsDamage(rc)) {
@@ -308,7 +339,9 @@ void ReadRows(sqlite3* db, Contents& out) {
             break;
         ++cursor;
     }
-    sqlite3_finalize(stmt);
+    sqlite3_finalize(walk);
+    sqlite3_finalize(fetch);
+    Exec(db, "ROLLBACK");
 }
 
 // Opens the file to read despite damage: SQLite refuses a file shorter than its header says
