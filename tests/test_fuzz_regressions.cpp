@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/FuzzTargets.h"
+#include "tests/support/Files.h"
 
 namespace mv::test {
 
@@ -27,13 +28,6 @@ struct Target {
 
 void PrintTo(const Target& t, std::ostream* os) {
     *os << t.name;
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::vector<fs::path> FilesIn(const fs::path& dir, std::string_view extension = {}) {
