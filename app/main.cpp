@@ -30,7 +30,9 @@ const char* kUsage =
     "  --data DIR            resources folder (default: assets beside the program, else the\n"
     "                        source tree's assets)\n"
     "  --store FILE          settings store (default:\n"
-    "                        $XDG_DATA_HOME/mirvane/settings.sqlite3)\n"
+    "                        $XDG_DATA_HOME/mirvane/settings.sqlite3); when the pilot\n"
+    "                        plays (--autoplay, --headless) without --store, it plays on\n"
+    "                        a throwaway store and the player's save is left alone\n"
     "  --capture DIR         write screenshots of the window into DIR ...\n"
     "  --capture-every S     ... every S seconds of game time\n"
     "  --diagnostics         show the frame-rate graph and counter in the window\n"
@@ -153,16 +155,25 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (storeFile.empty())
-        storeFile = DefaultStoreFile();
-    // No store only when the file is not ours to take (someone else's, a folder, a newer
-    // version's): it is left alone and the player names another. One that cannot be written
-    // still plays, unsaved, and writes what it can when it is destroyed at the end.
-    std::string storeError;
-    std::unique_ptr<mv::SqliteStore> store = mv::SqliteStore::Open(storeFile, &storeError);
-    if (!store) {
-        std::fprintf(stderr, "mirvane: %s\n", storeError.c_str());
-        return 1;
+    // The pilot's levels, stars and clothes are not the player's: unless a store is named,
+    // it plays on one that is gone when the program ends.
+    const bool pilotPlays = headless || autoplay.has_value();
+    mv::MemoryStore throwaway;
+    std::unique_ptr<mv::SqliteStore> saved;
+    mv::Store* store = &throwaway;
+    if (!pilotPlays || !storeFile.empty()) {
+        if (storeFile.empty())
+            storeFile = DefaultStoreFile();
+        // No store only when the file is not ours to take (someone else's, a folder, a newer
+        // version's): it is left alone and the player names another. One that cannot be
+        // written still plays, unsaved, and writes what it can when it is destroyed at the end.
+        std::string storeError;
+        saved = mv::SqliteStore::Open(storeFile, &storeError);
+        if (!saved) {
+            std::fprintf(stderr, "mirvane: %s\n", storeError.c_str());
+            return 1;
+        }
+        store = saved.get();
     }
 
     const std::uint64_t gameSeed = seed ? *seed : static_cast<std::uint64_t>(std::time(nullptr));
@@ -187,7 +198,7 @@ int main(int argc, char** argv) {
             std::tie(w.width, w.height) = *screen;
         w.seed = gameSeed;
         w.data = data;
-        w.store = store.get();
+        w.store = store;
         if (autoplay) {
             w.pilot = pilot;
             w.autoplay = *autoplay;
@@ -205,7 +216,7 @@ int main(int argc, char** argv) {
         std::tie(desc.width, desc.height) = *screen;
     desc.seed = gameSeed;
     desc.resources = &resources;
-    desc.store = store.get();
+    desc.store = store;
     desc.pilot = pilot;
     mv::Session session(desc);
 

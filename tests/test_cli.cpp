@@ -64,6 +64,35 @@ TEST_F(CommandLine, AutoplayOnAFreshStorePlaysThreePerfectLevelsAndSavesThem) {
     EXPECT_EQ(s->Get("0_stars"), 3);
 }
 
+// `mirvane --autoplay 20` is how one watches the pilot; its levels, stars and clothes must
+// not land in the player's save. A save already there is left byte for byte as it was.
+TEST_F(CommandLine, ThePilotWithoutAStoreLeavesThePlayersSaveAlone) {
+    const fs::path home = dir_ / "home";
+    const fs::path save = home / "mirvane" / "settings.sqlite3";
+    const std::string env = "env XDG_DATA_HOME=" + home.string() + " ";
+    for (const bool saveExists : {false, true}) {
+        SCOPED_TRACE(saveExists ? "a save exists" : "no save yet");
+        fs::remove_all(home);
+        fs::create_directories(home);
+        if (saveExists) {
+            std::string error;
+            auto s = SqliteStore::Open(save, &error);
+            ASSERT_TRUE(s) << error;
+            s->Set("0_level_0", 4);
+        }
+        const std::string before = saveExists ? ReadAll(save) : "";
+        const Outcome r = RunProgram(
+            env + MIRVANE_BINARY + " --headless --autoplay 2 --seed 1 --json", dir_.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out.size(), 2u);
+        if (saveExists) {
+            EXPECT_EQ(ReadAll(save), before);
+        } else {
+            EXPECT_FALSE(fs::exists(home / "mirvane")) << "the pilot made a save";
+        }
+    }
+}
+
 TEST_F(CommandLine, APilotThatMissesGetsFewerFramesRight) {
     const Outcome r = Start("--headless --autoplay 3 --seed 1 --miss 0.3 --json --store " +
                             (dir_ / "s.sqlite3").string());

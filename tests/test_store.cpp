@@ -479,8 +479,11 @@ TEST(SqliteStore, DefaultPlaceTakenByAnotherFileIsLeftAlone) {
     fs::create_directories(file.parent_path());
     RunSql(file, "CREATE TABLE notes(body TEXT);");
     const auto before = Listing(data.path());
-    const GameRun r = RunGame("--headless --autoplay 0", logs.path(), false,
-                              "XDG_DATA_HOME=" + data.path().string());
+    // The player's own start (the pilot would play on a throwaway store): the store is
+    // checked before a window is asked for, so no display is needed.
+    const GameRun r =
+        RunGame("", logs.path(), false,
+                "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + data.path().string());
     EXPECT_NE(r.exitCode, 0) << r.err;
     EXPECT_EQ(Lines(r.err), 1) << r.err;
     EXPECT_NE(r.err.find(file.string()), std::string::npos) << r.err;
