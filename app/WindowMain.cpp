@@ -10,6 +10,7 @@
 #include "app/Autoplay.h"
 #include "core/Main.h"
 #include "menu/Menu.h"
+#include "platform/DeviceLanguage.h"
 #include "platform/Engine.h"
 #include "platform/FontMetrics.h"
 #include "platform/OpenUrl.h"
@@ -81,6 +82,7 @@ int RunWindow(const WindowOptions& options) {
     desc.text = fonts.get();
     Engine engine(desc);
     UseSystemUrlOpener(engine.system);
+    engine.system.deviceLanguage = DeviceLanguage();
     window.Attach(engine);
 
     GlRenderer renderer(engine);

@@ -171,6 +171,8 @@ void Main::GameIntroOk() {
         slot = 2;
     if (lang == "fr")
         slot = 3;
+    if (lang == "de")
+        slot = 4;
     if (lang == "uk")
         slot = 5;
     if (lang == "pt")

@@ -379,6 +379,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstStartCase{"SpanishWithoutRussian", {0, 2, 3, 6}, "es", 2},
                       FirstStartCase{"PortugueseOfFour", {0, 2, 3, 6}, "pt", 6},
                       FirstStartCase{"FrenchOfTwo", {0, 3}, "fr", 3},
+                      FirstStartCase{"GermanInItsOwnSlot", {0, 2, 3, 4, 6}, "de", 4},
                       FirstStartCase{"RussianWithoutRussianTexts", {0, 2, 3}, "ru", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
