@@ -65,6 +65,13 @@ int PositionOf(const std::vector<int>& list, int value) {
 void Main::MenuLanguages() {
     using namespace screens;
     sMenu->Close();
+    // A first start that skipped the intro comes here with both languages still at 0: the
+    // learned language moves off the interface language, as the intro's preset does.
+    if (gameLangDest == gameLangSrc) {
+        const std::vector<int> choices = LearnedChoices(*this);
+        if (std::find(choices.begin(), choices.end(), gameLangDest) == choices.end())
+            MenuLanguagesDest(0);
+    }
     const std::vector<int> learned = LearnedChoices(*this);
     std::vector<std::string> srcNames, destNames;
     for (int i = 0; i < static_cast<int>(langIntro.size()); ++i) {

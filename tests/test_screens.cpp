@@ -324,6 +324,14 @@ TEST(FirstStartLanguages, BackDuringTheIntroSkipsTheLanguagePreset) {
     EXPECT_EQ(g.top(), kScreenMain);
     EXPECT_EQ(g.main().gameLangSrc, 0);
     EXPECT_EQ(g.Saved("src"), -1);
+
+    // Reached this way, the languages screen still never offers the interface language to
+    // learn: the learned language moves to the first other one, as the preset does.
+    g.Tap(screens::kPathLanguages);
+    ASSERT_EQ(g.top(), kScreenLanguages);
+    EXPECT_EQ(g.main().gameLangSrc, 0);
+    EXPECT_EQ(g.main().gameLangDest, 2);
+    EXPECT_EQ(g.Saved("dest"), 2);
 }
 
 TEST(SettingsScreen, ShowsTheSavedValues) {
