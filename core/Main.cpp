@@ -124,6 +124,12 @@ void Main::TurnTrack() {
 
 void Main::OnFrame() {
     if (state == kStatePlaying) {
+        // A keyboard player pauses with P, as a touch player taps "II". The back key is not
+        // read during play: a phone's back gesture must not stop a run by accident.
+        if (engine().input.KeyDown(Key::P)) {
+            GamePause(true);
+            return;
+        }
         GamePlay();
         return;
     }

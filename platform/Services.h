@@ -22,7 +22,7 @@ struct Time {
     std::uint64_t frameCount = 0;
 };
 
-enum class Key { Escape, F9, Left, Right, Count };
+enum class Key { Escape, F9, Left, Right, P, Count };
 
 // The primary pointer (mouse button or first touch) and a few keys, as seen in this frame.
 // Backends and tests feed events through the Inject calls; the engine applies everything

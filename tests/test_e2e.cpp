@@ -132,3 +132,29 @@ TEST(Level, ThePauseButtonTappedDuringPlayPausesAndContinueResumes) {
 }
 
 }  // namespace mv::test
+
+namespace mv::test {
+
+// A keyboard player has no "II" to tap: P pauses the level the same way, and the pause
+// screen's continue resumes it. (The back key is not read during play.)
+TEST(Level, PDuringPlayPausesTheLevel) {
+    Game g({.seed = 4, .clipLength = 0.8f, .pilot = PilotOptions{}});
+    g.PastIntro();
+    g.main().gameLevel = 12;
+    g.main().GameLoad();
+    g.Frames(61 * 2);
+    ASSERT_EQ(g.main().state, kStatePlaying);
+    g.engine().input.InjectKeyDown(Key::P);
+    ASSERT_TRUE(g.session->RunUntil([&] { return g.main().state == kStatePaused; }, 3));
+    ASSERT_TRUE(g.session->RunUntil([&] { return g.main().sMenu->GetLast() == kScreenPause; }, 61));
+    // P again on the pause screen leaves it as it is.
+    g.engine().input.InjectKeyDown(Key::P);
+    g.Frames(3);
+    EXPECT_EQ(g.main().state, kStatePaused);
+    Pilot& pilot = *g.session->pilot();
+    ASSERT_TRUE(g.session->RunUntil(
+        [&] { return pilot.Tap("Canvas/Menu/Layers/160/Items/Viewport/Content/Item_1"); }, 61 * 2));
+    EXPECT_TRUE(g.session->RunUntil([&] { return g.main().state == kStatePlaying; }, 61));
+}
+
+}  // namespace mv::test

@@ -34,6 +34,9 @@ bool MapKey(int glfwKey, Key& key) {
         case GLFW_KEY_RIGHT:
             key = Key::Right;
             return true;
+        case GLFW_KEY_P:
+            key = Key::P;
+            return true;
         default:
             return false;
     }
