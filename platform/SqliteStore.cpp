@@ -620,23 +620,27 @@ bool SqliteStore::Ready() {
     return true;
 }
 
+int SqliteStore::Write(std::string_view key, std::int32_t value) {
+    // An empty view may carry a null pointer, which SQLite would bind as NULL, not as "".
+    sqlite3_bind_text(set_, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_int64(set_, 2, value);
+    int rc = sqlite3_step(set_);
+    if (rc == SQLITE_DONE)
+        rc = SQLITE_OK;
+    sqlite3_reset(set_);
+    sqlite3_clear_bindings(set_);
+    return rc;
+}
+
 bool SqliteStore::Commit() {
     if (pending_.empty())
         return true;
     if (!db_ || !Ready())
         return false;
     int rc = Exec(db_, "BEGIN IMMEDIATE");
-    for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it) {
-        // An empty key may come with a null pointer, which SQLite would bind as NULL.
-        sqlite3_bind_text(set_, 1, it->first.c_str(), static_cast<int>(it->first.size()),
-                          SQLITE_STATIC);
-        sqlite3_bind_int64(set_, 2, it->second);
-        rc = sqlite3_step(set_);
-        if (rc == SQLITE_DONE)
-            rc = SQLITE_OK;
-        sqlite3_reset(set_);
-        sqlite3_clear_bindings(set_);
-    }
+    for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it)
+        rc = Write(it->first, it->second);
     if (rc == SQLITE_OK)
         rc = Exec(db_, "COMMIT");
     if (rc != SQLITE_OK) {
@@ -669,13 +673,21 @@ std::optional<std::int32_t> SqliteStore::Get(std::string_view key) const {
 }
 
 void SqliteStore::Set(std::string_view key, std::int32_t value) {
-    for (Values* values : {&values_, &pending_}) {
-        if (auto it = values->find(key); it != values->end()) {
+    const auto put = [&](Values& values) {
+        if (auto it = values.find(key); it != values.end()) {
             it->second = value;
         } else {
-            values->emplace(std::string(key), value);
+            values.emplace(std::string(key), value);
         }
+    };
+    put(values_);
+    // The game sets a value at almost every frame of play: with nothing waiting, the value
+    // is written on its own (its own transaction), and the pending list is not touched.
+    if (pending_.empty() && db_ && ready_ && Write(key, value) == SQLITE_OK) {
+        reported_ = false;
+        return;
     }
+    put(pending_);
     if (Commit()) {
         // A later failure is news again.
         if (db_)

@@ -55,6 +55,8 @@ private:
     SqliteStore(std::filesystem::path path, sqlite3* db, Values values);
     // Journal mode, table and mark; true once the file takes writes.
     bool Ready();
+    // Writes one value with the prepared statement; an SQLite result code.
+    int Write(std::string_view key, std::int32_t value);
     // Writes every pending value in one transaction.
     bool Commit();
     void ReportOnce(const std::string& why);
