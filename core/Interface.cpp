@@ -59,6 +59,9 @@ void Main::InterfaceOpen() {
     }
 
     tmPhrase->fontSize = 1.3f * fs;
+    // The written number keeps to its box in one or two lines, shrinking where it must.
+    tmPhrase->fit = TextFit::Box;
+    tmPhrase->maxLines = 2;
     if (auto* r = tmPhrase->node().Get<UiRect>()) {
         r->size = {1.8f * hw, 0.7f * hh};
         r->position = {0.0f, hh};

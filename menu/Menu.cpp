@@ -471,14 +471,23 @@ UiRect& Menu::UIText(Node& element, std::string_view text, int style) {
     label.color = s.fontColor;
     const float fx = ScreenX(s.size.x), fy = ScreenY(s.size.y);
     const float gx = ScreenX(s.padding.x), gy = ScreenY(s.padding.y);
-    // Texts do not wrap, so a second measurement after the width is fixed gives the same.
+    // A fixed width wraps the text at it, a fixed height keeps the text within it. A text that
+    // fits its own width still wraps before it would leave the screen: 90 % of it, less the
+    // label's padding and a button's around it (the same again).
+    label.fit = fx > 0.0f ? (fy > 0.0f ? TextFit::Box : TextFit::Wrap)
+                          : (fy > 0.0f ? TextFit::Height : TextFit::Line);
+    label.maxWidth =
+        std::max(Unit(), 0.9f * static_cast<float>(engine().display.width) - 2.0f * gx);
     if (fx <= 0.0f && fy <= 0.0f) {
+        rect.size = {label.PreferredWidth(), label.PreferredHeight()};
         rect.size = {gx + label.PreferredWidth(), gy + label.PreferredHeight()};
     } else if (fx > 0.0f && fy > 0.0f) {
         rect.size = {fx - gx, fy - gy};
     } else if (fx > 0.0f) {
+        rect.size = {fx - gx, label.PreferredHeight()};
         rect.size = {fx - gx, gy + label.PreferredHeight()};
     } else {
+        rect.size = {label.PreferredWidth(), fy - gy};
         rect.size = {gx + label.PreferredWidth(), fy - gy};
     }
     return rect;

@@ -78,6 +78,14 @@ Vec2 RoughTextMetrics::Measure(std::string_view text, float fontSize, FontStyle)
             1.2f * fontSize * static_cast<float>(lines)};
 }
 
+float RoughTextMetrics::Advance(char32_t c, float fontSize, FontStyle) const {
+    return c == '\n' || c == '\r' ? 0.0f : 0.55f * fontSize;
+}
+
+float RoughTextMetrics::LineHeight(float fontSize, FontStyle) const {
+    return 1.2f * fontSize;
+}
+
 // What layout needs of a face, read once: afterwards measuring touches no FreeType state, so
 // it is const all through and safe from any thread.
 struct FontTextMetrics::Face {
@@ -236,6 +244,8 @@ Vec2 FontTextMetrics::Measure(std::string_view text, float fontSize, FontStyle s
 }
 
 float FontTextMetrics::Advance(char32_t c, float fontSize, FontStyle style) const {
+    if (c == '\n' || c == '\r')
+        return 0.0f;
     const Face& f = FaceOf(style);
     return static_cast<float>(f.AdvanceUnits(c)) * f.emScale * fontSize;
 }

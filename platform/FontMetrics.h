@@ -34,6 +34,8 @@ class RoughTextMetrics : public TextMetrics {
 public:
     Vec2 Measure(std::string_view text, float fontSize,
                  FontStyle style = FontStyle::Normal) const override;
+    float Advance(char32_t c, float fontSize, FontStyle style = FontStyle::Normal) const override;
+    float LineHeight(float fontSize, FontStyle style = FontStyle::Normal) const override;
 };
 
 class FontTextMetrics : public TextMetrics {
@@ -50,9 +52,8 @@ public:
 
     Vec2 Measure(std::string_view text, float fontSize,
                  FontStyle style = FontStyle::Normal) const override;
-    // Width of one code point's advance in pixels.
-    float Advance(char32_t c, float fontSize, FontStyle style = FontStyle::Normal) const;
-    float LineHeight(float fontSize, FontStyle style = FontStyle::Normal) const;
+    float Advance(char32_t c, float fontSize, FontStyle style = FontStyle::Normal) const override;
+    float LineHeight(float fontSize, FontStyle style = FontStyle::Normal) const override;
     // Distance from the top of a line to its baseline.
     float Ascent(float fontSize, FontStyle style = FontStyle::Normal) const;
     // The font file's bytes, for a renderer that builds its glyph atlas from the same face.

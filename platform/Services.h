@@ -111,6 +111,11 @@ public:
     virtual ~TextMetrics() = default;
     virtual Vec2 Measure(std::string_view text, float fontSize,
                          FontStyle style = FontStyle::Normal) const = 0;
+    // Width of one code point's advance, for breaking lines ("\r" and "\n" advance 0).
+    virtual float Advance(char32_t c, float fontSize,
+                          FontStyle style = FontStyle::Normal) const = 0;
+    // Height of one line.
+    virtual float LineHeight(float fontSize, FontStyle style = FontStyle::Normal) const = 0;
 };
 
 }  // namespace mv

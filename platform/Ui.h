@@ -8,6 +8,7 @@
 
 #include "platform/Node.h"
 #include "platform/Services.h"  // FontStyle
+#include "platform/TextLayout.h"
 
 namespace mv {
 
@@ -29,7 +30,18 @@ public:
 
 enum class TextAlign { Left, Center, Right };
 
+// How a label's text takes the rectangle of the UiRect on its node.
+enum class TextFit {
+    Line,    // one line per "\n", wrapped only past `maxWidth`: the rectangle follows the text
+    Wrap,    // lines break at the rectangle's width; the height follows the text
+    Height,  // as Line, and the block keeps within the rectangle's height
+    Box,     // lines break at the rectangle's width and the block keeps within its height
+};
+
 // A text label, on screen (with a UiRect beside it) or in the world (world = true).
+// Wherever lines break, a word that cannot fit the width shrinks the font until it does;
+// `maxLines` bounds the lines the same way. The font never shrinks below kMinTextScale of
+// `fontSize`.
 class TextLabel : public Component {
 public:
     std::string text;
@@ -38,8 +50,30 @@ public:
     FontStyle style = FontStyle::Normal;
     TextAlign align = TextAlign::Center;
     bool world = false;
+    TextFit fit = TextFit::Line;
+    float maxWidth = 0.0f;  // Line, Height: a line wider than this wraps (0: never)
+    int maxLines = 0;       // at most this many lines (0: any)
+    // A ring of `outline` colour around the glyphs, `outlineWidth` em wide (alpha 0: none),
+    // so the text reads over any background.
+    Color outline{0.0f};
+    float outlineWidth = 0.08f;
+
+    // The text as it is drawn in the current rectangle: font size, lines and their widths,
+    // in the label's own units. Kept until the text or its room changes.
+    const TextBlock& Layout() const;
     float PreferredWidth() const;
     float PreferredHeight() const;
+
+private:
+    struct LaidOut {
+        std::string text;
+        float fontSize = -1.0f;
+        FontStyle style = FontStyle::Normal;
+        TextBox box;
+        const TextMetrics* metrics = nullptr;
+        TextBlock block;
+    };
+    mutable LaidOut laidOut_;
 };
 
 struct Picture {

@@ -63,67 +63,18 @@ float GlFont::LineWidth(std::string_view line, float size, FontStyle style) cons
     return w;
 }
 
-template <class F>
-void GlFont::ForEachLine(std::string_view text, float size, FontStyle style, float width, bool wrap,
-                         F&& f) const {
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t nl = text.find('\n', start);
-        std::string_view para =
-            text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        if (!wrap || width <= 0.0f || LineWidth(para, size, style) <= width) {
-            f(para);
-        } else {
-            // Greedy: as many words as fit; a word longer than the box stands alone.
-            std::size_t lineStart = 0, lastBreak = std::string_view::npos;
-            std::size_t i = 0;
-            while (i <= para.size()) {
-                const bool end = i == para.size();
-                if (end || para[i] == ' ') {
-                    std::string_view candidate = para.substr(lineStart, i - lineStart);
-                    if (LineWidth(candidate, size, style) > width &&
-                        lastBreak != std::string_view::npos) {
-                        f(para.substr(lineStart, lastBreak - lineStart));
-                        lineStart = lastBreak + 1;
-                        lastBreak = std::string_view::npos;
-                        continue;  // measure the same break again on the new line
-                    }
-                    if (end) {
-                        f(para.substr(lineStart));
-                        break;
-                    }
-                    lastBreak = i;
-                }
-                ++i;
-            }
-        }
-        if (nl == std::string_view::npos)
-            break;
-        start = nl + 1;
-    }
-}
-
-float GlFont::BlockHeight(std::string_view text, float size, FontStyle style, float width,
-                          bool wrap) const {
+void GlFont::Layout(std::string_view text, const TextLines& lines, float size, FontStyle style,
+                    TextAlign align, Vec2 topLeft, float width, std::vector<GlyphQuad>& out) const {
     if (!metrics_)
-        return 0.0f;
-    int lines = 0;
-    ForEachLine(text, size, style, width, wrap, [&](std::string_view) { ++lines; });
-    return static_cast<float>(lines) * metrics_->LineHeight(size, style);
-}
-
-float GlFont::Layout(std::string_view text, float size, FontStyle style, TextAlign align,
-                     Vec2 topLeft, float width, bool wrap, std::vector<GlyphQuad>& out) const {
-    if (!metrics_)
-        return 0.0f;
+        return;
     const Face& face = faces_[Index(style)];
     const float k = size / face.atlas.packSize;
     const float lineHeight = metrics_->LineHeight(size, style);
     const float ascent = metrics_->Ascent(size, style);
     const float inv = 1.0f / static_cast<float>(GlyphAtlas::kSize);
     float baseline = topLeft.y - ascent;
-    int lines = 0;
-    ForEachLine(text, size, style, width, wrap, [&](std::string_view line) {
+    for (const TextLine& l : lines.lines) {
+        const std::string_view line = text.substr(l.begin, l.end - l.begin);
         float x = topLeft.x;
         if (align != TextAlign::Left) {
             const float free = width - LineWidth(line, size, style);
@@ -154,9 +105,7 @@ float GlFont::Layout(std::string_view text, float size, FontStyle style, TextAli
             x += advance;
         }
         baseline -= lineHeight;
-        ++lines;
-    });
-    return static_cast<float>(lines) * lineHeight;
+    }
 }
 
 }  // namespace mv

@@ -35,14 +35,11 @@ public:
     GLuint texture(FontStyle style) const { return faces_[Index(style)].texture; }
     const FontTextMetrics* metrics() const { return metrics_; }
 
-    // Lays `text` out in a box `width` wide whose top-left corner is `topLeft` (y up): lines
-    // break at "\n" and, when `wrap` is set, at spaces that would pass the box's width;
-    // each line is aligned in the box. Appends the glyphs to `out`; returns the block's height.
-    float Layout(std::string_view text, float size, FontStyle style, TextAlign align, Vec2 topLeft,
-                 float width, bool wrap, std::vector<GlyphQuad>& out) const;
-    // Height of the block that Layout would make.
-    float BlockHeight(std::string_view text, float size, FontStyle style, float width,
-                      bool wrap) const;
+    // Lays out `lines` of `text` (from BreakLines or FitText, at any size: line widths are
+    // measured again at `size`) in a box `width` wide whose top-left corner is `topLeft`
+    // (y up), each line aligned in the box, and appends the glyphs to `out`.
+    void Layout(std::string_view text, const TextLines& lines, float size, FontStyle style,
+                TextAlign align, Vec2 topLeft, float width, std::vector<GlyphQuad>& out) const;
 
 private:
     struct Face {
@@ -51,10 +48,6 @@ private:
     };
     static int Index(FontStyle style) { return style == FontStyle::Bold ? 1 : 0; }
     bool BuildFace(const std::string& data, Face& face, std::string* error);
-    // Byte ranges of the lines of `text` in a box `width` wide.
-    template <class F>
-    void ForEachLine(std::string_view text, float size, FontStyle style, float width, bool wrap,
-                     F&& f) const;
     float LineWidth(std::string_view line, float size, FontStyle style) const;
 
     const FontTextMetrics* metrics_ = nullptr;

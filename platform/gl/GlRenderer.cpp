@@ -551,10 +551,12 @@ void GlRenderer::DrawMesh(const std::shared_ptr<Mesh>& mesh, const Mat4& model,
 
 void GlRenderer::QueueWorldText(const TextLabel& label, const Mat4& world) {
     const FontTextMetrics& m = *font_.metrics();
-    const Vec2 size = m.Measure(label.text, label.fontSize, label.style);
+    const TextLines lines = BreakLines(m, label.text, label.fontSize, label.style, 0.0f);
+    const float height =
+        m.LineHeight(label.fontSize, label.style) * static_cast<float>(lines.lines.size());
     glyphs_.clear();
-    font_.Layout(label.text, label.fontSize, label.style, label.align,
-                 Vec2(-0.5f * size.x, 0.5f * size.y), size.x, false, glyphs_);
+    font_.Layout(label.text, lines, label.fontSize, label.style, label.align,
+                 Vec2(-0.5f * lines.width, 0.5f * height), lines.width, glyphs_);
     SetTexture(font_.texture(label.style), true);
     for (const GlyphQuad& q : glyphs_) {
         const Vec3 a = Vec3(world * Vec4(q.min.x, q.min.y, 0.0f, 1.0f));
@@ -615,14 +617,18 @@ void GlRenderer::WalkUi(const Node& n, const UiFrame& frame,
                  Vec3(r.min.x, r.max.y, 0.0f), Vec2(0.0f, 1.0f), Vec2(1.0f, 0.0f), image->tint);
         }
         if (drawText) {
-            const float width = r.max.x - r.min.x;
-            // A scaled rectangle scales its text with it.
-            const float size = label->fontSize * frame.scale.y;
-            const float block = font_.BlockHeight(label->text, size, label->style, width, false);
+            // Laid out in the label's own units; a scaled rectangle scales its text with it.
+            const TextBlock& block = label->Layout();
+            const float k = frame.scale.y;
+            const float size = block.fontSize * k;
             // Vertically centred in the rectangle.
-            const float top = 0.5f * (r.min.y + r.max.y) + 0.5f * block;
-            Text(label->text, size, label->style, label->align, Vec2(r.min.x, top), width, false,
-                 label->color);
+            const float top = 0.5f * (r.min.y + r.max.y) + 0.5f * block.Size().y * k;
+            if (label->outline.a > 0.0f) {
+                Text(label->text, block.text, size, label->style, label->align, Vec2(r.min.x, top),
+                     r.max.x - r.min.x, label->outline, label->outlineWidth * size);
+            }
+            Text(label->text, block.text, size, label->style, label->align, Vec2(r.min.x, top),
+                 r.max.x - r.min.x, label->color);
         }
     }
     std::optional<ScreenRect> childClip = clip;
@@ -710,8 +716,10 @@ void GlRenderer::DrawOverlay(int width, int height) {
                     break;
                 const std::string_view text = o.TextOf(c);
                 const OverlayStyle& s = c.style;
-                const float block =
-                    font_.BlockHeight(text, s.fontSize, s.fontStyle, c.rect.width, s.wordWrap);
+                const TextLines lines = BreakLines(*font_.metrics(), text, s.fontSize, s.fontStyle,
+                                                   s.wordWrap ? c.rect.width : 0.0f);
+                const float block = font_.metrics()->LineHeight(s.fontSize, s.fontStyle) *
+                                    static_cast<float>(lines.lines.size());
                 const int a = static_cast<int>(s.anchor);
                 const int row = a / 3, col = a % 3;
                 const float rectTop = h - c.rect.y;
@@ -723,8 +731,8 @@ void GlRenderer::DrawOverlay(int width, int height) {
                 const TextAlign align = col == 0   ? TextAlign::Left
                                         : col == 1 ? TextAlign::Center
                                                    : TextAlign::Right;
-                Text(text, s.fontSize, s.fontStyle, align, Vec2(c.rect.x, top), c.rect.width,
-                     s.wordWrap, s.color);
+                Text(text, lines, s.fontSize, s.fontStyle, align, Vec2(c.rect.x, top), c.rect.width,
+                     s.color);
                 break;
             }
         }
@@ -787,14 +795,26 @@ void GlRenderer::Rect(Vec2 min, Vec2 max, Color color) {
          Vec2(0.0f), Vec2(1.0f), color);
 }
 
-void GlRenderer::Text(std::string_view text, float size, FontStyle style, TextAlign align,
-                      Vec2 topLeft, float width, bool wrap, Color color) {
+void GlRenderer::Text(std::string_view text, const TextLines& lines, float size, FontStyle style,
+                      TextAlign align, Vec2 topLeft, float width, Color color, float ring) {
     glyphs_.clear();
-    font_.Layout(text, size, style, align, topLeft, width, wrap, glyphs_);
+    font_.Layout(text, lines, size, style, align, topLeft, width, glyphs_);
     SetTexture(font_.texture(style), true);
-    for (const GlyphQuad& q : glyphs_) {
-        Quad(Vec3(q.min, 0.0f), Vec3(q.max.x, q.min.y, 0.0f), Vec3(q.max, 0.0f),
-             Vec3(q.min.x, q.max.y, 0.0f), q.uvMin, q.uvMax, color);
+    // An outline is the glyphs drawn around a circle of radius `ring` (at least a pixel),
+    // in eight directions: enough for a smooth edge at the widths the interface uses.
+    const int copies = ring > 0.0f ? 8 : 1;
+    const float radius = std::max(ring, 1.0f);
+    for (int k = 0; k < copies; ++k) {
+        Vec2 d(0.0f);
+        if (ring > 0.0f) {
+            const float angle = static_cast<float>(k) * 0.785398163f;
+            d = radius * Vec2(std::cos(angle), std::sin(angle));
+        }
+        for (const GlyphQuad& q : glyphs_) {
+            const Vec2 a = q.min + d, b = q.max + d;
+            Quad(Vec3(a, 0.0f), Vec3(b.x, a.y, 0.0f), Vec3(b, 0.0f), Vec3(a.x, b.y, 0.0f), q.uvMin,
+                 q.uvMax, color);
+        }
     }
 }
 

@@ -1,0 +1,194 @@
+// Every screen of the game, laid out with the shipped texts and fonts in every interface
+// language and every learned language at phone and desktop sizes: each text must fit its
+// box, and each box the screen (or, inside a scrolling list, the reach of its scrolling).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Runner.h"
+#include "core/Main.h"
+#include "menu/Menu.h"
+#include "platform/Engine.h"
+#include "platform/Resources.h"
+#include "platform/UiLayout.h"
+#include "screens/ScreenPaths.h"
+#include "tests/support/FakeResources.h"
+
+namespace mv::test {
+namespace {
+
+constexpr int kInterfaceLanguages[] = {0, 1, 2, 3, 4, 5, 6};
+constexpr int kLearnedLanguages[] = {0, 2, 3, 4, 6};
+
+// The shipped data folder with every address configured (so every link shows) and silent
+// clips (decoding a hundred real ones per language change would only slow the test).
+class ShippedTexts : public FolderResources {
+public:
+    ShippedTexts() : FolderResources(MIRVANE_SOURCE_DIR "/assets") {}
+    std::optional<std::string> LoadBytes(std::string_view path) override {
+        if (path == "config.ini") {
+            return std::string(
+                "site = https://example.org\ncontact = team@example.org\n"
+                "app_mirvane = org.example.mirvane\napp_caspiro = org.example.caspiro\n"
+                "app_tembrel = org.example.tembrel\napp_tembrelmulti = org.example.multi\n");
+        }
+        return FolderResources::LoadBytes(path);
+    }
+    std::shared_ptr<Clip> LoadClip(std::string_view) override {
+        return std::make_shared<Clip>(std::vector<std::int16_t>(100), 1000);
+    }
+};
+
+struct ScreenSize {
+    int width, height;
+};
+
+std::string Describe(const Node& n, const TextLabel& l) {
+    return n.Path() + " \"" + l.text + "\"";
+}
+
+// Checks every text drawn under `root` and returns how many it checked.
+int CheckTexts(const Node& root, const Engine& engine, const std::string& where) {
+    const float w = static_cast<float>(engine.display.width);
+    const float h = static_cast<float>(engine.display.height);
+    constexpr float slack = 0.5f;  // pixels of rounding
+    int checked = 0;
+    std::function<void(const Node&)> walk = [&](const Node& n) {
+        if (!n.activeSelf() || n.destroyed())
+            return;
+        const TextLabel* label = n.Get<TextLabel>();
+        if (label && !label->world && !label->text.empty() && label->color.a > 0.0f &&
+            n.Get<UiRect>()) {
+            ++checked;
+            const UiFrame frame = UiNodeFrame(n);
+            const ScreenRect& r = frame.rect;
+            const TextBlock& block = label->Layout();
+            const Vec2 extent = block.Size() * frame.scale;
+            EXPECT_FALSE(block.text.cutWord)
+                << where << ": a word of " << Describe(n, *label) << " is cut";
+            EXPECT_LE(extent.x, r.Size().x + slack)
+                << where << ": " << Describe(n, *label) << " is wider than its box";
+            EXPECT_LE(extent.y, r.Size().y + slack)
+                << where << ": " << Describe(n, *label) << " is taller than its box";
+            // Where the text stands: aligned in the box's width, centred in its height.
+            const float cy = r.Center().y;
+            EXPECT_GE(r.min.x, -slack)
+                << where << ": " << Describe(n, *label) << " leaves the left";
+            EXPECT_LE(r.max.x, w + slack)
+                << where << ": " << Describe(n, *label) << " leaves the right";
+            EXPECT_LE(cy + 0.5f * extent.y, h + slack)
+                << where << ": " << Describe(n, *label) << " leaves the top";
+            // In a scrolling list the bottom is wherever scrolling can bring it.
+            float bottom = 0.0f;
+            for (const Node* p = n.parent(); p; p = p->parent()) {
+                if (p->Get<ScrollView>()) {
+                    bottom = UiScreenRect(UiViewport(*p)).min.y - UiMaxScroll(*p) * frame.scale.y;
+                    break;
+                }
+            }
+            EXPECT_GE(cy - 0.5f * extent.y, bottom - slack)
+                << where << ": " << Describe(n, *label) << " leaves the bottom";
+        }
+        for (const auto& c : n.children())
+            walk(*c);
+    };
+    walk(root);
+    return checked;
+}
+
+class ScreenLayout : public ::testing::TestWithParam<ScreenSize> {};
+
+TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
+    const ScreenSize size = GetParam();
+    ShippedTexts resources;
+    MemoryStore store;
+    SessionDesc d;
+    d.width = size.width;
+    d.height = size.height;
+    d.seed = 7;
+    d.store = &store;
+    d.resources = &resources;
+    d.pilot = PilotOptions{};
+    Session session(d);
+    Main& m = session.main();
+    Engine& engine = session.engine();
+    ASSERT_TRUE(session.RunUntil(
+        [&] { return m.state == kStateMenus && m.sMenu->GetLast() != kScreenIntro; }, 61 * 10));
+    const Node* canvas = engine.Find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> screens = {
+        {"main", [&] { m.MenuMain(); }},
+        {"play", [&] { m.MenuPlay(); }},
+        {"languages", [&] { m.MenuLanguages(); }},
+        {"settings", [&] { m.MenuSettings(); }},
+        {"about", [&] { m.MenuAbout(); }},
+        {"pause", [&] { m.MenuPause(); }},
+        {"finish",
+         [&] {
+             m.levelData.master = -1;
+             m.levelData.framesOk = 4;
+             m.MenuFinish();
+         }},
+        {"message", [&] { m.MenuMessage(); }},
+    };
+    const std::string shape = std::to_string(size.width) + "x" + std::to_string(size.height);
+    for (int src : kInterfaceLanguages) {
+        for (int dest : kLearnedLanguages) {
+            if (dest == src)
+                continue;
+            m.gameLangSrc = src;
+            m.gameLangDest = dest;
+            m.LoadInterface();
+            m.LoadPhrases();
+            const std::string pair =
+                shape + " interface " + std::to_string(src) + " learned " + std::to_string(dest);
+            for (const auto& [name, open] : screens) {
+                m.sMenu->CloseAll();
+                open();
+                session.Frame();
+                const int checked = CheckTexts(*canvas, engine, pair + " " + name);
+                EXPECT_GT(checked, 0) << pair << " " << name << " shows no text";
+                if (::testing::Test::HasFailure())
+                    return;  // one screen's report is enough to go on
+            }
+            m.sMenu->CloseAll();
+        }
+    }
+
+    // The play overlay with every written number of every learned language.
+    m.sMenu->CloseAll();
+    m.InterfaceOpen();
+    for (int i = 0; i < 61 * 2; ++i)  // the overlay's slide in
+        session.Frame();
+    for (int dest : kLearnedLanguages) {
+        m.gameLangDest = dest;
+        m.LoadPhrases();
+        for (int n = 0; n < 100; ++n) {
+            m.InterfacePhrase(m.GetPhrase(n));
+            m.InterfaceScores(n * 37);
+            CheckTexts(*engine.Find("Canvas/Interface"), engine,
+                       shape + " overlay learned " + std::to_string(dest) + " number " +
+                           std::to_string(n));
+            EXPECT_LE(m.tmPhrase->Layout().text.lines.size(), 2u)
+                << shape << " learned " << dest << " number " << n << ": " << m.tmPhrase->text;
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhonesAndDesktops, ScreenLayout,
+                         ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920},
+                                           ScreenSize{1080, 2400}, ScreenSize{1920, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+}  // namespace
+}  // namespace mv::test
