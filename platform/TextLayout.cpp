@@ -23,6 +23,36 @@ struct BreakAt {
 
 }  // namespace
 
+TextBlock Balance(const TextMetrics& metrics, std::string_view text, FontStyle style, float width,
+                  TextBlock block) {
+    const std::size_t count = block.text.lines.size();
+    if (width <= 0.0f || count < 2 || block.text.cutWord)
+        return block;
+    auto same = [&](const TextLines& l) { return !l.cutWord && l.lines.size() == count; };
+    // The narrowest width that still gives as many lines: no line can be narrower than the
+    // text's whole width shared out evenly.
+    float total = 0.0f;
+    for (const TextLine& l : block.text.lines)
+        total += l.width;
+    float lo = total / static_cast<float>(count), hi = block.text.width;
+    TextLines narrow = BreakLines(metrics, text, block.fontSize, style, lo);
+    if (same(narrow)) {
+        block.text = std::move(narrow);
+        return block;
+    }
+    for (int step = 0; step < 10 && hi - lo > 0.5f; ++step) {
+        const float mid = 0.5f * (lo + hi);
+        TextLines l = BreakLines(metrics, text, block.fontSize, style, mid);
+        if (same(l)) {
+            hi = mid;
+            block.text = std::move(l);
+        } else {
+            lo = mid;
+        }
+    }
+    return block;
+}
+
 TextLines BreakLines(const TextMetrics& metrics, std::string_view text, float fontSize,
                      FontStyle style, float width) {
     TextLines out;
@@ -107,26 +137,26 @@ TextBlock FitText(const TextMetrics& metrics, std::string_view text, float fontS
         return box.height <= 0.0f || b.Size().y <= box.height * 1.0001f;
     };
     TextBlock best = layOut(fontSize);
-    if (fits(best) || fontSize <= 0.0f)
-        return best;
-    // Fitting is monotonic enough in the size for a bisection: a smaller font never needs
-    // more lines at the same width.
-    float lo = kMinTextScale, hi = 1.0f;
-    TextBlock low = layOut(fontSize * lo);
-    if (!fits(low))
-        return low;
-    best = low;
-    for (int step = 0; step < 10; ++step) {
-        const float mid = 0.5f * (lo + hi);
-        TextBlock b = layOut(fontSize * mid);
-        if (fits(b)) {
-            lo = mid;
-            best = std::move(b);
-        } else {
-            hi = mid;
+    if (!fits(best) && fontSize > 0.0f) {
+        // Fitting is monotonic enough in the size for a bisection: a smaller font never
+        // needs more lines at the same width.
+        float lo = kMinTextScale, hi = 1.0f;
+        TextBlock low = layOut(fontSize * lo);
+        if (!fits(low))
+            return low;
+        best = std::move(low);
+        for (int step = 0; step < 10; ++step) {
+            const float mid = 0.5f * (lo + hi);
+            TextBlock b = layOut(fontSize * mid);
+            if (fits(b)) {
+                lo = mid;
+                best = std::move(b);
+            } else {
+                hi = mid;
+            }
         }
     }
-    return best;
+    return Balance(metrics, text, style, box.width, std::move(best));
 }
 
 }  // namespace mv

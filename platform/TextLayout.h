@@ -49,6 +49,12 @@ struct TextBlock {
 
 inline constexpr float kMinTextScale = 0.3f;
 
+// The block broken again at the narrowest width (up to `width`) that gives it no more
+// lines, so that wrapped lines come out even ("quatre-vingt-" over "dix-sept", not
+// "quatre-vingt-dix-" over "sept"). FitText does this to every wrapped block.
+TextBlock Balance(const TextMetrics& metrics, std::string_view text, FontStyle style, float width,
+                  TextBlock block);
+
 TextBlock FitText(const TextMetrics& metrics, std::string_view text, float fontSize,
                   FontStyle style, const TextBox& box);
 

@@ -84,20 +84,26 @@ Main& BuildGameScene(Engine& engine) {
     overlay.SetActive(false);
     overlay.Get<UiRect>()->size = {static_cast<float>(engine.display.width),
                                    static_cast<float>(engine.display.height)};
+    // Its texts are white in a dark ring, legible over the pale sky and the sand alike.
+    auto overlayText = [](Node& n) -> TextLabel& {
+        TextLabel& t = n.Add<TextLabel>();
+        t.outline = kOverlayOutline;
+        t.outlineWidth = 0.07f;
+        return t;
+    };
     Node& score = AddUi(overlay, "Score");
     score.Get<UiRect>()->pivot = {0.0f, 1.0f};
-    TextLabel& scoreText = score.Add<TextLabel>();
-    scoreText.align = TextAlign::Left;
+    overlayText(score).align = TextAlign::Left;
     Node& phrase = AddUi(overlay, "Phrase");
     phrase.Get<UiRect>()->pivot = {0.5f, 1.0f};
-    phrase.Add<TextLabel>();
+    overlayText(phrase);
     Node& pause = AddUi(overlay, "Menu");
     pause.Get<UiRect>()->pivot = {1.0f, 1.0f};
     pause.Add<Button>();
     Node& pauseText = AddUi(pause, "Text");
     pauseText.Get<UiRect>()->anchor = {1.0f, 1.0f};
     pauseText.Get<UiRect>()->pivot = {1.0f, 1.0f};
-    pauseText.Add<TextLabel>().text = "II";
+    overlayText(pauseText).text = "II";
 
     // Developer read-outs: the frame-rate graph and counter (the window shows them only when
     // asked to), and F9 for a screenshot, always.

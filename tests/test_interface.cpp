@@ -2,8 +2,12 @@
 // layout unit, the overlay's layout when a level starts, its slides and the written number.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/FontMetrics.h"
 #include "platform/UiLayout.h"
+#include "platform/gl/GlRenderer.h"
+#include "scenes/GameScene.h"
 #include "tests/support/GameFixture.h"
 
 namespace mv::test {
@@ -28,7 +32,43 @@ float OverlayY(Game& g) {
 // Frames of exactly 1/8 s of game time, so the slides' arithmetic has no rounding.
 constexpr float kStep = 0.125f;
 
+// Relative luminance and contrast ratio as the web's accessibility guidelines define them.
+float Luminance(Color c) {
+    auto lin = [](float v) {
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+
+float Contrast(Color a, Color b) {
+    const float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+Color Over(Color top, Color under) {
+    return Color(Vec3(top) * top.a + Vec3(under) * (1.0f - top.a), 1.0f);
+}
+
 }  // namespace
+
+TEST(PlayOverlay, EveryTextReadsOverTheSkyAndTheFloor) {
+    Game g;
+    g.PastIntro();
+    const Color sky(GlRenderer::kSky[0], GlRenderer::kSky[1], GlRenderer::kSky[2], 1.0f);
+    const Color floor = g.map().floorColor;
+    for (const char* path :
+         {"Canvas/Interface/Score", "Canvas/Interface/Phrase", "Canvas/Interface/Menu/Text"}) {
+        const TextLabel& t = *g.engine().Find(path)->Get<TextLabel>();
+        ASSERT_GT(t.outline.a, 0.0f) << path;
+        // The ring must be wide enough to be seen: a few pixels at the overlay's sizes.
+        EXPECT_GE(t.outlineWidth * g.engine().display.height * 0.045f, 3.0f) << path;
+        for (const Color behind : {sky, floor}) {
+            const Color ring = Over(t.outline, behind);
+            EXPECT_GE(Contrast(t.color, ring), 4.5f) << path;
+            EXPECT_GE(Contrast(ring, behind), 4.5f) << path;
+        }
+    }
+}
 
 TEST(ScreenSetUp, QualityPresetAndFrameRateFollowTheSettings) {
     Game g;

@@ -104,6 +104,15 @@ TEST(TextLayout, FitShrinksTheFontOnlyAsFarAsTheBoxNeeds) {
             EXPECT_LE(b.Size().y, c.box.height * 1.0001f) << c.name;
         }
     }
+    // Wrapped lines come out even: the same two lines, but not a long one and a stub.
+    const std::string_view quatre = "quatre-vingt-dix-sept";
+    EXPECT_EQ(Lines(quatre, BreakLines(m, quatre, 10.0f, FontStyle::Normal, 170)),
+              (std::vector<std::string>{"quatre-vingt-dix-", "sept"}));
+    const TextBlock even = FitText(m, quatre, 10.0f, FontStyle::Normal, {170, 0, 2});
+    EXPECT_EQ(Lines(quatre, even.text), (std::vector<std::string>{"quatre-vingt-", "dix-sept"}));
+    EXPECT_FLOAT_EQ(even.text.width, 130.0f);
+    EXPECT_FLOAT_EQ(even.fontSize, 10.0f);
+
     // Past the smallest size the text is cut where it must rather than shrink to nothing.
     const TextBlock b = FitText(m, "abcdefghijklmnopqrstuvwxyz", 10.0f, FontStyle::Normal, {20});
     EXPECT_FLOAT_EQ(b.fontSize, 10.0f * kMinTextScale);

@@ -1,0 +1,149 @@
+// screen_tour: opens every screen of the game in one language pair at one window size and
+// saves a picture of each, for looking the layout over by eye.
+//
+//   screen_tour --out DIR [--screen WxH] [--lang SRC DEST] [--number N] [--data DIR]
+//
+// Pictures are named <screen>.png; "level.png" is a level of the learned language with the
+// written number N (default 97) in the overlay. Needs a display (run it under xvfb-run).
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/WindowMain.h"
+#include "core/Main.h"
+#include "menu/Menu.h"
+#include "platform/Engine.h"
+#include "screens/ScreenPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace mv;
+
+[[noreturn]] void Usage(const std::string& message) {
+    std::fprintf(stderr,
+                 "screen_tour: %s\nusage: screen_tour --out DIR [--screen WxH] [--lang SRC DEST] "
+                 "[--number N] [--data DIR]\n",
+                 message.c_str());
+    std::exit(2);
+}
+
+int Int(const char* s) {
+    char* end = nullptr;
+    const long v = std::strtol(s, &end, 10);
+    if (!end || *end != '\0')
+        Usage(std::string("not a number: ") + s);
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path out;
+    fs::path data = fs::path(MIRVANE_SOURCE_DIR) / "assets";
+    int width = 540, height = 960, src = 0, dest = 3, number = 97;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        auto next = [&]() -> const char* {
+            if (i + 1 >= argc)
+                Usage(std::string(a) + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--out") {
+            out = next();
+        } else if (a == "--data") {
+            data = next();
+        } else if (a == "--screen") {
+            if (std::sscanf(next(), "%dx%d", &width, &height) != 2)
+                Usage("--screen takes WIDTHxHEIGHT");
+        } else if (a == "--lang") {
+            src = Int(next());
+            dest = Int(next());
+        } else if (a == "--number") {
+            number = Int(next());
+        } else {
+            Usage("unknown option " + std::string(a));
+        }
+    }
+    if (out.empty())
+        Usage("--out DIR is needed");
+    fs::create_directories(out);
+
+    struct Stop {
+        const char* shot;
+        std::function<void(Main&)> open;
+        int settle;
+    };
+    const std::vector<Stop> stops = {
+        {"main.png", [](Main& m) { m.MenuMain(); }, 10},
+        {"play.png", [](Main& m) { m.MenuPlay(); }, 10},
+        {"languages.png", [](Main& m) { m.MenuLanguages(); }, 10},
+        {"settings.png", [](Main& m) { m.MenuSettings(); }, 10},
+        {"about.png", [](Main& m) { m.MenuAbout(); }, 10},
+        {"finish.png",
+         [](Main& m) {
+             m.levelData.master = -1;
+             m.levelData.framesOk = 4;
+             m.MenuFinish();
+         },
+         10},
+        {"message.png", [](Main& m) { m.MenuMessage(); }, 10},
+        {"level.png",
+         [](Main& m) {
+             m.sMenu->CloseAll();
+             m.gamePart = 1;
+             m.gameLevel = 10;
+             m.GameLoad();
+         },
+         61 * 3},
+    };
+    std::size_t stop = 0;
+    int settled = -1;
+    bool started = false;
+    WindowOptions o;
+    o.width = width;
+    o.height = height;
+    o.seed = 5;
+    o.data = data;
+    o.captureDir = out;
+    o.fixedStep = 1.0f / 61.0f;
+    o.afterFrame = [&](Engine& e, Main& m) {
+        if (!started) {
+            if (m.state != kStateMenus || m.sMenu->GetLast() == kScreenIntro ||
+                m.sMenu->GetLast() == 0)
+                return;
+            m.gameLangSrc = src;
+            m.gameLangDest = dest;
+            m.LoadInterface();
+            m.LoadPhrases();
+            started = true;
+        }
+        if (stop >= stops.size())
+            return;
+        if (settled < 0) {
+            m.sMenu->CloseAll();
+            stops[stop].open(m);
+            settled = 0;
+            return;
+        }
+        if (std::string_view(stops[stop].shot) == "level.png")
+            m.InterfacePhrase(m.GetPhrase(number));
+        if (++settled == stops[stop].settle) {
+            e.display.Capture(stops[stop].shot);
+            ++stop;
+            settled = -1;
+        }
+    };
+    bool last = false;
+    o.stopWhen = [&] {
+        const bool through = stop >= stops.size();
+        const bool done = through && last;
+        last = through;
+        return done;
+    };
+    return RunWindow(o);
+}
