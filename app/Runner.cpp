@@ -13,6 +13,7 @@ Session::Session(const SessionDesc& desc) {
     e.seed = desc.seed;
     e.store = desc.store;
     e.resources = desc.resources;
+    e.text = desc.text;
     e.audio = &audio_;
     engine_ = std::make_unique<Engine>(e);
     backend_ = std::make_unique<HeadlessBackend>(*engine_, &audio_);

@@ -20,8 +20,9 @@ struct SessionDesc {
     int width = 1080;
     int height = 1920;
     std::uint64_t seed = 1;
-    Store* store = nullptr;          // default: in memory
-    Resources* resources = nullptr;  // default: none
+    Store* store = nullptr;             // default: in memory
+    Resources* resources = nullptr;     // default: none
+    const TextMetrics* text = nullptr;  // default: the engine's, from `resources`
     std::optional<PilotOptions> pilot;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/Engine.h"
 #include "platform/FontMetrics.h"
 #include "platform/OpenUrl.h"
+#include "platform/SystemFonts.h"
 #include "platform/gl/AlAudio.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/GlWindow.h"
@@ -40,13 +41,13 @@ std::string CapturePath(const std::filesystem::path& dir, const std::string& nam
 
 int RunWindow(const WindowOptions& options) {
     FolderResources resources(options.data);
-    // The window shows text only with a font it can draw: without one the game could not be
-    // played, so it says why and ends before it opens anything.
+    // The window shows text only with a font it can draw (the data folder's, else the
+    // system's): without one the game could not be played, so it says why and ends before it
+    // opens anything.
     std::string error;
-    std::unique_ptr<FontTextMetrics> fonts = FontTextMetrics::Load(resources, &error);
+    std::unique_ptr<FontTextMetrics> fonts = LoadGameFonts(resources, &error);
     if (!fonts) {
-        std::fprintf(stderr, "mirvane: %s; the window cannot show text without a font\n",
-                     error.c_str());
+        std::fprintf(stderr, "mirvane: %s\n", error.c_str());
         return 1;
     }
 

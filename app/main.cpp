@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include "app/Runner.h"
 #include "app/WindowMain.h"
 #include "platform/SqliteStore.h"
+#include "platform/SystemFonts.h"
 
 namespace {
 
@@ -211,11 +213,20 @@ int main(int argc, char** argv) {
     }
 
     mv::FolderResources resources(data);
+    // The pilot finds the buttons by the text laid out on them: without a font the game
+    // cannot be played as a player sees it, so it ends here, as the window does.
+    std::string fontError;
+    std::unique_ptr<mv::FontTextMetrics> fonts = mv::LoadGameFonts(resources, &fontError);
+    if (!fonts) {
+        std::fprintf(stderr, "mirvane: %s\n", fontError.c_str());
+        return 1;
+    }
     mv::SessionDesc desc;
     if (screen)
         std::tie(desc.width, desc.height) = *screen;
     desc.seed = gameSeed;
     desc.resources = &resources;
+    desc.text = fonts.get();
     desc.store = store;
     desc.pilot = pilot;
     mv::Session session(desc);

@@ -220,6 +220,20 @@ std::unique_ptr<FontTextMetrics> FontTextMetrics::Load(Resources& resources, std
     return Make(std::move(*normal), std::move(*bold), true, error);
 }
 
+std::shared_ptr<const FontTextMetrics::Face> FontTextMetrics::OpenFace(std::string bytes,
+                                                                       std::string* why) {
+    return Face::Open(std::move(bytes), why);
+}
+
+std::unique_ptr<FontTextMetrics> FontTextMetrics::FromFaces(std::shared_ptr<const Face> normal,
+                                                            std::shared_ptr<const Face> bold) {
+    if (!normal && !bold)
+        return nullptr;
+    std::unique_ptr<FontTextMetrics> m(new FontTextMetrics());
+    m->faces_ = {normal ? normal : bold, bold ? bold : normal};
+    return m;
+}
+
 const FontTextMetrics::Face& FontTextMetrics::FaceOf(FontStyle style) const {
     return *faces_[style == FontStyle::Bold ? 1 : 0];
 }

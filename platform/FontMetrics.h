@@ -59,8 +59,15 @@ public:
     // The font file's bytes, for a renderer that builds its glyph atlas from the same face.
     const std::string& FontData(FontStyle style) const;
 
-private:
+    // One face on its own, for a loader that finds each style's file itself (LoadGameFonts).
     struct Face;
+    // Null with the reason when `bytes` are not a font the game can measure with.
+    static std::shared_ptr<const Face> OpenFace(std::string bytes, std::string* why);
+    // Both styles from their faces; a null one takes the other's, null when both are.
+    static std::unique_ptr<FontTextMetrics> FromFaces(std::shared_ptr<const Face> normal,
+                                                      std::shared_ptr<const Face> bold);
+
+private:
     FontTextMetrics();
     static std::unique_ptr<FontTextMetrics> Make(std::string normal, std::string bold, bool standIn,
                                                  std::string* error);

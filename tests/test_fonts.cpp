@@ -395,11 +395,17 @@ protected:
         std::ofstream(data() / font, std::ios::binary | std::ios::trunc) << bytes;
     }
     ProgramRun Start(const std::string& args) {
+        // The machine's fonts are left out: fontconfig knows none (test_font_fallback.cpp
+        // has the program take them).
+        fs::create_directories(dir_ / "fc-cache");
+        WriteAll(dir_ / "fonts.conf", "<fontconfig><cachedir>" + (dir_ / "fc-cache").string() +
+                                          "</cachedir></fontconfig>\n");
         // No display is needed: what is decided here is decided before a window opens.
-        return RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(MIRVANE_BINARY) +
-                              " --data " + data().string() + " --store " +
-                              (dir_ / "store.sqlite3").string() + " " + args,
-                          dir_);
+        return RunProgram(
+            "env -u DISPLAY -u WAYLAND_DISPLAY FONTCONFIG_FILE=" + (dir_ / "fonts.conf").string() +
+                " " + std::string(MIRVANE_BINARY) + " --data " + data().string() + " --store " +
+                (dir_ / "store.sqlite3").string() + " " + args,
+            dir_);
     }
     fs::path dir_;
 };
@@ -431,7 +437,7 @@ TEST_F(DamagedDataFolder, AHeadlessGameWithADamagedBoldFontPlaysALevel) {
     EXPECT_EQ(levels, 1);
 }
 
-TEST_F(DamagedDataFolder, TheProgramGoesOnWithOneGoodFontAndTheWindowNeedsOne) {
+TEST_F(DamagedDataFolder, TheProgramGoesOnWithOneGoodFontAndNeedsOne) {
     // Bold with its glyph outlines damaged and normal refused: the headless game plays on.
     Write(kFontNormalPath, GoodNormal().substr(0, GoodNormal().size() / 2));
     Write(kFontBoldPath, Noise("glyf", 9, 4000));
@@ -442,18 +448,14 @@ TEST_F(DamagedDataFolder, TheProgramGoesOnWithOneGoodFontAndTheWindowNeedsOne) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find("the normal font"), std::string::npos) << r.err;
 
-    // Neither font usable: headless measures roughly, the window refuses to start.
+    // Neither font usable and no system font: the game does not start (the window neither,
+    // test_font_fallback.cpp).
     Write(kFontBoldPath, "");
     r = Start("--headless --autoplay 1 --seed 5 --json");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_NE(r.err.find("measured roughly"), std::string::npos) << r.err;
-
-    r = Start("--autoplay 1");
     EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.out.empty());
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_NE(r.err.find("font"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("window"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no usable font"), std::string::npos) << r.err;
 }
 
 }  // namespace mv::test

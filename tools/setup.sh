@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libgtest-dev libgmock-dev libbenchmark-dev
-  libglm-dev libstb-dev libsqlite3-dev libvorbis-dev libfreetype-dev zlib1g-dev
+  libglm-dev libstb-dev libsqlite3-dev libvorbis-dev libfreetype-dev libfontconfig-dev zlib1g-dev
   libglfw3-dev libgles-dev libegl-dev libgl-dev libopenal-dev
   xvfb xauth libgl1-mesa-dri libegl-mesa0
   fonts-dejavu-core espeak-ng sox vorbis-tools
