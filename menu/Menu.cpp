@@ -127,6 +127,7 @@ void Menu::Open(int id, int styleLayer, int styleHead, int styleItems,
     // A value chooser finds itself in the top layer while it is being built.
     layers.push_back(&layer);
     items.push_back(menuItems);
+    ++layerChanges;
 
     const menuStyle& ls = Style(styleLayer);
     Ensure<Image>(layer).tint = ls.bgColor;
@@ -181,6 +182,7 @@ void Menu::Close() {
     layers.back()->Destroy();
     layers.pop_back();
     items.pop_back();
+    ++layerChanges;
 }
 
 void Menu::CloseAll() {

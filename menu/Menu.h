@@ -103,6 +103,9 @@ public:
     std::vector<Node*> layers;                     // open layers, bottom first
     std::vector<menuStyle> styles;                 // the style table, indexed from 0
     std::vector<MenuList> items;                   // per open layer, the list it was opened with
+    // Counts every Open and Close, so that a watcher (the keyboard focus) can tell that the
+    // top layer changed even when a new layer took the place of one just closed.
+    std::uint64_t layerChanges = 0;
 
 private:
     // Shows value `val` of chooser `it` in its element `e` and colours the arrows.

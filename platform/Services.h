@@ -22,7 +22,10 @@ struct Time {
     std::uint64_t frameCount = 0;
 };
 
-enum class Key { Escape, F9, Left, Right, P, Count };
+// Keys the game reads. Escape is the back key; in menus Up, Down and Tab (Shift+Tab backwards)
+// move the keyboard focus, Enter and Space press, Left and Right step a value chooser; during
+// play Left and Right steer and P pauses. Shift is only ever read as held.
+enum class Key { Escape, F9, Left, Right, P, Up, Down, Tab, Enter, Space, Shift, Count };
 
 // The primary pointer (mouse button or first touch) and a few keys, as seen in this frame.
 // Backends and tests feed events through the Inject calls; the engine applies everything

@@ -95,6 +95,7 @@ class Button : public Component {
 public:
     void AddListener(std::function<void()> f) { listeners_.push_back(std::move(f)); }
     void RemoveAllListeners() { listeners_.clear(); }
+    bool HasListeners() const { return !listeners_.empty(); }
     void Tap();
     bool interactable = true;
 

@@ -5,6 +5,7 @@
 #include "diagnostics/fps.h"
 #include "diagnostics/gfps.h"
 #include "menu/Menu.h"
+#include "menu/MenuFocus.h"
 #include "platform/Animator.h"
 #include "platform/Trigger.h"
 #include "platform/Ui.h"
@@ -76,6 +77,8 @@ Main& BuildGameScene(Engine& engine) {
     menuNode.Get<UiRect>()->fill = true;
     RigMenu(menuNode.Add<Menu>());
     AddUi(menuNode, "Layers").Get<UiRect>()->fill = true;
+    // The keyboard focus puts its ring after "Layers", above every layer.
+    menuNode.Add<MenuFocus>();
 
     // The play overlay covers the screen and places its elements from its centre: the score
     // by its top-left corner, the pause button by its top-right corner (its label too, from

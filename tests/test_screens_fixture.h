@@ -26,6 +26,7 @@ struct ScreenSetup {
     std::vector<int> interfaceOnly{};                  // interface texts only
     std::vector<std::pair<std::string, int>> saved{};  // keys without the user prefix
     std::string configIni{};                           // the build settings file, when not empty
+    int width = 1080, height = 1920;                   // the screen
 };
 
 class ScreenGame {
@@ -47,6 +48,8 @@ public:
             resources.files["config.ini"] = s.configIni;
         SessionDesc d;
         d.seed = 3;
+        d.width = s.width;
+        d.height = s.height;
         d.store = &store;
         d.resources = &resources;
         d.pilot = PilotOptions{};

@@ -37,9 +37,36 @@ bool MapKey(int glfwKey, Key& key) {
         case GLFW_KEY_P:
             key = Key::P;
             return true;
+        case GLFW_KEY_UP:
+            key = Key::Up;
+            return true;
+        case GLFW_KEY_DOWN:
+            key = Key::Down;
+            return true;
+        case GLFW_KEY_TAB:
+            key = Key::Tab;
+            return true;
+        case GLFW_KEY_ENTER:
+        case GLFW_KEY_KP_ENTER:
+            key = Key::Enter;
+            return true;
+        case GLFW_KEY_SPACE:
+            key = Key::Space;
+            return true;
+        case GLFW_KEY_LEFT_SHIFT:
+        case GLFW_KEY_RIGHT_SHIFT:
+            key = Key::Shift;
+            return true;
         default:
             return false;
     }
+}
+
+// Holding one of these walks on through a menu, as the system repeats it. The others act once
+// per press: a held Enter must not press button after button, and the steering keys take
+// their lane once, as they always have.
+bool Repeats(Key k) {
+    return k == Key::Up || k == Key::Down || k == Key::Tab;
 }
 
 }  // namespace
@@ -115,9 +142,25 @@ bool GlWindow::Open(const GlWindowDesc& desc, std::string* error) {
     glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int, int action, int) {
         GlWindow& self = From(w);
         Key k;
-        if (!self.engine_ || action == GLFW_REPEAT || !MapKey(key, k))
+        if (!self.engine_ || !MapKey(key, k))
             return;
-        if (action == GLFW_PRESS) {
+        if (k == Key::Shift) {
+            // Two keys, one held state: Shift is up only once neither of them is down (GLFW
+            // has taken this event's key state in before calling).
+            if (action == GLFW_REPEAT)
+                return;
+            const bool held = glfwGetKey(w, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS ||
+                              glfwGetKey(w, GLFW_KEY_RIGHT_SHIFT) == GLFW_PRESS;
+            if (held) {
+                self.engine_->input.InjectKeyDown(k);
+            } else {
+                self.engine_->input.InjectKeyUp(k);
+            }
+            return;
+        }
+        if (action == GLFW_REPEAT && !Repeats(k))
+            return;
+        if (action != GLFW_RELEASE) {
             self.engine_->input.InjectKeyDown(k);
         } else {
             self.engine_->input.InjectKeyUp(k);
