@@ -13,7 +13,7 @@ void Main::MenuAbout() {
     sMenu->Close();
     MenuList list = MakeMenuList({
         TextItem(kPlaceCentre, 11, "Mirvane " + engine().system.version),
-        TextItem(kPlaceCentre, 8, "Made with care by the Mirvane team", Vec2(0.0f, 1.3f)),
+        TextItem(kPlaceCentre, 8, Phrase(*this, 48), Vec2(0.0f, 1.3f)),
         TextButton(kPlaceCentre, 12, contactEmail, Vec2(0.0f, 0.3f), [this](int) { MenuEmail(); }),
         TextButton(kPlaceCentre, 12, Phrase(*this, 45), Vec2(0.0f, 0.7f),
                    [this](int) { MenuHome(); }),

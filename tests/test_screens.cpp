@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/UiLayout.h"
 #include "tests/test_screens_fixture.h"
 
 namespace mv::test {
@@ -578,6 +579,41 @@ TEST(OutsideLinks, ComeFromTheBuildSettingsAndOpenNothingWhenEmpty) {
         b.MenuAppMarket(id);
     }
     EXPECT_TRUE(bare.opened.empty());
+}
+
+// The credit line under the game's name comes from each language's interface file and fits
+// across the narrowest window the game opens, as a phone screen would show it.
+TEST(AboutScreen, CreditLineIsTranslatedAndFitsAPhoneScreen) {
+    std::string english;
+    for (int slot = 0; slot < 7; ++slot) {
+        SCOPED_TRACE(slot);
+        MemoryStore store;
+        store.Set("0_src", slot);
+        store.Set("0_dest", 0);
+        FolderResources shipped(MIRVANE_SOURCE_DIR "/assets");
+        SessionDesc d;
+        d.seed = 1;
+        d.width = 540;
+        d.height = 960;
+        d.store = &store;
+        d.resources = &shipped;
+        Session session(d);
+        Main& m = session.main();
+        ASSERT_TRUE(session.RunUntil(
+            [&] { return m.state == kStateMenus && m.sMenu->GetLast() != kScreenIntro; }, 610));
+        m.MenuAbout();
+        session.Frame();
+        const std::string credit = (*m.sMenu->items.back())[1].text;
+        EXPECT_FALSE(credit.empty());
+        EXPECT_NE(credit.find("Mirvane"), std::string::npos) << "the name stays as it is";
+        if (slot == 0)
+            english = credit;
+        else
+            EXPECT_NE(credit, english) << "left in English";
+        const ScreenRect r = UiScreenRect(*session.engine().Find(ItemPath(kScreenAbout, 1)));
+        EXPECT_GE(r.min.x, 0.0f) << credit;
+        EXPECT_LE(r.max.x, 540.0f) << credit;
+    }
 }
 
 }  // namespace mv::test
