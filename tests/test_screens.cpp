@@ -701,16 +701,35 @@ INSTANTIATE_TEST_SUITE_P(
                     true, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The credit line under the game's name comes from each language's interface file and fits
-// across the narrowest window the game opens, as a phone screen would show it.
-TEST(AboutScreen, CreditLineIsTranslatedAndFitsAPhoneScreen) {
+namespace {
+
+// The shipped data folder with every outside address set, so that every row shows.
+class ShippedWithAddresses : public FolderResources {
+public:
+    ShippedWithAddresses() : FolderResources(MIRVANE_SOURCE_DIR "/assets") {}
+    std::optional<std::string> LoadBytes(std::string_view path) override {
+        if (path == "config.ini") {
+            return std::string(
+                "site = https://maker.test\ncontact = hello@maker.test\n"
+                "app_mirvane = test.mirvane\n");
+        }
+        return FolderResources::LoadBytes(path);
+    }
+};
+
+}  // namespace
+
+// The about screen in each shipped interface language: the credit line comes from the
+// language's own file, and every row fits across the narrowest window the game opens, as a
+// phone screen would show it.
+TEST(AboutScreen, IsTranslatedAndFitsAPhoneScreen) {
     std::string english;
     for (int slot = 0; slot < 7; ++slot) {
         SCOPED_TRACE(slot);
         MemoryStore store;
         store.Set("0_src", slot);
         store.Set("0_dest", 0);
-        FolderResources shipped(MIRVANE_SOURCE_DIR "/assets");
+        ShippedWithAddresses shipped;
         SessionDesc d;
         d.seed = 1;
         d.width = 540;
@@ -723,16 +742,21 @@ TEST(AboutScreen, CreditLineIsTranslatedAndFitsAPhoneScreen) {
             [&] { return m.state == kStateMenus && m.sMenu->GetLast() != kScreenIntro; }, 610));
         m.MenuAbout();
         session.Frame();
-        const std::string credit = (*m.sMenu->items.back())[1].text;
+        const std::vector<menuItem>& rows = *m.sMenu->items.back();
+        ASSERT_EQ(rows.size(), 5u);
+        const std::string& credit = rows[1].text;
         EXPECT_FALSE(credit.empty());
         EXPECT_NE(credit.find("Mirvane"), std::string::npos) << "the name stays as it is";
         if (slot == 0)
             english = credit;
         else
             EXPECT_NE(credit, english) << "left in English";
-        const ScreenRect r = UiScreenRect(*session.engine().Find(ItemPath(kScreenAbout, 1)));
-        EXPECT_GE(r.min.x, 0.0f) << credit;
-        EXPECT_LE(r.max.x, 540.0f) << credit;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const ScreenRect r =
+                UiScreenRect(*session.engine().Find(ItemPath(kScreenAbout, static_cast<int>(i))));
+            EXPECT_GE(r.min.x, 0.0f) << rows[i].text;
+            EXPECT_LE(r.max.x, 540.0f) << rows[i].text;
+        }
     }
 }
 
