@@ -39,17 +39,28 @@ void Main::InterfaceOpen() {
     InterfaceScores(0);
 
     if (Node* menu = overlay ? overlay->Child("Menu") : nullptr) {
+        // The label hangs from the button's top-right corner, 0.125 fs + 0.1 hw in from its
+        // right edge; `reach` is how far its left edge lies from that edge.
+        float reach = 0.0f, labelWidth = 0.0f;
         if (Node* textNode = menu->Child("Text")) {
             if (auto* label = textNode->Get<TextLabel>()) {
                 label->fontSize = fs;
                 if (auto* r = textNode->Get<UiRect>()) {
-                    r->size = {label->PreferredWidth(), 1.2f * fs};
+                    labelWidth = label->PreferredWidth();
+                    r->size = {labelWidth, 1.2f * fs};
                     r->position = {-0.125f * fs - 0.1f * hw, -0.03f * hh};
+                    reach = 0.125f * fs + 0.1f * hw + labelWidth;
                 }
             }
         }
         if (auto* r = menu->Get<UiRect>()) {
-            r->size = {2.25f * fs, 0.06f * hh + 1.2f * fs};
+            // On a 9:16 portrait screen (0.1 hw = 0.625 fs) the 2.25 fs button leaves
+            // 1.5 fs - the label's width free left of the label. A wider screen pushes the
+            // label further in, so the button grows to keep that margin and a tap on the glyph
+            // still lands on it; a narrower one keeps the 2.25 fs. A label too wide for that
+            // margin still gets 0.125 fs, as on its right.
+            const float margin = std::max(1.5f * fs - labelWidth, 0.125f * fs);
+            r->size = {std::max(2.25f * fs, reach + margin), 0.06f * hh + 1.2f * fs};
             r->position = {hw, hh};
         }
         if (auto* button = menu->Get<Button>()) {

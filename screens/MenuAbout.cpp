@@ -13,12 +13,24 @@ void Main::MenuAbout() {
     sMenu->Close();
     MenuList list = MakeMenuList({
         TextItem(kPlaceCentre, 11, "Mirvane " + engine().system.version),
-        TextItem(kPlaceCentre, 8, "Made with care by the Mirvane team", Vec2(0.0f, 1.3f)),
-        TextButton(kPlaceCentre, 12, contactEmail, Vec2(0.0f, 0.3f), [this](int) { MenuEmail(); }),
-        TextButton(kPlaceCentre, 12, Phrase(*this, 45), Vec2(0.0f, 0.7f),
-                   [this](int) { MenuHome(); }),
-        TextButton(kPlaceCentre, 12, Phrase(*this, 19), Vec2(0.0f), [this](int) { MenuPrivacy(); }),
+        TextItem(kPlaceCentre, 8, Phrase(*this, 48), Vec2(0.0f, 1.3f)),
     });
+    // Only the ways that lead somewhere in this build are offered. The first of them stands
+    // close under the credit line, the web site apart from the address, the privacy policy
+    // right under the web site.
+    const auto gap = [&](float apart) { return Vec2(0.0f, list->size() == 2 ? 0.3f : apart); };
+    if (!contactEmail.empty()) {
+        list->push_back(
+            TextButton(kPlaceCentre, 12, contactEmail, gap(0.3f), [this](int) { MenuEmail(); }));
+    }
+    if (!siteUrl.empty()) {
+        list->push_back(TextButton(kPlaceCentre, 12, Phrase(*this, 45), gap(0.7f),
+                                   [this](int) { MenuHome(); }));
+    }
+    if (!privacyUrl.empty()) {
+        list->push_back(TextButton(kPlaceCentre, 12, Phrase(*this, 19), gap(0.0f),
+                                   [this](int) { MenuPrivacy(); }));
+    }
     sMenu->Open(kScreenAbout, 1, 3, 4, BackHead(*this, Phrase(*this, 3)), list);
 }
 

@@ -90,7 +90,9 @@ void Main::MenuFinish() {
     }
     sMenu->Open(kScreenFinish, 1, 3, 4, BackHead(*this, LevelTitle(*this)), list);
 
-    if (stars == 3) {
+    // A build without a store page for the game never asks: the request's button would open
+    // nothing.
+    if (stars == 3 && !appStoreIds[3].empty()) {
         // Ask for a review three times at most, after the 3rd, 13th and 33rd perfect level
         // (or the next two, should a request have been dropped).
         const int perfect = SavesLoad("stars", 0, true);

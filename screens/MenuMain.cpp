@@ -28,22 +28,27 @@ void Main::MenuMain() {
                    [this](int) { MenuLanguages(); }),
         TextButton(kPlaceCentre, 7, Phrase(*this, 2), Vec2(0.0f), [this](int) { MenuSettings(); }),
         TextButton(kPlaceCentre, 7, Phrase(*this, 3), Vec2(0.0f), [this](int) { MenuAbout(); }),
-        TextItem(kPlaceCentre, 8, Phrase(*this, 44), Vec2(0.0f, 1.3f)),
     });
-    const int app = SisterApp(gameLangSrc, gameLangDest);
-    if (app != 0) {
-        const ActionFun open = [this, app](int) { MenuApp(app); };
-        list->push_back(PictureButton(kPlaceGroupStart, 24,
-                                      app == 1 ? logoTembrel : logoTembrelMulti, Vec2(0.0f, 0.6f),
-                                      open));
-        list->push_back(TextButton(kPlaceGroupNext, 25, Phrase(*this, app == 1 ? 38 : 46),
-                                   Vec2(0.0f, 0.6f), open));
+
+    // The links to the maker's other apps open their pages on its web site: a build without
+    // one offers none, and then no heading above them either.
+    if (!siteRoot.empty()) {
+        list->push_back(TextItem(kPlaceCentre, 8, Phrase(*this, 44), Vec2(0.0f, 1.3f)));
+        const int app = SisterApp(gameLangSrc, gameLangDest);
+        if (app != 0) {
+            const ActionFun open = [this, app](int) { MenuApp(app); };
+            list->push_back(PictureButton(kPlaceGroupStart, 24,
+                                          app == 1 ? logoTembrel : logoTembrelMulti,
+                                          Vec2(0.0f, 0.6f), open));
+            list->push_back(TextButton(kPlaceGroupNext, 25, Phrase(*this, app == 1 ? 38 : 46),
+                                       Vec2(0.0f, 0.6f), open));
+        }
+        // Alone, the Caspiro line takes the larger gap the missing line would have had.
+        const float g = app != 0 ? 0.3f : 0.6f;
+        const ActionFun caspiro = [this](int) { MenuApp(2); };
+        list->push_back(PictureButton(kPlaceGroupNewLine, 24, logoCaspiro, Vec2(0.0f, g), caspiro));
+        list->push_back(TextButton(kPlaceGroupNext, 25, Phrase(*this, 40), Vec2(0.0f, g), caspiro));
     }
-    // Alone, the Caspiro line takes the larger gap the missing line would have had.
-    const float g = app != 0 ? 0.3f : 0.6f;
-    const ActionFun caspiro = [this](int) { MenuApp(2); };
-    list->push_back(PictureButton(kPlaceGroupNewLine, 24, logoCaspiro, Vec2(0.0f, g), caspiro));
-    list->push_back(TextButton(kPlaceGroupNext, 25, Phrase(*this, 40), Vec2(0.0f, g), caspiro));
     sMenu->Open(kScreenMain, 1, 2, 4, {}, list);
 }
 

@@ -12,6 +12,9 @@ Task Main::StartMenuMessage(int n) {
     // perfect level in the same window can ask again.
     if (state != kStateMenus)
         co_return;
+    // Nothing to review in a build without the game's store page; "review" stays unasked.
+    if (appStoreIds[3].empty())
+        co_return;
     SavesSave("review", n, true);
     MenuMessage();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/FontMetrics.h"
+#include "platform/UiInput.h"
 #include "platform/UiLayout.h"
 #include "platform/gl/GlRenderer.h"
 #include "scenes/GameScene.h"
@@ -212,6 +213,66 @@ TEST(PlayOverlay, PauseButtonOnlyPausesTheLevel) {
     button.Tap();
     EXPECT_EQ(m.state, kStatePaused);
 }
+
+struct ScreenSize {
+    int w, h;
+};
+
+class PauseButtonOnScreen : public ::testing::TestWithParam<ScreenSize> {};
+
+// The glyph "II" sits 0.1 hw in from the right edge, so on a wide screen it lies further in
+// than on a portrait one; a tap on it must still land on the button.
+TEST_P(PauseButtonOnScreen, CoversItsGlyphAndATapOnTheGlyphPauses) {
+    const ScreenSize s = GetParam();
+    Game g({.width = s.w, .height = s.h});
+    g.PastIntro();
+    Main& m = g.main();
+    m.GameLoad();
+    for (int i = 0; i < 61; ++i)
+        g.engine().Frame(kStep);  // slid in
+    ASSERT_EQ(m.state, kStatePlaying);
+
+    const float fs = static_cast<float>(s.h) * 0.045f;
+    Node& menu = *g.engine().Find("Canvas/Interface/Menu");
+    const ScreenRect button = UiScreenRect(menu);
+    const ScreenRect label = UiScreenRect(*menu.Child("Text"));
+    ASSERT_FALSE(label.Empty());
+    EXPECT_GE(label.min.x, button.min.x);
+    EXPECT_LE(label.max.x, button.max.x);
+    EXPECT_GE(label.min.y, button.min.y);
+    EXPECT_LE(label.max.y, button.max.y);
+    // The button keeps its corner, and the glyph its place from the rules.
+    EXPECT_NEAR(button.max.x, static_cast<float>(s.w), 0.01f);
+    EXPECT_NEAR(button.max.y, static_cast<float>(s.h), 0.01f);
+    EXPECT_NEAR(label.max.x, s.w - 0.125f * fs - 0.05f * s.w, 0.01f);
+    // Left of the glyph at least the room a 9:16 portrait screen leaves (2.25 fs less the
+    // glyph and its 0.75 fs from the right edge), and no more unless the button kept its
+    // 2.25 fs.
+    const float margin = label.min.x - button.min.x;
+    const float portraitMargin = 1.5f * fs - label.Size().x;
+    EXPECT_GE(margin, portraitMargin - 0.01f);
+    if (button.Size().x > 2.25f * fs + 0.01f) {
+        EXPECT_NEAR(margin, portraitMargin, 0.01f);
+    }
+
+    const Vec2 glyph = label.Center();
+    EXPECT_EQ(UiInput::HitTest(g.engine(), glyph).button, menu.Get<Button>());
+    g.engine().input.InjectPointerDown(glyph);
+    g.engine().Frame(kStep);
+    g.engine().input.InjectPointerUp(glyph);
+    g.engine().Frame(kStep);
+    EXPECT_EQ(m.state, kStatePaused);
+    EXPECT_EQ(m.sMenu->GetLast(), kScreenPause);
+}
+
+INSTANTIATE_TEST_SUITE_P(Overlay, PauseButtonOnScreen,
+                         ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920},
+                                           ScreenSize{1080, 2400}, ScreenSize{1920, 1080},
+                                           ScreenSize{2400, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" +
+                                    std::to_string(info.param.h);
+                         });
 
 // One row per step of a slide: the overlay's height above its place.
 std::vector<float> Slide(Game& g, bool open, int maxSteps) {

@@ -38,7 +38,7 @@ std::string Lines(const std::string& prefix, int count) {
 // Slots with interface texts but no phrases, as Russian and Ukrainian ship.
 void AddInterfaceOnly(FakeResources& r, int slot) {
     const std::string dir = "Languages/" + std::to_string(slot);
-    r.texts[dir + "/interface"] = Lines("ui" + std::to_string(slot) + " ", 47);
+    r.texts[dir + "/interface"] = Lines("ui" + std::to_string(slot) + " ", 48);
     r.texts[dir + "/name"] = "L0\nL1\nL2\nL3\nL4\nL5\nL6\n";
 }
 
@@ -290,13 +290,13 @@ TEST(LanguageInterface, ShortOrMissingFileStillGivesEveryText) {
         int src;
         const char* file;  // nullptr: no interface file at all
         const char* at11;  // what position 11 shows
-        const char* at47;  // the last text, the not-saving notice
+        const char* at48;  // the last text, the about screen's credit line
     } cases[] = {
         {"ShortFileTakesTheRestFromTheFallback", 2,
          "es 1\nes 2\nes 3\nes 4\nes 5\nes 6\nes 7\n"
          "es 8\nes 9\nes 10\n",
-         "text 11", "text 47"},
-        {"MissingFileShowsTheFallback", 3, nullptr, "text 11", "text 47"},
+         "text 11", "text 48"},
+        {"MissingFileShowsTheFallback", 3, nullptr, "text 11", "text 48"},
         {"ShortFallbackItselfLeavesBlanks", 0, "only one\n", "", ""},
     };
     for (const auto& c : cases) {
@@ -309,9 +309,9 @@ TEST(LanguageInterface, ShortOrMissingFileStillGivesEveryText) {
         ::testing::internal::CaptureStderr();
         m.LoadInterface();
         const std::string printed = ::testing::internal::GetCapturedStderr();
-        ASSERT_EQ(m.phrasesInterface.size(), 48u) << c.name;
+        ASSERT_EQ(m.phrasesInterface.size(), 49u) << c.name;
         EXPECT_EQ(m.phrasesInterface[11], c.at11) << c.name;
-        EXPECT_EQ(m.phrasesInterface[47], c.at47) << c.name;
+        EXPECT_EQ(m.phrasesInterface[48], c.at48) << c.name;
         EXPECT_NE(printed.find("Languages/" + std::to_string(c.src) + "/interface"),
                   std::string::npos)
             << c.name << ": " << printed;

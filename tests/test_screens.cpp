@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/UiLayout.h"
 #include "tests/test_screens_fixture.h"
 
 namespace mv::test {
@@ -578,6 +579,185 @@ TEST(OutsideLinks, ComeFromTheBuildSettingsAndOpenNothingWhenEmpty) {
         b.MenuAppMarket(id);
     }
     EXPECT_TRUE(bare.opened.empty());
+}
+
+namespace {
+
+// Which outside addresses a build has set; every screen offers only the links that lead
+// somewhere.
+struct AddressCase {
+    const char* name;
+    const char* configIni;  // empty: the shipped file
+    bool site, contact, store;
+};
+
+class ConfiguredAddresses : public ::testing::TestWithParam<AddressCase> {};
+
+std::vector<std::string> Texts(const std::vector<menuItem>& rows) {
+    std::vector<std::string> out;
+    for (const menuItem& it : rows)
+        out.push_back(it.text);
+    return out;
+}
+
+}  // namespace
+
+TEST_P(ConfiguredAddresses, LeaveOutTheLinksThatWouldOpenNothing) {
+    const AddressCase c = GetParam();
+    ScreenGame g({.saved = {{"src", 0}, {"dest", 0}, {"stars", 2}, {"review", 0}},
+                  .configIni = c.configIni});
+    g.PastIntro();
+    Main& m = g.main();
+    const auto present = [&](int screen, std::size_t i) {
+        return g.engine().Find(ItemPath(screen, static_cast<int>(i))) != nullptr;
+    };
+
+    // Main screen: the app lines and their heading only with a web site to open.
+    m.MenuMain();
+    ASSERT_EQ(g.top(), kScreenMain);
+    std::vector<std::string> main = {T(0, 1), T(0, 25), T(0, 2), T(0, 3)};
+    if (c.site)
+        main.insert(main.end(), {T(0, 44), "", T(0, 38), "", T(0, 40)});
+    EXPECT_EQ(Texts(g.list()), main);
+    EXPECT_FALSE(present(kScreenMain, main.size())) << "an element beyond the list";
+    if (c.site) {
+        EXPECT_EQ(g.list()[5].image, m.logoTembrel);
+        EXPECT_EQ(g.list()[7].image, m.logoCaspiro);
+        for (int i = 5; i <= 8; ++i)
+            g.Tap(ItemPath(kScreenMain, i));
+        EXPECT_EQ(g.opened, (std::vector<std::string>{
+                                "https://maker.test/tembrel/", "https://maker.test/tembrel/",
+                                "https://maker.test/caspiro/", "https://maker.test/caspiro/"}));
+        g.opened.clear();
+    }
+
+    // About screen: the address only with a contact, web site and privacy only with a site;
+    // the first link stands 0.3 units under the credit line, whichever it is.
+    m.MenuAbout();
+    ASSERT_EQ(g.top(), kScreenAbout);
+    std::vector<std::string> about = {"Mirvane " + g.engine().system.version, T(0, 48)};
+    std::vector<float> gaps = {0.0f, 1.3f};
+    std::vector<std::string> urls;
+    if (c.contact) {
+        about.push_back("hello@maker.test");
+        gaps.push_back(0.3f);
+        urls.push_back("mailto:hello@maker.test");
+    }
+    if (c.site) {
+        about.insert(about.end(), {T(0, 45), T(0, 19)});
+        gaps.insert(gaps.end(), {c.contact ? 0.7f : 0.3f, 0.0f});
+        urls.insert(urls.end(), {"https://maker.test/mirvane/",
+                                 "https://maker.test/mirvane/privacy-policy.html"});
+    }
+    const std::vector<menuItem>& rows = g.list();
+    EXPECT_EQ(Texts(rows), about);
+    ASSERT_EQ(rows.size(), gaps.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_FLOAT_EQ(rows[i].padding.y, gaps[i]) << "row " << i;
+    EXPECT_FALSE(present(kScreenAbout, about.size())) << "an element beyond the list";
+    if (rows.size() > 2) {
+        const ScreenRect credit = UiScreenRect(*g.engine().Find(ItemPath(kScreenAbout, 1)));
+        const ScreenRect first = UiScreenRect(*g.engine().Find(ItemPath(kScreenAbout, 2)));
+        EXPECT_NEAR(credit.min.y - first.max.y, 0.3f * m.baseUnit, 0.01f);
+    }
+    for (std::size_t i = 2; i < about.size(); ++i)
+        g.Tap(ItemPath(kScreenAbout, static_cast<int>(i)));
+    EXPECT_EQ(g.opened, urls);
+    g.opened.clear();
+
+    // The third perfect level asks for a review only when the game has a store page; without
+    // one "review" stays as it was.
+    m.gameLevel = 12;
+    m.levelData.master = 12 - 27;
+    m.levelData.framesOk = m.LevelSize();
+    m.MenuFinish();
+    g.Frames(61 * 3);
+    EXPECT_EQ(g.Saved("stars"), 3);
+    EXPECT_EQ(g.Saved("review"), c.store ? 1 : 0);
+    ASSERT_EQ(g.top(), c.store ? kScreenMessage : kScreenFinish);
+    if (c.store) {
+        g.Tap(screens::kPathReview);
+        EXPECT_EQ(g.opened, (std::vector<std::string>{"market://details?id=test.mirvane"}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ConfiguredAddresses,
+    ::testing::Values(
+        AddressCase{"NoneAsShipped", "", false, false, false},
+        AddressCase{"SiteOnly", "site = https://maker.test\n", true, false, false},
+        AddressCase{"ContactOnly", "contact = hello@maker.test\n", false, true, false},
+        AddressCase{"GameStoreIdOnly", "app_mirvane = test.mirvane\n", false, false, true},
+        AddressCase{"OtherAppsStoreIdsOnly",
+                    "app_caspiro = test.caspiro\napp_tembrel = test.tembrel\n"
+                    "app_tembrelmulti = test.tembrelmulti\n",
+                    false, false, false},
+        AddressCase{"SiteAndContact", "site = https://maker.test\ncontact = hello@maker.test\n",
+                    true, true, false},
+        AddressCase{"All",
+                    "site = https://maker.test\ncontact = hello@maker.test\n"
+                    "app_mirvane = test.mirvane\napp_caspiro = test.caspiro\n"
+                    "app_tembrel = test.tembrel\napp_tembrelmulti = test.tembrelmulti\n",
+                    true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The shipped data folder with every outside address set, so that every row shows.
+class ShippedWithAddresses : public FolderResources {
+public:
+    ShippedWithAddresses() : FolderResources(MIRVANE_SOURCE_DIR "/assets") {}
+    std::optional<std::string> LoadBytes(std::string_view path) override {
+        if (path == "config.ini") {
+            return std::string(
+                "site = https://maker.test\ncontact = hello@maker.test\n"
+                "app_mirvane = test.mirvane\n");
+        }
+        return FolderResources::LoadBytes(path);
+    }
+};
+
+}  // namespace
+
+// The about screen in each shipped interface language: the credit line comes from the
+// language's own file, and every row fits across the narrowest window the game opens, as a
+// phone screen would show it.
+TEST(AboutScreen, IsTranslatedAndFitsAPhoneScreen) {
+    std::string english;
+    for (int slot = 0; slot < 7; ++slot) {
+        SCOPED_TRACE(slot);
+        MemoryStore store;
+        store.Set("0_src", slot);
+        store.Set("0_dest", 0);
+        ShippedWithAddresses shipped;
+        SessionDesc d;
+        d.seed = 1;
+        d.width = 540;
+        d.height = 960;
+        d.store = &store;
+        d.resources = &shipped;
+        Session session(d);
+        Main& m = session.main();
+        ASSERT_TRUE(session.RunUntil(
+            [&] { return m.state == kStateMenus && m.sMenu->GetLast() != kScreenIntro; }, 610));
+        m.MenuAbout();
+        session.Frame();
+        const std::vector<menuItem>& rows = *m.sMenu->items.back();
+        ASSERT_EQ(rows.size(), 5u);
+        const std::string& credit = rows[1].text;
+        EXPECT_FALSE(credit.empty());
+        EXPECT_NE(credit.find("Mirvane"), std::string::npos) << "the name stays as it is";
+        if (slot == 0)
+            english = credit;
+        else
+            EXPECT_NE(credit, english) << "left in English";
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const ScreenRect r =
+                UiScreenRect(*session.engine().Find(ItemPath(kScreenAbout, static_cast<int>(i))));
+            EXPECT_GE(r.min.x, 0.0f) << rows[i].text;
+            EXPECT_LE(r.max.x, 540.0f) << rows[i].text;
+        }
+    }
 }
 
 }  // namespace mv::test

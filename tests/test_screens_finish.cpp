@@ -151,7 +151,8 @@ TEST_P(ReviewRequest, FollowsSomePerfectLevelsOnce) {
         {"src", 0}, {"dest", 0}, {"stars", c.starsBefore}};
     if (c.reviewBefore >= 0)
         saved.emplace_back("review", c.reviewBefore);
-    ScreenGame g({.saved = saved});
+    // A build with a store page for the game: without one it never asks.
+    ScreenGame g({.saved = saved, .configIni = "app_mirvane = test.mirvane\n"});
     g.PastIntro();
     Main& m = g.main();
     m.gameLevel = 12;
@@ -189,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReviewMessage, IsDroppedWhenALevelStartsBeforeItShows) {
-    ScreenGame g({.saved = {{"src", 0}, {"dest", 0}, {"stars", 2}}});
+    ScreenGame g({.saved = {{"src", 0}, {"dest", 0}, {"stars", 2}},
+                  .configIni = "app_mirvane = test.mirvane\n"});
     g.PastIntro();
     Main& m = g.main();
     m.gameLevel = 12;
