@@ -64,9 +64,12 @@ public:
     ScreenRect Bar(const char* name) { return UiScreenRect(*focus().ring()->Child(name)); }
 };
 
-// A player who chose their languages before: the intro leads to the main screen.
+// A player who chose their languages before: the intro leads to the main screen, which
+// shows the app rows of a build with a web site.
 ScreenSetup Returning() {
-    return {.learnable = {0, 2}, .saved = {{"src", 0}, {"dest", 2}}};
+    return {.learnable = {0, 2},
+            .saved = {{"src", 0}, {"dest", 2}},
+            .configIni = "site = https://example.org\n"};
 }
 
 }  // namespace
