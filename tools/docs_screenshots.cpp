@@ -27,14 +27,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace mv;
 
-// One stop on the way through the game: wait until `ready` holds, give the screen `settle`
-// frames to finish its animations, save `shot` (if any), then tap `tap` (if any).
+// One stop on the way through the game: wait until `ready` holds, call `prepare` (if any),
+// give the screen `settle` frames to finish its animations, save `shot` (if any), then tap
+// `tap` (if any).
 struct Step {
     const char* what;
     std::function<bool(const Main&)> ready;
     int settle;
     const char* shot;
     std::string tap;
+    std::function<void(Main&)> prepare = nullptr;
 };
 
 // Past this many frames on one step the game is not going where the script expects.
@@ -47,22 +49,39 @@ bool Shows(const Main& m, int screen) {
 std::vector<Step> Script() {
     using namespace screens;
     constexpr int kRussian = 1;  // language slot whose interface texts are Cyrillic
+    constexpr int kFrench = 3;   // its written numbers are the longest to read
     auto on = [](int screen) { return [screen](const Main& m) { return Shows(m, screen); }; };
     return {
-        // A first start offers the languages; English stays, the learned language too.
+        // A first start offers the languages: English stays, French is to be learned.
         {"the first languages screen", on(kScreenLanguages), 30, nullptr,
-         BackPath(kScreenLanguages)},
+         ItemPath(kScreenLanguages, 4) + "/Button_right"},
+        {"French chosen",
+         [](const Main& m) { return Shows(m, kScreenLanguages) && m.gameLangDest == kFrench; }, 10,
+         nullptr, BackPath(kScreenLanguages)},
         {"the main screen", on(kScreenMain), 90, "main_menu.png", kPathPlay},
-        {"the play screen", on(kScreenPlay), 60, "play_screen.png", kPathStart},
-        // Some seconds into the level, when the first frames' gates stand ahead.
-        {"a level in play", [](const Main& m) { return m.state == kStatePlaying; }, 61 * 9,
-         "level.png", "Canvas/Interface/Menu"},
+        // The first free level of the numbers 10 to 99, as a player would pick it with the
+        // choosers: the written number shows with the voice.
+        {"the play screen", on(kScreenPlay), 60, "play_screen.png", kPathStart,
+         [](Main& m) {
+             m.gamePart = 1;
+             const auto& row = m.langIntro[static_cast<std::size_t>(m.gameLangDest)][1];
+             m.gameLevel = static_cast<int>(row.size()) - 1;
+             m.MenuPlay();
+         }},
+        // A long written number on screen, a moment after it came.
+        {"a level with a long written number",
+         [](const Main& m) { return m.state == kStatePlaying && m.tmPhrase->text.size() >= 16; },
+         20, "level.png", "Canvas/Interface/Menu"},
         {"the pause screen",
          [](const Main& m) {
              return m.state == kStatePaused && m.sMenu->GetLast() == kScreenPause;
          },
          30, "pause.png", kPathPauseContinue},
-        {"the finish screen", on(kScreenFinish), 120, "finish.png", BackPath(kScreenFinish)},
+        {"the finish screen", on(kScreenFinish), 120, "finish.png", {}},
+        // The review request as a build with a store page shows it after a perfect level.
+        {"the review request", on(kScreenFinish), 30, "message.png", kPathMessageClose,
+         [](Main& m) { m.MenuMessage(); }},
+        {"the finish screen again", on(kScreenFinish), 10, nullptr, BackPath(kScreenFinish)},
         {"the main screen again", on(kScreenMain), 30, nullptr, kPathLanguages},
         {"the languages screen", on(kScreenLanguages), 30, nullptr,
          ItemPath(kScreenLanguages, 1) + "/Button_right"},
@@ -134,6 +153,8 @@ int main(int argc, char** argv) {
             if (!s.ready(m))
                 return;
             settled = 0;
+            if (s.prepare)
+                s.prepare(m);
         }
         if (settled < s.settle) {
             ++settled;
