@@ -1,10 +1,12 @@
 // screen_tour: opens every screen of the game in one language pair at one window size and
 // saves a picture of each, for looking the layout over by eye.
 //
-//   screen_tour --out DIR [--screen WxH] [--lang SRC DEST] [--number N] [--data DIR]
+//   screen_tour --out DIR [--screen WxH] [--lang SRC DEST] [--number N] [--focus K]
+//               [--data DIR]
 //
 // Pictures are named <screen>.png; "level.png" is a level of the learned language with the
-// written number N (default 97) in the overlay. Needs a display (run it under xvfb-run).
+// written number N (default 97) in the overlay. With --focus K each menu is shown with the
+// keyboard focus moved K times down. Needs a display (run it under xvfb-run).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,7 +47,7 @@ int Int(const char* s) {
 int main(int argc, char** argv) {
     fs::path out;
     fs::path data = fs::path(MIRVANE_SOURCE_DIR) / "assets";
-    int width = 540, height = 960, src = 0, dest = 3, number = 97;
+    int width = 540, height = 960, src = 0, dest = 3, number = 97, focus = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         auto next = [&]() -> const char* {
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
             dest = Int(next());
         } else if (a == "--number") {
             number = Int(next());
+        } else if (a == "--focus") {
+            focus = Int(next());
         } else {
             Usage("unknown option " + std::string(a));
         }
@@ -130,9 +134,16 @@ int main(int argc, char** argv) {
             settled = 0;
             return;
         }
-        if (std::string_view(stops[stop].shot) == "level.png")
+        if (std::string_view(stops[stop].shot) == "level.png") {
             m.InterfacePhrase(m.GetPhrase(number));
-        if (++settled == stops[stop].settle) {
+            // (the written number is set again each frame: the level's own would replace it)
+        } else if (settled < 2 * focus && settled % 2 == 0) {
+            e.input.InjectKeyDown(Key::Down);
+        } else if (settled < 2 * focus) {
+            e.input.InjectKeyUp(Key::Down);
+        }
+        const bool level = std::string_view(stops[stop].shot) == "level.png";
+        if (++settled == stops[stop].settle + (level ? 0 : 2 * focus)) {
             e.display.Capture(stops[stop].shot);
             ++stop;
             settled = -1;
