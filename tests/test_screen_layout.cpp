@@ -184,7 +184,8 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
 
 INSTANTIATE_TEST_SUITE_P(PhonesAndDesktops, ScreenLayout,
                          ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920},
-                                           ScreenSize{1080, 2400}, ScreenSize{1920, 1080}),
+                                           ScreenSize{1080, 2400}, ScreenSize{1080, 2520},
+                                           ScreenSize{1920, 1080}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);
