@@ -198,9 +198,11 @@ public:
             audio_.Update();
         }
         renderer_->Draw(page_.width(), page_.height());
+        ++frames_;
     }
 
     const Main* main() const { return main_; }
+    int frames() const { return frames_; }
 
 private:
     Options options_;
@@ -216,6 +218,7 @@ private:
     std::unique_ptr<Pilot> pilot_;
     std::unique_ptr<Autoplay> autoplay_;
     double last_ = 0.0;
+    int frames_ = 0;  // drawn so far
 };
 
 WebGame* g_game = nullptr;  // the page's one game, for the browser's callbacks
@@ -247,6 +250,11 @@ EMSCRIPTEN_KEEPALIVE int mirvane_test_next_lane() {
 // The lane the runner is in or moving to.
 EMSCRIPTEN_KEEPALIVE int mirvane_test_lane() {
     return g_game && g_game->main() ? g_game->main()->sPlayer->stateMove : 0;
+}
+
+// Frames drawn since the game started: the first one tells when the page first showed it.
+EMSCRIPTEN_KEEPALIVE int mirvane_test_frames() {
+    return g_game ? g_game->frames() : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int mirvane_test_interface_language() {
