@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/web/WebPage.h"
+
 namespace mv {
 
 namespace {
