@@ -1,0 +1,475 @@
+// Plays the web build in headless Chromium on a phone-sized touch screen.
+//
+//   node run.mjs --site build/web/site --native build/default/mirvane [--only NAME,...]
+//
+// (or MIRVANE_SITE / MIRVANE_NATIVE in the environment). Serves the site on 127.0.0.1, runs
+// each check in its own browser context, and ends with "N passed, N failed".
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { decodePng } from './png.mjs';
+import { serve } from './server.mjs';
+
+const argv = process.argv.slice(2);
+function option(name, env) {
+  const i = argv.indexOf(name);
+  return i >= 0 ? argv[i + 1] : process.env[env];
+}
+const siteDir = option('--site', 'MIRVANE_SITE');
+const nativeBin = option('--native', 'MIRVANE_NATIVE');
+const only = (option('--only', 'MIRVANE_BROWSER_ONLY') || '').split(',').filter(Boolean);
+const browserPath = option('--chromium', 'CHROMIUM') || '/usr/bin/chromium';
+if (!siteDir || !fs.existsSync(path.join(siteDir, 'index.html'))) {
+  console.error('run.mjs: --site DIR must name the built site (with index.html)');
+  process.exit(2);
+}
+
+const SAND = [0xf7, 0xe9, 0xc2];
+const STATE_MENUS = 90;
+const STATE_PLAYING = 100;
+const PHONE = {
+  viewport: { width: 412, height: 915 },
+  deviceScaleFactor: 2.625,
+  isMobile: true,
+  hasTouch: true,
+  locale: 'en-US',
+};
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function until(what, fn, timeoutMs, stepMs = 100) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(stepMs);
+  }
+}
+
+function assert(ok, message) {
+  if (!ok) throw new Error(message);
+}
+
+// ---- One page of the game, with what it printed --------------------------------------------
+
+class Game {
+  constructor(context, page) {
+    this.context = context;
+    this.page = page;
+    this.logs = [];      // console.log lines (Module.print)
+    this.warnings = [];  // console.warn lines (Module.printErr)
+    this.errors = [];    // console errors and uncaught exceptions
+    page.on('console', (m) => {
+      const text = m.text();
+      if (m.type() === 'error') this.errors.push(text);
+      else if (m.type() === 'warning') this.warnings.push(text);
+      else if (m.type() === 'log') this.logs.push(text);
+    });
+    page.on('pageerror', (e) => this.errors.push(String(e && e.stack ? e.stack : e)));
+  }
+
+  static async open(context, base, query = '') {
+    const page = await context.newPage();
+    const game = new Game(context, page);
+    game.cdp = await context.newCDPSession(page);
+    await game.goto(base, query);
+    return game;
+  }
+
+  async goto(base, query = '') {
+    await this.page.goto(`${base}/index.html${query ? '?' + query : ''}`, { waitUntil: 'load' });
+  }
+
+  async reload() {
+    this.logs.length = 0;
+    await this.page.reload({ waitUntil: 'load' });
+  }
+
+  jsonLines() {
+    return this.logs.filter((l) => l.startsWith('{'));
+  }
+
+  async hook(name) {
+    return this.page.evaluate((n) => {
+      const f = window.Module && window.Module[n];
+      return typeof f === 'function' ? f() : null;
+    }, name);
+  }
+
+  state() {
+    return this.hook('_mirvane_test_state');
+  }
+
+  async waitState(want, timeoutMs) {
+    const ok = (s) => (typeof want === 'function' ? want(s) : s === want);
+    return until(`game state ${want}`, async () => ok(await this.state()), timeoutMs);
+  }
+
+  // The start overlay shows once the program is loaded.
+  async waitReady(timeoutMs = 60000) {
+    await this.page.waitForSelector('#start:not(.hidden)', { timeout: timeoutMs });
+  }
+
+  async touch(type, x, y) {
+    await this.cdp.send('Input.dispatchTouchEvent', {
+      type,
+      touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
+    });
+  }
+
+  async tap(x, y) {
+    await this.touch('touchStart', x, y);
+    await sleep(60);
+    await this.touch('touchEnd', x, y);
+  }
+
+  async tapToStart() {
+    await this.waitReady();
+    const { width, height } = PHONE.viewport;
+    await this.tap(width / 2, height / 2);
+    await this.waitState((s) => s !== null && s >= STATE_MENUS, 30000);
+  }
+
+  // A sideways drag across the lower middle of the screen, spread over a few frames.
+  async drag(direction) {
+    const { width, height } = PHONE.viewport;
+    const y = height * 0.62;
+    const from = width / 2 - direction * width * 0.2;
+    const to = width / 2 + direction * width * 0.2;
+    await this.touch('touchStart', from, y);
+    for (let i = 1; i <= 5; ++i) {
+      await sleep(20);
+      await this.touch('touchMove', from + ((to - from) * i) / 5, y);
+    }
+    await sleep(30);
+    await this.touch('touchEnd', to, y);
+  }
+
+  // From any menu screen into a level: Escape leads to the main screen, the first stop there
+  // is Play; on the play screen the focus wraps from the first stop back to Start.
+  async enterLevel() {
+    for (let attempt = 0; attempt < 5; ++attempt) {
+      await sleep(400);
+      if ((await this.state()) === STATE_PLAYING) return;
+      const k = this.page.keyboard;
+      await k.press('Escape');
+      await sleep(300);
+      await k.press('ArrowDown');
+      await sleep(150);
+      await k.press('Enter');
+      await sleep(500);
+      await k.press('ArrowUp');
+      await sleep(150);
+      await k.press('ArrowUp');
+      await sleep(150);
+      await k.press('Enter');
+      try {
+        await this.waitState(STATE_PLAYING, 4000);
+        return;
+      } catch {
+        // The intro or a screen change was still under way: try again from the top.
+      }
+    }
+    throw new Error('could not start a level from the menus');
+  }
+
+  // Steers a whole level by touch: whenever the next digit gate asks for another lane, a drag
+  // goes there. Returns the level's JSON line.
+  async playLevelByTouch(timeoutMs = 180000) {
+    const before = this.jsonLines().length;
+    let last = 0;
+    let drags = 0;
+    const end = Date.now() + timeoutMs;
+    while ((await this.state()) === STATE_PLAYING) {
+      assert(Date.now() < end, 'the level did not end in time');
+      const lane = await this.hook('_mirvane_test_next_lane');
+      if (lane && lane !== last) {
+        await this.drag(lane);
+        ++drags;
+        last = lane;
+      }
+      await sleep(30);
+    }
+    const line = await until('the finished level\'s JSON line', () => this.jsonLines()[before], 10000);
+    return { result: JSON.parse(line), drags };
+  }
+
+  async screenshot() {
+    return decodePng(await this.page.screenshot());
+  }
+
+  async messages() {
+    return this.page.$$eval('#messages .message', (boxes) =>
+      boxes.filter((b) => b.offsetWidth > 0 && b.offsetHeight > 0).map((b) => b.innerText.trim()));
+  }
+
+  async storage() {
+    return this.page.evaluate(() => {
+      const out = {};
+      for (let i = 0; i < localStorage.length; ++i) {
+        const k = localStorage.key(i);
+        out[k] = localStorage.getItem(k);
+      }
+      return out;
+    });
+  }
+}
+
+// The share of pixels along rows near the bottom whose colour is the sand's.
+function sandShare(shot) {
+  let sand = 0, all = 0;
+  for (const fy of [0.8, 0.88, 0.95]) {
+    const y = Math.floor(shot.height * fy);
+    for (let x = 0; x < shot.width; x += 4) {
+      const [r, g, b] = shot.pixel(x, y);
+      ++all;
+      if (Math.abs(r - SAND[0]) <= 24 && Math.abs(g - SAND[1]) <= 24 && Math.abs(b - SAND[2]) <= 30) ++sand;
+    }
+  }
+  return sand / all;
+}
+
+function noErrors(game) {
+  assert(game.errors.length === 0, `console errors:\n  ${game.errors.join('\n  ')}`);
+}
+
+// ---- The checks ------------------------------------------------------------------------------
+
+const checks = [];
+function check(name, fn) {
+  checks.push({ name, fn });
+}
+
+check('loads and draws the floor', async ({ newGame }) => {
+  const game = await newGame();
+  await game.tapToStart();
+  await sleep(1500);
+  const share = sandShare(await game.screenshot());
+  assert(share > 0.5, `only ${(share * 100).toFixed(0)} % of the bottom rows are sand`);
+  const layout = await game.page.evaluate(() => ({
+    scrollW: document.documentElement.scrollWidth,
+    scrollH: document.documentElement.scrollHeight,
+    canvas: document.getElementById('canvas').getBoundingClientRect().toJSON(),
+    touchAction: getComputedStyle(document.getElementById('canvas')).touchAction,
+  }));
+  assert(layout.canvas.width === PHONE.viewport.width && layout.canvas.height === PHONE.viewport.height,
+    `canvas is ${layout.canvas.width} x ${layout.canvas.height}`);
+  assert(layout.scrollW <= PHONE.viewport.width && layout.scrollH <= PHONE.viewport.height, 'the page scrolls');
+  assert(layout.touchAction === 'none', `canvas touch-action is ${layout.touchAction}`);
+  noErrors(game);
+});
+
+check('autoplay prints the same JSON lines as the native program', async ({ newGame }) => {
+  assert(nativeBin, 'no --native program given');
+  const native = execFileSync(nativeBin, ['--headless', '--autoplay', '3', '--seed', '1', '--json'],
+    { encoding: 'utf8', timeout: 60000 })
+    .split('\n').filter((l) => l.startsWith('{'));
+  assert(native.length === 3, `the native program printed ${native.length} lines`);
+  const game = await newGame('autoplay=3&seed=1&json=1');
+  await until('three JSON lines', () => game.jsonLines().length >= 3, 300000, 250);
+  await sleep(500);
+  const web = game.jsonLines();
+  assert(JSON.stringify(web) === JSON.stringify(native),
+    `web printed\n  ${web.join('\n  ')}\nnative printed\n  ${native.join('\n  ')}`);
+  noErrors(game);
+});
+
+// One context for a player's day: a level by touch, a reload, a reload during a level.
+check('a level steered by touch, progress kept over reloads', async ({ newGame }) => {
+  const game = await newGame('json=1&seed=1');
+  await game.tapToStart();
+  await game.enterLevel();
+  const { result, drags } = await game.playLevelByTouch();
+  assert(drags > 0, 'the level needed no drag');
+  assert(result.frames_ok === result.size && result.steps_ok === result.size,
+    `frames ${result.frames_ok}/${result.size}, steps ${result.steps_ok}/${result.size}`);
+  await sleep(1000);
+  const saved = await game.storage();
+  assert(Object.keys(saved).length > 0, 'nothing was saved in localStorage');
+  const levelBefore = await game.hook('_mirvane_test_level');
+
+  // Progress survives a reload.
+  await game.reload();
+  await game.tapToStart();
+  await sleep(1000);
+  const afterReload = await game.storage();
+  for (const [k, v] of Object.entries(saved)) {
+    assert(afterReload[k] === v, `after a reload ${k} is ${afterReload[k]}, was ${v}`);
+  }
+  if (levelBefore !== null) {
+    assert((await game.hook('_mirvane_test_level')) === levelBefore, 'the next level was forgotten');
+  }
+
+  // A reload in the middle of a level loses nothing saved before it.
+  await game.enterLevel();
+  await sleep(1500);
+  assert((await game.state()) === STATE_PLAYING, 'the second level is not under way');
+  await game.reload();
+  await game.tapToStart();
+  await sleep(1000);
+  const afterMidLevel = await game.storage();
+  for (const [k, v] of Object.entries(saved)) {
+    assert(afterMidLevel[k] === v, `after a reload during a level ${k} is ${afterMidLevel[k]}, was ${v}`);
+  }
+  if (levelBefore !== null) {
+    assert((await game.hook('_mirvane_test_level')) === levelBefore, 'the next level changed');
+  }
+  noErrors(game);
+});
+
+check('plays offline after one visit', async ({ newGame }) => {
+  const game = await newGame();
+  await game.waitReady();
+  await game.page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  // The worker has cached every file once it is active.
+  await until('an active service worker', () => game.page.evaluate(async () => {
+    const r = await navigator.serviceWorker.getRegistration();
+    return !!(r && r.active && r.active.state === 'activated');
+  }), 60000);
+  await game.context.setOffline(true);
+  game.errors.length = 0;
+  await game.page.goto(game.page.url().replace(/\?.*$/, '') + '?autoplay=1', { waitUntil: 'load' });
+  await game.waitState(STATE_PLAYING, 60000);
+  await sleep(1000);
+  const share = sandShare(await game.screenshot());
+  assert(share > 0.5, `offline: only ${(share * 100).toFixed(0)} % of the bottom rows are sand`);
+  noErrors(game);
+});
+
+check('a French browser gets the French interface', async ({ newGame }) => {
+  const game = await newGame('', { locale: 'fr-FR' });
+  await game.waitReady();
+  const overlay = await game.page.textContent('#start-button');
+  assert(/commencer/i.test(overlay), `the start overlay says "${overlay}"`);
+  await game.tapToStart();
+  const FRENCH = 3;
+  await until('the French interface', async () => (await game.hook('_mirvane_test_interface_language')) === FRENCH, 20000);
+  noErrors(game);
+});
+
+// Browsers that refuse what the game would like: it tells the player and plays on, or says
+// clearly why it cannot start.
+const blockedStorage = () => {
+  const deny = () => { throw new DOMException('The operation is insecure.', 'SecurityError'); };
+  Object.defineProperty(window, 'localStorage', { get: deny, configurable: true });
+};
+const throwingStorage = () => {
+  for (const name of ['setItem', 'getItem', 'removeItem', 'key', 'clear']) {
+    Storage.prototype[name] = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+  }
+};
+for (const [label, script] of [['no localStorage', blockedStorage], ['localStorage throws', throwingStorage]]) {
+  check(`${label}: says progress is not saved, still plays`, async ({ newGame }) => {
+    const game = await newGame('autoplay=1', { initScript: script });
+    await game.waitState(STATE_PLAYING, 60000);
+    const shown = await until('the "not saved" message', async () => (await game.messages()).find((m) => /sav/i.test(m)), 10000);
+    assert(shown, 'no message');
+    await sleep(1500);
+    assert((await game.state()) === STATE_PLAYING, 'the level stopped');
+    noErrors(game);
+  });
+}
+
+check('no WebGL 2: a message instead of a blank canvas', async ({ newGame, server }) => {
+  const game = await newGame('', {
+    initScript: () => {
+      const real = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
+      };
+    },
+  });
+  await sleep(500);
+  const shown = await game.messages();
+  assert(shown.some((m) => /WebGL 2/.test(m)), `messages: ${JSON.stringify(shown)}`);
+  const canvasShown = await game.page.$eval('#canvas', (c) => c.offsetWidth > 0);
+  assert(!canvasShown, 'the blank canvas still shows');
+  assert(!server.requests.some((r) => r.endsWith('.data')), 'the game data was downloaded anyway');
+  noErrors(game);
+});
+
+const noAudio = () => {
+  const refuse = function () { throw new DOMException('Audio is not allowed.', 'NotAllowedError'); };
+  window.AudioContext = refuse;
+  window.webkitAudioContext = refuse;
+};
+const mutedAudio = () => {
+  // An audio context that never leaves "suspended", as when the browser blocks sound.
+  const Real = window.AudioContext;
+  window.AudioContext = window.webkitAudioContext = class extends Real {
+    constructor(...a) { super(...a); this.suspend(); }
+    resume() { return new Promise(() => {}); }
+  };
+};
+for (const [label, script] of [['no audio context', noAudio], ['audio blocked', mutedAudio]]) {
+  check(`${label}: plays silently`, async ({ newGame }) => {
+    const game = await newGame('', { initScript: script });
+    await game.tapToStart();
+    await game.enterLevel();
+    await sleep(2000);
+    assert((await game.state()) === STATE_PLAYING, 'the level stopped');
+    noErrors(game);
+  });
+}
+
+// ---- Running them ----------------------------------------------------------------------------
+
+const server = await serve(siteDir);
+const profileRoot = fs.mkdtempSync(path.join(os.tmpdir(), 'mirvane-browser-'));
+const args = [
+  '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
+];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const browser = await chromium.launch({ executablePath: browserPath, headless: true, args });
+console.log(`serving ${siteDir} at ${server.url}; ${browser.version()}`);
+
+let passed = 0, failed = 0, skipped = 0;
+for (const { name, fn } of checks) {
+  if (only.length && !only.some((o) => name.includes(o))) {
+    ++skipped;
+    continue;
+  }
+  const contexts = [];
+  const newGame = async (query = '', extra = {}) => {
+    const { initScript, ...options } = extra;
+    const context = await browser.newContext({ ...PHONE, ...options });
+    contexts.push(context);
+    if (initScript) await context.addInitScript(initScript);
+    return Game.open(context, server.url, query);
+  };
+  const started = Date.now();
+  const games = [];
+  server.requests.length = 0;
+  try {
+    await fn({
+      newGame: async (...a) => { const g = await newGame(...a); games.push(g); return g; },
+      server,
+    });
+    ++passed;
+    console.log(`ok    ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    ++failed;
+    console.log(`FAIL  ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)\n      ${String(e.message || e).replace(/\n/g, '\n      ')}`);
+    for (const g of games) {
+      const tail = [...g.warnings.slice(-5), ...g.logs.slice(-5)];
+      if (tail.length) console.log(`      last lines:\n        ${tail.join('\n        ')}`);
+      try {
+        const shot = path.join(profileRoot, `${name.replace(/\W+/g, '_')}.png`);
+        await g.page.screenshot({ path: shot });
+        console.log(`      screenshot: ${shot}`);
+      } catch {
+        // The page is gone.
+      }
+    }
+  } finally {
+    for (const c of contexts) await c.close().catch(() => {});
+  }
+}
+await browser.close();
+await server.close();
+console.log(`browser: ${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ''}`);
+process.exit(failed ? 1 : 0);
