@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
+import { launch, PHONE } from './browser.mjs';
 import { decodePng } from './png.mjs';
 import { serve } from './server.mjs';
 
@@ -20,7 +20,7 @@ function option(name, env) {
 const siteDir = option('--site', 'MIRVANE_SITE');
 const nativeBin = option('--native', 'MIRVANE_NATIVE');
 const only = (option('--only', 'MIRVANE_BROWSER_ONLY') || '').split(',').filter(Boolean);
-const browserPath = option('--chromium', 'CHROMIUM') || '/usr/bin/chromium';
+const browserPath = option('--chromium', 'CHROMIUM');
 if (!siteDir || !fs.existsSync(path.join(siteDir, 'index.html'))) {
   console.error('run.mjs: --site DIR must name the built site (with index.html)');
   process.exit(2);
@@ -29,13 +29,6 @@ if (!siteDir || !fs.existsSync(path.join(siteDir, 'index.html'))) {
 const SAND = [0xf7, 0xe9, 0xc2];
 const STATE_MENUS = 90;
 const STATE_PLAYING = 100;
-const PHONE = {
-  viewport: { width: 412, height: 915 },
-  deviceScaleFactor: 2.625,
-  isMobile: true,
-  hasTouch: true,
-  locale: 'en-US',
-};
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -419,12 +412,7 @@ for (const [label, script] of [['no audio context', noAudio], ['audio blocked', 
 
 const server = await serve(siteDir);
 const profileRoot = fs.mkdtempSync(path.join(os.tmpdir(), 'mirvane-browser-'));
-const args = [
-  '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
-];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await chromium.launch({ executablePath: browserPath, headless: true, args });
+const browser = await launch(browserPath);
 console.log(`serving ${siteDir} at ${server.url}; ${browser.version()}`);
 
 let passed = 0, failed = 0, skipped = 0;
