@@ -26,6 +26,7 @@ if (!siteDir || !fs.existsSync(path.join(siteDir, 'index.html'))) {
   process.exit(2);
 }
 
+const webSource = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../web');
 const SAND = [0xf7, 0xe9, 0xc2];
 const STATE_MENUS = 90;
 const STATE_PLAYING = 100;
@@ -252,6 +253,20 @@ check('loads and draws the floor', async ({ newGame }) => {
     `canvas is ${layout.canvas.width} x ${layout.canvas.height}`);
   assert(layout.scrollW <= PHONE.viewport.width && layout.scrollH <= PHONE.viewport.height, 'the page scrolls');
   assert(layout.touchAction === 'none', `canvas touch-action is ${layout.touchAction}`);
+  // A double tap does not zoom, a long press opens no menu.
+  const { width, height } = PHONE.viewport;
+  for (let i = 0; i < 2; ++i) {
+    await game.tap(width * 0.3, height * 0.8);
+    await sleep(80);
+  }
+  await sleep(400);
+  const scale = await game.page.evaluate(() => window.visualViewport.scale);
+  assert(scale === 1, `a double tap zoomed the page to ${scale}`);
+  const menuBlocked = await game.page.evaluate(() => {
+    const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    return !document.getElementById('canvas').dispatchEvent(e);
+  });
+  assert(menuBlocked, 'the canvas lets the context menu open');
   noErrors(game);
 });
 
@@ -330,6 +345,46 @@ check('plays offline after one visit', async ({ newGame }) => {
   const share = sandShare(await game.screenshot());
   assert(share > 0.5, `offline: only ${(share * 100).toFixed(0)} % of the bottom rows are sand`);
   noErrors(game);
+});
+
+// A new build served to a browser that has the old one: the next visit fetches the new
+// version, the one after plays it, and only the new copy stays cached.
+check('a new build replaces the cached copy', async ({ newGame }) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirvane-site-'));
+  const site = await serve(dir);
+  try {
+    fs.cpSync(siteDir, dir, { recursive: true });
+    fs.rmSync(path.join(dir, '.web'), { recursive: true, force: true });
+    const game = await newGame('', { base: site.url });
+    const activeVersion = () => game.page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      if (!r || !r.active || r.active.state !== 'activated') return null;
+      const keys = await caches.keys();
+      return keys.length === 1 ? keys[0] : keys.join(' ');
+    });
+    const first = await until('the first version cached', activeVersion, 60000);
+    // A rebuild that changes one file.
+    const web = path.join(dir, '.web');
+    fs.cpSync(webSource, web, { recursive: true });
+    const page = path.join(web, 'index.html');
+    fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace('<title>Mirvane', '<title>Mirvane rebuilt'));
+    execFileSync('cmake', [`-DSOURCE_DIR=${dir}/.web`, `-DSITE_DIR=${dir}`, '-P', `${dir}/.web/make_site.cmake`]);
+    await game.page.reload({ waitUntil: 'load' });
+    const second = await until('a second version cached', async () => {
+      const v = await activeVersion();
+      return v && v !== first && !v.includes(' ') ? v : null;
+    }, 60000);
+    await game.context.setOffline(true);
+    await game.page.reload({ waitUntil: 'load' });
+    const title = await game.page.title();
+    assert(title === 'Mirvane rebuilt', `the reload after the update shows "${title}"`);
+    assert((await activeVersion()) === second, 'the cache changed again');
+    await game.waitReady();
+    noErrors(game);
+  } finally {
+    await site.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });
 
 check('a French browser gets the French interface', async ({ newGame }) => {
@@ -423,11 +478,11 @@ for (const { name, fn } of checks) {
   }
   const contexts = [];
   const newGame = async (query = '', extra = {}) => {
-    const { initScript, ...options } = extra;
+    const { initScript, base, ...options } = extra;
     const context = await browser.newContext({ ...PHONE, ...options });
     contexts.push(context);
     if (initScript) await context.addInitScript(initScript);
-    return Game.open(context, server.url, query);
+    return Game.open(context, base || server.url, query);
   };
   const started = Date.now();
   const games = [];
