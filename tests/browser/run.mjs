@@ -465,54 +465,63 @@ for (const [label, script] of [['no audio context', noAudio], ['audio blocked', 
 
 // ---- Running them ----------------------------------------------------------------------------
 
-const server = await serve(siteDir);
+// Checks run side by side in their own contexts, each with its own server; on a small machine
+// one at a time, so that software rendering keeps up with the game.
+const jobs = Number(option('--jobs', 'MIRVANE_BROWSER_JOBS')) || (os.cpus().length >= 8 ? 3 : 1);
 const profileRoot = fs.mkdtempSync(path.join(os.tmpdir(), 'mirvane-browser-'));
 const browser = await launch(browserPath);
-console.log(`serving ${siteDir} at ${server.url}; ${browser.version()}`);
+console.log(`site ${siteDir}; Chromium ${browser.version()}; ${jobs} at a time`);
 
-let passed = 0, failed = 0, skipped = 0;
-for (const { name, fn } of checks) {
-  if (only.length && !only.some((o) => name.includes(o))) {
-    ++skipped;
-    continue;
-  }
+async function runCheck({ name, fn }) {
+  const server = await serve(siteDir);
   const contexts = [];
+  const games = [];
   const newGame = async (query = '', extra = {}) => {
     const { initScript, base, ...options } = extra;
     const context = await browser.newContext({ ...PHONE, ...options });
     contexts.push(context);
     if (initScript) await context.addInitScript(initScript);
-    return Game.open(context, base || server.url, query);
+    const game = await Game.open(context, base || server.url, query);
+    games.push(game);
+    return game;
   };
   const started = Date.now();
-  const games = [];
-  server.requests.length = 0;
+  const took = () => `${((Date.now() - started) / 1000).toFixed(1)} s`;
   try {
-    await fn({
-      newGame: async (...a) => { const g = await newGame(...a); games.push(g); return g; },
-      server,
-    });
-    ++passed;
-    console.log(`ok    ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+    await fn({ newGame, server });
+    console.log(`ok    ${name} (${took()})`);
+    return true;
   } catch (e) {
-    ++failed;
-    console.log(`FAIL  ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)\n      ${String(e.message || e).replace(/\n/g, '\n      ')}`);
+    const out = [`FAIL  ${name} (${took()})`, `      ${String(e.message || e).replace(/\n/g, '\n      ')}`];
     for (const g of games) {
       const tail = [...g.warnings.slice(-5), ...g.logs.slice(-5)];
-      if (tail.length) console.log(`      last lines:\n        ${tail.join('\n        ')}`);
+      if (tail.length) out.push(`      last lines:\n        ${tail.join('\n        ')}`);
       try {
         const shot = path.join(profileRoot, `${name.replace(/\W+/g, '_')}.png`);
         await g.page.screenshot({ path: shot });
-        console.log(`      screenshot: ${shot}`);
+        out.push(`      screenshot: ${shot}`);
       } catch {
         // The page is gone.
       }
     }
+    console.log(out.join('\n'));
+    return false;
   } finally {
     for (const c of contexts) await c.close().catch(() => {});
+    await server.close();
   }
 }
+
+const chosen = checks.filter(({ name }) => !only.length || only.some((o) => name.includes(o)));
+const queue = [...chosen];
+let passed = 0, failed = 0;
+await Promise.all(Array.from({ length: jobs }, async () => {
+  while (queue.length) {
+    if (await runCheck(queue.shift())) ++passed;
+    else ++failed;
+  }
+}));
 await browser.close();
-await server.close();
+const skipped = checks.length - chosen.length;
 console.log(`browser: ${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ''}`);
 process.exit(failed ? 1 : 0);
