@@ -17,55 +17,63 @@ namespace mv {
 Pilot::Pilot(Engine& engine, Main& main, PilotOptions options)
     : engine_(engine), main_(main), options_(options), dice_(options.seed) {}
 
-int Pilot::DesiredLane() {
-    const Map& map = *main_.sMap;
+std::optional<GateAhead> NextGate(const Main& main) {
+    const Map& map = *main.sMap;
     // The gate being approached: the first one not yet touched and not yet passed. The
     // runner's capsule clears a gate 0.4 past it (radius plus half the gate's depth).
-    const float passed = 0.5f * main_.sPlayer->modelSize.x + map.gateDepthHalf + 0.05f;
+    const float passed = 0.5f * main.sPlayer->modelSize.x + map.gateDepthHalf + 0.05f;
     for (const gateStruct& g : map.activeGates) {
         const TextLabel* label = map.gates[g.id];
         const Node& gate = *label->node().parent();
-        if (!gate.activeSelf() || g.pos + passed < main_.runPos)
+        if (!gate.activeSelf() || g.pos + passed < main.runPos)
             continue;
         const TriggerBox* box = gate.Get<TriggerBox>();
         if (!box || !box->enabled)
             continue;
-        const int lane = gate.localPosition.x < 0.0f ? -1 : 1;
-
-        if (g.pos != decidedPos_ || g.id != decidedId_) {
-            decidedPos_ = g.pos;
-            decidedId_ = g.id;
-            // The frame the gate belongs to: the first whose last gate is not before it.
-            const frameStruct* frame = nullptr;
-            for (const frameStruct& f : main_.frames) {
-                if (f.lpos >= g.pos - 1e-4f) {
-                    frame = &f;
-                    break;
-                }
+        GateAhead ahead;
+        ahead.pos = g.pos;
+        ahead.id = g.id;
+        ahead.lane = gate.localPosition.x < 0.0f ? -1 : 1;
+        // The frame the gate belongs to: the first whose last gate is not before it.
+        const frameStruct* frame = nullptr;
+        for (const frameStruct& f : main.frames) {
+            if (f.lpos >= g.pos - 1e-4f) {
+                frame = &f;
+                break;
             }
-            bool touch = false;
-            bool digitGate = false;
-            if (frame && frame->num < 0) {
-                touch = true;  // bonus: new clothes
-            } else if (frame && !frame->targets.empty()) {
-                touch = label->text == std::to_string(frame->targets.front());
-                digitGate = touch;
-            }
-            if (digitGate) {
-                bool miss = digitGates_ == options_.missDigitGate;
-                if (options_.missProbability > 0.0f) {
-                    std::uniform_real_distribution<float> u(0.0f, 1.0f);
-                    miss = miss || u(dice_) < options_.missProbability;
-                }
-                if (miss)
-                    touch = false;
-                ++digitGates_;
-            }
-            decidedLane_ = touch ? lane : -lane;
         }
-        return decidedLane_;
+        if (frame && frame->num < 0) {
+            ahead.take = true;  // bonus: new clothes
+        } else if (frame && !frame->targets.empty()) {
+            ahead.take = label->text == std::to_string(frame->targets.front());
+            ahead.digit = ahead.take;
+        }
+        return ahead;
     }
-    return 0;
+    return std::nullopt;
+}
+
+int Pilot::DesiredLane() {
+    const std::optional<GateAhead> g = NextGate(main_);
+    if (!g)
+        return 0;
+    if (g->pos != decidedPos_ || g->id != decidedId_) {
+        decidedPos_ = g->pos;
+        decidedId_ = g->id;
+        bool take = g->take;
+        if (g->digit) {
+            bool miss = digitGates_ == options_.missDigitGate;
+            if (options_.missProbability > 0.0f) {
+                std::uniform_real_distribution<float> u(0.0f, 1.0f);
+                miss = miss || u(dice_) < options_.missProbability;
+            }
+            if (miss)
+                take = false;
+            ++digitGates_;
+        }
+        decidedLane_ = take ? g->lane : -g->lane;
+    }
+    return decidedLane_;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -19,6 +20,18 @@ struct PilotOptions {
     int missDigitGate = -1;        // steer wrong at exactly this digit gate (0-based), if >= 0
     std::uint64_t seed = 1;        // the pilot's own dice, apart from the game's
 };
+
+// The gate the runner approaches: where it is, its lane (-1 left, 1 right), whether the runner
+// should run through it (the expected digit, or a bonus) and whether it is a digit gate.
+struct GateAhead {
+    float pos = 0.0f;
+    int id = -1;
+    int lane = 0;
+    bool take = false;
+    bool digit = false;
+};
+// Nothing when no gate lies ahead.
+std::optional<GateAhead> NextGate(const Main& main);
 
 class Pilot {
 public:

@@ -13,10 +13,12 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "app/Runner.h"
 #include "app/WindowMain.h"
+#include "platform/Math.h"
 #include "platform/SqliteStore.h"
 #include "platform/SystemFonts.h"
 
@@ -50,8 +52,14 @@ template <class T>
 T Number(std::string_view option, const char* text) {
     T value{};
     std::string_view s(text);
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || ptr != s.data() + s.size()) {
+    bool ok = false;
+    if constexpr (std::is_floating_point_v<T>) {
+        ok = mv::ParseFloat(s, value);
+    } else {
+        auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+        ok = ec == std::errc() && ptr == s.data() + s.size();
+    }
+    if (!ok) {
         Fail("option " + std::string(option) + " needs a number, not \"" + std::string(s) + "\"");
     }
     return value;

@@ -42,8 +42,7 @@ float ParseLead(std::string_view s) {
     if (s.empty())
         return 0.0f;
     float value = 0.0f;
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (ec != std::errc() || ptr != s.data() + s.size())
+    if (!ParseFloat(s, value))
         return 0.0f;
     // "inf" and "nan" parse too, but would push the frame's gates out of reach.
     if (!std::isfinite(value))

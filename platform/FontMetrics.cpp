@@ -4,9 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/FreeTypeFace.h"
-#include FT_ADVANCES_H
-#include FT_TRUETYPE_TABLES_H
+#include "platform/FontFace.h"
 
 namespace mv {
 
@@ -86,7 +84,7 @@ float RoughTextMetrics::LineHeight(float fontSize, FontStyle) const {
     return 1.2f * fontSize;
 }
 
-// What layout needs of a face, read once: afterwards measuring touches no FreeType state, so
+// What layout needs of a face, read once: afterwards measuring touches no font library, so
 // it is const all through and safe from any thread.
 struct FontTextMetrics::Face {
     // Code points from kCachedCodePoints up that the character map gives one advance.
@@ -119,55 +117,32 @@ std::unique_ptr<FontTextMetrics::Face> FontTextMetrics::Face::Open(std::string b
                                                                    std::string* why) {
     auto face = std::make_unique<Face>();
     face->data = std::move(bytes);
-    std::unique_ptr<FreeTypeFace> ft = FreeTypeFace::Open(face->data, why);
-    if (!ft)
+    std::unique_ptr<FontFace> f = FontFace::Open(face->data, why);
+    if (!f)
         return nullptr;
-    const FT_Face f = ft->face();
-    face->emScale = 1.0f / static_cast<float>(f->units_per_EM);
-    // The hhea values, as the layout has always used; other faces have only FreeType's own.
-    if (const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(f, FT_SFNT_HHEA))) {
-        face->ascent = hhea->Ascender;
-        face->descent = hhea->Descender;
-        face->lineGap = hhea->Line_Gap;
-    } else {
-        face->ascent = f->ascender;
-        face->descent = f->descender;
-        face->lineGap = f->height - (f->ascender - f->descender);
-    }
+    face->emScale = 1.0f / static_cast<float>(f->unitsPerEm());
+    face->ascent = f->ascent();
+    face->descent = f->descent();
+    face->lineGap = f->lineGap();
     if (face->ascent - face->descent + face->lineGap <= 0) {
         if (why)
             *why = "its lines have no height";
         return nullptr;
     }
-    // A glyph FreeType cannot read takes no room.
-    auto advanceOf = [f](FT_UInt glyph) -> std::uint16_t {
-        FT_Fixed units = 0;
-        if (FT_Get_Advance(f, glyph, FT_LOAD_NO_SCALE, &units) != 0)
-            return 0;
-        return static_cast<std::uint16_t>(std::clamp<FT_Fixed>(units, 0, 0xFFFF));
-    };
-    face->missing = advanceOf(0);
+    // Code point 0 maps to no glyph in any font: it gives the missing glyph's advance.
+    face->missing = f->AdvanceUnits(0);
     face->advances.resize(kCachedCodePoints);
     for (char32_t c = 0; c < kCachedCodePoints; ++c)
-        face->advances[c] = advanceOf(FT_Get_Char_Index(f, c));
-    FT_UInt glyph = 0;
-    FT_ULong c = FT_Get_First_Char(f, &glyph);
-    while (glyph != 0 && c <= kLastCodePoint) {
-        if (c >= kCachedCodePoints) {
-            const std::uint16_t advance = advanceOf(glyph);
-            const auto code = static_cast<char32_t>(c);
-            if (!face->runs.empty() && face->runs.back().last + 1 == code &&
-                face->runs.back().advance == advance) {
-                face->runs.back().last = code;
-            } else {
-                face->runs.push_back({code, code, advance});
-            }
+        face->advances[c] = f->AdvanceUnits(c);
+    f->ForEachMapped(kCachedCodePoints, kLastCodePoint, [&](char32_t code) {
+        const std::uint16_t advance = f->AdvanceUnits(code);
+        if (!face->runs.empty() && face->runs.back().last + 1 == code &&
+            face->runs.back().advance == advance) {
+            face->runs.back().last = code;
+        } else {
+            face->runs.push_back({code, code, advance});
         }
-        const FT_ULong next = FT_Get_Next_Char(f, c, &glyph);
-        if (next <= c)  // a damaged map must not send the walk round in circles
-            break;
-        c = next;
-    }
+    });
     return face;
 }
 

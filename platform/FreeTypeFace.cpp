@@ -1,7 +1,14 @@
 #include "platform/FreeTypeFace.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include FT_ADVANCES_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
 
 namespace mv {
 
@@ -36,6 +43,10 @@ bool DirectoryFits(std::string_view d) {
     return true;
 }
 
+// Outlines as designed: the atlas is scaled to many sizes, so hinting for the pack size would
+// only shift stems; advances are unhinted as well.
+constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING;
+
 }  // namespace
 
 std::string FreeTypeErrorText(FT_Error error) {
@@ -69,7 +80,11 @@ FreeTypeFace::~FreeTypeFace() {
         FT_Done_FreeType(library_);
 }
 
-std::unique_ptr<FreeTypeFace> FreeTypeFace::Open(std::string_view bytes, std::string* error) {
+std::unique_ptr<FontFace> FontFace::Open(std::string_view bytes, std::string* error) {
+    return FreeTypeFace::OpenBytes(bytes, error);
+}
+
+std::unique_ptr<FreeTypeFace> FreeTypeFace::OpenBytes(std::string_view bytes, std::string* error) {
     auto fail = [&](std::string why) {
         if (error)
             *error = std::move(why);
@@ -98,7 +113,78 @@ std::unique_ptr<FreeTypeFace> FreeTypeFace::Open(std::string_view bytes, std::st
     // FreeType picks a Unicode map when the font has one; the game's text is all Unicode.
     if (!face->charmap || face->charmap->encoding != FT_ENCODING_UNICODE)
         return fail("it has no Unicode character map");
+    // The hhea values, as the layout has always used; other faces have only FreeType's own.
+    if (const auto* hhea =
+            static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA))) {
+        f->ascent_ = hhea->Ascender;
+        f->descent_ = hhea->Descender;
+        f->lineGap_ = hhea->Line_Gap;
+    } else {
+        f->ascent_ = face->ascender;
+        f->descent_ = face->descender;
+        f->lineGap_ = face->height - (face->ascender - face->descender);
+    }
     return f;
+}
+
+std::uint16_t FreeTypeFace::AdvanceUnits(char32_t c) const {
+    // A glyph FreeType cannot read takes no room.
+    FT_Fixed units = 0;
+    if (FT_Get_Advance(face_, FT_Get_Char_Index(face_, c), FT_LOAD_NO_SCALE, &units) != 0)
+        return 0;
+    return static_cast<std::uint16_t>(std::clamp<FT_Fixed>(units, 0, 0xFFFF));
+}
+
+void FreeTypeFace::ForEachMapped(char32_t from, char32_t to,
+                                 const std::function<void(char32_t)>& f) const {
+    FT_UInt glyph = 0;
+    FT_ULong c = FT_Get_First_Char(face_, &glyph);
+    while (glyph != 0 && c <= to) {
+        if (c >= from)
+            f(static_cast<char32_t>(c));
+        const FT_ULong next = FT_Get_Next_Char(face_, c, &glyph);
+        if (next <= c)  // a damaged map must not send the walk round in circles
+            break;
+        c = next;
+    }
+}
+
+bool FreeTypeFace::SetPixelSize(float pixels) {
+    pixels_ = pixels;
+    return FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(pixels * 64.0f), 72, 72) == 0;
+}
+
+void FreeTypeFace::Render(char32_t c, float maxEms, GlyphBitmap& out) {
+    out = GlyphBitmap{};
+    if (FT_Load_Glyph(face_, FT_Get_Char_Index(face_, c), kLoadFlags) != 0)
+        return;
+    const FT_GlyphSlot g = face_->glyph;
+    if (g->format != FT_GLYPH_FORMAT_OUTLINE)
+        return;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&g->outline, &box);
+    const double limit = maxEms * pixels_ * 64.0;
+    if (static_cast<double>(box.xMax) - box.xMin > limit ||
+        static_cast<double>(box.yMax) - box.yMin > limit)
+        return;
+    if (FT_Render_Glyph(g, FT_RENDER_MODE_NORMAL) != 0)
+        return;
+    const FT_Bitmap& bm = g->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0 ||
+        static_cast<unsigned>(std::abs(bm.pitch)) < bm.width)
+        return;
+    out.width = static_cast<int>(bm.width);
+    out.rows = static_cast<int>(bm.rows);
+    out.left = g->bitmap_left;
+    out.top = g->bitmap_top;
+    out.grey.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.rows));
+    const std::size_t stride = static_cast<std::size_t>(std::abs(bm.pitch));
+    for (int r = 0; r < out.rows; ++r) {
+        // A negative pitch stores the rows bottom up.
+        const std::size_t from = static_cast<std::size_t>(bm.pitch > 0 ? r : out.rows - 1 - r);
+        std::memcpy(&out.grey[static_cast<std::size_t>(r) * bm.width], bm.buffer + from * stride,
+                    bm.width);
+    }
 }
 
 }  // namespace mv

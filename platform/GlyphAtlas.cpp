@@ -5,8 +5,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "platform/FreeTypeFace.h"
-#include FT_OUTLINE_H
+#include "platform/FontFace.h"
 
 namespace mv {
 
@@ -19,9 +18,6 @@ constexpr int kPad = 1;
 // The shipped faces' glyphs in these ranges stay within 1.5 em; an outline much larger
 // than the em is damage, and drawing it would cost memory and crowd out every other glyph.
 constexpr float kMaxGlyphEms = 4.0f;
-// Outlines as designed: the atlas is scaled to many sizes, so hinting for the pack size would
-// only shift stems; advances are unhinted as well.
-constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING;
 
 struct GlyphRange {
     char32_t first;
@@ -50,55 +46,14 @@ constexpr int SlotCount() {
     return n;
 }
 
-struct Bitmap {
-    int width = 0, rows = 0;
-    int left = 0, top = 0;  // FreeType's bitmap_left / bitmap_top: y up from the baseline
-    std::vector<unsigned char> grey;
-};
-
-// Draws one glyph at the face's current size; leaves `out` empty when there is nothing to draw
-// or the glyph is damaged.
-void Render(FT_Face f, char32_t c, float size, Bitmap& out) {
-    out = Bitmap{};
-    if (FT_Load_Glyph(f, FT_Get_Char_Index(f, c), kLoadFlags) != 0)
-        return;
-    const FT_GlyphSlot g = f->glyph;
-    if (g->format != FT_GLYPH_FORMAT_OUTLINE)
-        return;
-    FT_BBox box;
-    FT_Outline_Get_CBox(&g->outline, &box);
-    const double limit = kMaxGlyphEms * size * 64.0;
-    if (static_cast<double>(box.xMax) - box.xMin > limit ||
-        static_cast<double>(box.yMax) - box.yMin > limit)
-        return;
-    if (FT_Render_Glyph(g, FT_RENDER_MODE_NORMAL) != 0)
-        return;
-    const FT_Bitmap& bm = g->bitmap;
-    if (bm.pixel_mode != FT_PIXEL_MODE_GRAY || bm.width == 0 || bm.rows == 0 ||
-        static_cast<unsigned>(std::abs(bm.pitch)) < bm.width)
-        return;
-    out.width = static_cast<int>(bm.width);
-    out.rows = static_cast<int>(bm.rows);
-    out.left = g->bitmap_left;
-    out.top = g->bitmap_top;
-    out.grey.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.rows));
-    const std::size_t stride = static_cast<std::size_t>(std::abs(bm.pitch));
-    for (int r = 0; r < out.rows; ++r) {
-        // A negative pitch stores the rows bottom up.
-        const std::size_t from = static_cast<std::size_t>(bm.pitch > 0 ? r : out.rows - 1 - r);
-        std::memcpy(&out.grey[static_cast<std::size_t>(r) * bm.width], bm.buffer + from * stride,
-                    bm.width);
-    }
-}
-
 // Shelves, tallest glyphs first; false when they run off the atlas. With `keepWhatFits` the
 // shortest go first instead and whatever runs off is left empty: a font whose outlines are
 // far too large still shows the glyphs that fit.
-bool Pack(const std::vector<Bitmap>& bitmaps, bool keepWhatFits, GlyphAtlas& atlas) {
+bool Pack(const std::vector<GlyphBitmap>& bitmaps, bool keepWhatFits, GlyphAtlas& atlas) {
     std::vector<int> order(bitmaps.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const Bitmap &p = bitmaps[a], &q = bitmaps[b];
+        const GlyphBitmap &p = bitmaps[a], &q = bitmaps[b];
         if (p.rows != q.rows)
             return keepWhatFits ? p.rows < q.rows : p.rows > q.rows;
         return keepWhatFits ? p.width < q.width : p.width > q.width;
@@ -108,7 +63,7 @@ bool Pack(const std::vector<Bitmap>& bitmaps, bool keepWhatFits, GlyphAtlas& atl
     atlas.glyphs.assign(bitmaps.size(), AtlasGlyph{});
     int x = kPad, y = kPad, shelf = 0;
     for (int slot : order) {
-        const Bitmap& b = bitmaps[slot];
+        const GlyphBitmap& b = bitmaps[slot];
         if (b.width == 0)
             continue;
         if (x + b.width + kPad > n) {
@@ -150,19 +105,18 @@ const AtlasGlyph& GlyphAtlas::Find(char32_t c) const {
 }
 
 std::optional<GlyphAtlas> BuildGlyphAtlas(std::string_view fontBytes, std::string* error) {
-    std::unique_ptr<FreeTypeFace> ft = FreeTypeFace::Open(fontBytes, error);
-    if (!ft)
+    std::unique_ptr<FontFace> face = FontFace::Open(fontBytes, error);
+    if (!face)
         return std::nullopt;
-    const FT_Face f = ft->face();
-    std::vector<Bitmap> bitmaps(SlotCount());
+    std::vector<GlyphBitmap> bitmaps(SlotCount());
     for (float size : kPackSizes) {
         const bool last = size == kPackSizes[std::size(kPackSizes) - 1];
-        if (FT_Set_Char_Size(f, 0, static_cast<FT_F26Dot6>(size * 64.0f), 72, 72) != 0)
+        if (!face->SetPixelSize(size))
             continue;
         int slot = 0;
         for (const GlyphRange& r : kRanges) {
             for (int k = 0; k < r.count; ++k)
-                Render(f, r.first + static_cast<char32_t>(k), size, bitmaps[slot++]);
+                face->Render(r.first + static_cast<char32_t>(k), kMaxGlyphEms, bitmaps[slot++]);
         }
         GlyphAtlas atlas;
         if (Pack(bitmaps, last, atlas)) {
@@ -171,7 +125,7 @@ std::optional<GlyphAtlas> BuildGlyphAtlas(std::string_view fontBytes, std::strin
         }
     }
     if (error)
-        *error = "FreeType cannot scale its glyphs to any pack size";
+        *error = "the font cannot be scaled to any pack size";
     return std::nullopt;
 }
 

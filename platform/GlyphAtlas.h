@@ -32,8 +32,8 @@ struct GlyphAtlas {
 // Draws the game's code point ranges (Latin with accents, Cyrillic, punctuation, the euro, the
 // star and U+FFFD) from the font file in `fontBytes` at the largest of the pack sizes at which
 // all of them fit; at the smallest size, glyphs that still do not fit are left empty. Null with
-// the reason when FreeType refuses the face. A glyph FreeType cannot load, or one far larger
-// than the em, is left empty too.
+// the reason when FontFace::Open refuses the face. A glyph that cannot be loaded, or one far
+// larger than the em, is left empty too.
 std::optional<GlyphAtlas> BuildGlyphAtlas(std::string_view fontBytes, std::string* error);
 
 }  // namespace mv

@@ -1,5 +1,9 @@
 #include "platform/Math.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,6 +58,27 @@ float Clamp(float v, float lo, float hi) {
 Vec3 SafeNormalize(Vec3 v) {
     float len = glm::length(v);
     return len > 0.00001f ? v / len : Vec3(0.0f);
+}
+
+bool ParseFloat(std::string_view s, float& value) {
+    // strtof instead of std::from_chars, which the web build's library lacks for floats. The
+    // game never sets a locale, so the decimal point is ".".
+    if (s.empty() || s.size() > 64 || s.front() == '+' || s.front() == ' ' || s.front() == '\t' ||
+        s.find_first_of("xX\n\r\f\v") != std::string_view::npos)
+        return false;
+    char buffer[65];
+    s.copy(buffer, s.size());
+    buffer[s.size()] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    const float v = std::strtof(buffer, &end);
+    if (end != buffer + s.size())
+        return false;
+    // from_chars reports a value out of range as an error too.
+    if (errno == ERANGE && std::isfinite(v) == false)
+        return false;
+    value = v;
+    return true;
 }
 
 }  // namespace mv

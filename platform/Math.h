@@ -3,6 +3,8 @@
 // a positive turn about +y takes +z towards +x; Euler angles apply z first, then x, then y.
 #pragma once
 
+#include <string_view>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -43,6 +45,10 @@ Quat FromTo(Vec3 from, Vec3 to);
 float Smooth(float t);
 
 float Clamp(float v, float lo, float hi);
+
+// The whole of `s` as a decimal number ("0.5", "-2", "1e3"), as std::from_chars reads it:
+// no spaces, no leading "+", no hexadecimal; "inf" and "nan" parse. False otherwise.
+bool ParseFloat(std::string_view s, float& value);
 inline float Clamp01(float v) {
     return Clamp(v, 0.0f, 1.0f);
 }

@@ -11,9 +11,7 @@
 #include <cstring>
 #include <vector>
 
-// The static callback tables in the header would be unused here.
-#define OV_EXCLUDE_STATIC_CALLBACKS
-#include <vorbis/vorbisfile.h>
+#include "platform/VorbisReader.h"
 
 namespace mv {
 
@@ -214,97 +212,19 @@ std::string OggFramingProblem(std::string_view d) {
     return std::string();
 }
 
-struct MemorySource {
-    std::string_view bytes;
-    std::size_t pos = 0;
-};
-
-std::size_t MemoryRead(void* out, std::size_t size, std::size_t count, void* source) {
-    auto& s = *static_cast<MemorySource*>(source);
-    if (size == 0)
-        return 0;
-    const std::size_t items = std::min(count, (s.bytes.size() - s.pos) / size);
-    std::memcpy(out, s.bytes.data() + s.pos, items * size);
-    s.pos += items * size;
-    return items;
-}
-
-int MemorySeek(void* source, ogg_int64_t offset, int whence) {
-    auto& s = *static_cast<MemorySource*>(source);
-    const auto size = static_cast<ogg_int64_t>(s.bytes.size());
-    ogg_int64_t base = 0;
-    if (whence == SEEK_CUR)
-        base = static_cast<ogg_int64_t>(s.pos);
-    else if (whence == SEEK_END)
-        base = size;
-    else if (whence != SEEK_SET)
-        return -1;
-    if (offset < -base || offset > size - base)
-        return -1;
-    s.pos = static_cast<std::size_t>(base + offset);
-    return 0;
-}
-
-long MemoryTell(void* source) {
-    return static_cast<long>(static_cast<MemorySource*>(source)->pos);
-}
-
-class VorbisFile {
-public:
-    explicit VorbisFile(std::string_view bytes) : source_{bytes} {}
-    ~VorbisFile() {
-        if (open_)
-            ov_clear(&file_);
-    }
-    VorbisFile(const VorbisFile&) = delete;
-    VorbisFile& operator=(const VorbisFile&) = delete;
-
-    int Open() {
-        const ov_callbacks callbacks{MemoryRead, MemorySeek, nullptr, MemoryTell};
-        // On failure libvorbisfile has already cleared the file itself.
-        const int result = ov_open_callbacks(&source_, &file_, nullptr, 0, callbacks);
-        open_ = result == 0;
-        return result;
-    }
-    OggVorbis_File* get() { return &file_; }
-
-private:
-    MemorySource source_;
-    OggVorbis_File file_{};
-    bool open_ = false;
-};
-
-std::string VorbisOpenProblem(int code) {
-    switch (code) {
-        case OV_ENOTVORBIS:
-            return "Ogg stream holds no Vorbis audio";
-        case OV_EVERSION:
-            return "Vorbis version is not supported";
-        case OV_EBADHEADER:
-            return "Vorbis header is damaged";
-        default:
-            return "Ogg Vorbis stream cannot be read (error " + std::to_string(code) + ")";
-    }
-}
-
 std::shared_ptr<Clip> DecodeOgg(std::string_view bytes, std::string* error) {
     if (std::string why = OggFramingProblem(bytes); !why.empty())
         return Fail(error, why);
-    VorbisFile vf(bytes);
-    if (const int code = vf.Open(); code != 0)
-        return Fail(error, VorbisOpenProblem(code));
-    OggVorbis_File* f = vf.get();
-    if (ov_streams(f) != 1)
-        return Fail(error, "Ogg file chains " + std::to_string(ov_streams(f)) + " streams");
-    const vorbis_info* info = ov_info(f, 0);
-    if (!info)
-        return Fail(error, "Vorbis header is damaged");
-    const int channels = info->channels;
-    const long rate = info->rate;
-    if (std::string why = ChannelsRateProblem(channels, rate); !why.empty())
-        return Fail(error, "Vorbis stream has " + why);
+    std::string why;
+    std::unique_ptr<VorbisReader> f = VorbisReader::Open(bytes, &why);
+    if (!f)
+        return Fail(error, why);
+    const int channels = f->channels();
+    const long rate = f->rate();
+    if (std::string problem = ChannelsRateProblem(channels, rate); !problem.empty())
+        return Fail(error, "Vorbis stream has " + problem);
     const std::uint64_t limit = MaxFrames(rate);
-    const ogg_int64_t total = ov_pcm_total(f, 0);
+    const std::int64_t total = f->statedFrames();
     if (total == 0)
         return Fail(error, "Vorbis stream has no samples");
     if (total > 0 && static_cast<std::uint64_t>(total) > limit)
@@ -315,20 +235,13 @@ std::shared_ptr<Clip> DecodeOgg(std::string_view bytes, std::string* error) {
     mono.reserve(static_cast<std::size_t>(total > 0 ? total : 0));
     constexpr int kChunkFrames = 4096;
     std::vector<std::int16_t> chunk(static_cast<std::size_t>(kChunkFrames * channels));
-    const int chunkBytes = static_cast<int>(chunk.size() * sizeof(std::int16_t));
     for (;;) {
-        int link = 0;
-        const long got = ov_read(f, reinterpret_cast<char*>(chunk.data()), chunkBytes,
-                                 /*bigendianp=*/0, /*word=*/2, /*sgned=*/1, &link);
+        const long got = f->Read(chunk.data(), kChunkFrames, &why);
         if (got == 0)
             break;
         if (got < 0)
-            return Fail(error, got == OV_HOLE ? "Vorbis stream is damaged (a gap in its pages)"
-                                              : "Vorbis stream is damaged");
-        if (link != 0)
-            return Fail(error, "Ogg file chains more than one stream");
-        const std::size_t frames = static_cast<std::size_t>(got) /
-                                   (sizeof(std::int16_t) * static_cast<std::size_t>(channels));
+            return Fail(error, why);
+        const auto frames = static_cast<std::size_t>(got);
         if (mono.size() + frames > limit)
             return Fail(error, "Vorbis stream " + TooLong(mono.size() + frames, rate));
         for (std::size_t i = 0; i < frames; ++i) {

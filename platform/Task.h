@@ -10,9 +10,26 @@
 // on the game clock, and destroys it with its owner.
 #pragma once
 
-#include <coroutine>
 #include <cstddef>
 #include <utility>
+
+// Coroutine support lives in <coroutine>; the web build's older library still has it under
+// <experimental/coroutine>, namespace std::experimental.
+#if __has_include(<coroutine>)
+#include <coroutine>
+namespace mv::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+using std::suspend_never;
+}  // namespace mv::coro
+#else
+#include <experimental/coroutine>
+namespace mv::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace mv::coro
+#endif
 
 namespace mv {
 
@@ -48,17 +65,17 @@ public:
         float waitSeconds = 0.0f;
 
         Task get_return_object() {
-            return Task(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Task(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_never initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_never initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { throw; }
 
         static void* operator new(std::size_t size) { return TaskFrameAlloc(size); }
         static void operator delete(void* p, std::size_t size) { TaskFrameFree(p, size); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Task() = default;
     explicit Task(Handle h) : handle_(h) {}

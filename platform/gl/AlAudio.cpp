@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-#include <AL/alext.h>
+#if !defined(__EMSCRIPTEN__)
+#include <AL/alext.h>  // the loopback device of OpenAL Soft, which the browser's OpenAL lacks
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -11,12 +13,13 @@ namespace mv {
 
 namespace {
 
-constexpr int kLoopbackRate = 22050;
+[[maybe_unused]] constexpr int kLoopbackRate = 22050;
 
 }  // namespace
 
 AlAudio::AlAudio(bool loopback) {
     if (loopback) {
+#if !defined(__EMSCRIPTEN__)
         auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
             alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         if (open)
@@ -31,6 +34,7 @@ AlAudio::AlAudio(bool loopback) {
                                     0};
             context_ = alcCreateContext(device_, attrs);
         }
+#endif
     } else {
         device_ = alcOpenDevice(nullptr);
         if (device_)
@@ -129,10 +133,14 @@ void AlAudio::Render(std::int16_t* out, int frames) {
         std::fill(out, out + frames, std::int16_t{0});
         return;
     }
+#if !defined(__EMSCRIPTEN__)
     auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
         alcGetProcAddress(device_, "alcRenderSamplesSOFT"));
     if (render)
         render(device_, out, frames);
+#else
+    std::fill(out, out + frames, std::int16_t{0});
+#endif
 }
 
 void AlAudio::Reap(bool all, const AudioSource* only) {

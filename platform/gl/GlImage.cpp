@@ -1,7 +1,6 @@
 #include "platform/gl/GlImage.h"
 
-#include <zlib.h>
-
+#include <array>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -10,6 +9,26 @@
 
 namespace mv {
 namespace {
+
+// The CRC-32 of PNG chunks (ISO 3309, reflected, polynomial 0xEDB88320), bit by bit through a
+// table made at compile time.
+constexpr auto kCrcTable = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k)
+            c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        t[n] = c;
+    }
+    return t;
+}();
+
+std::uint32_t Crc32(std::string_view bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (char ch : bytes)
+        c = kCrcTable[(c ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
 
 // The largest picture we draw, and so the largest one we decode: a texture every GL ES 3.0
 // device takes, and 64 MB of pixels.
@@ -95,8 +114,7 @@ bool CheckChunks(std::string_view bytes, std::string& framed, std::string* why) 
         const std::string_view whole = bytes.substr(at, 12 + std::size_t{length});
 #ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
         // Fuzzing builds skip the checksum, so that mutated files reach the decoder.
-        const uLong crc =
-            crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(type.data()), 4 + length);
+        const std::uint32_t crc = Crc32(bytes.substr(at + 4, 4 + std::size_t{length}));
         if (crc != BigEndian32(bytes, at + 8 + length)) {
             *why = "PNG is damaged (a chunk fails its checksum)";
             return false;

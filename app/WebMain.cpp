@@ -1,0 +1,254 @@
+// mirvane in a browser: the same game on the web backend (platform/web/), one frame per call
+// from the browser (requestAnimationFrame), never a blocking loop.
+//
+// The page (web/index.html) starts it with the options of its address:
+//   --autoplay N   the pilot plays N levels, on a throwaway store, then the loop stops
+//   --seed S       seed of the game's random numbers (default: from the clock)
+//   --miss P       the pilot steers wrong at a digit gate with probability P
+//   --json         one JSON line per finished level on the console, as the desktop prints it
+#include <emscripten.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/Autoplay.h"
+#include "app/Pilot.h"
+#include "core/Main.h"
+#include "platform/DeviceLanguage.h"
+#include "platform/Engine.h"
+#include "platform/FontMetrics.h"
+#include "platform/Math.h"
+#include "platform/OpenUrl.h"
+#include "platform/Resources.h"
+#include "platform/gl/AlAudio.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/web/WebPage.h"
+#include "platform/web/WebStore.h"
+#include "scenes/GameScene.h"
+#include "world/Player.h"
+
+namespace {
+
+using namespace mv;
+
+// A long frame (the tab in the background, the phone busy) must not throw the run far ahead.
+constexpr float kMaxFrameTime = 0.1f;
+// The pilot's levels play on fixed steps, as the headless runner plays them, so that a seed
+// gives the same levels everywhere.
+constexpr float kPilotStep = 1.0f / 61.0f;
+
+struct Options {
+    std::optional<int> autoplay;
+    std::optional<std::uint64_t> seed;
+    float miss = 0.0f;
+    bool json = false;
+};
+
+template <class T>
+bool Number(std::string_view s, T& value) {
+    if constexpr (std::is_floating_point_v<T>) {
+        return ParseFloat(s, value);
+    } else {
+        auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+        return ec == std::errc() && ptr == s.data() + s.size();
+    }
+}
+
+// Options the page cannot make sense of are said once and left out: the game still starts.
+Options Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : "";
+        bool ok = true;
+        if (a == "--json") {
+            o.json = true;
+            continue;
+        } else if (a == "--autoplay") {
+            int n = 0;
+            ok = Number(v, n) && n >= 0;
+            if (ok)
+                o.autoplay = n;
+        } else if (a == "--seed") {
+            std::uint64_t s = 0;
+            ok = Number(v, s);
+            if (ok)
+                o.seed = s;
+        } else if (a == "--miss") {
+            float p = 0.0f;
+            ok = Number(v, p) && p >= 0.0f && p <= 1.0f;
+            if (ok)
+                o.miss = p;
+        } else {
+            std::fprintf(stderr, "mirvane: unknown option %s\n", argv[i]);
+            continue;
+        }
+        if (!ok)
+            std::fprintf(stderr, "mirvane: %s does not take \"%s\"\n", argv[i], v);
+        ++i;
+    }
+    return o;
+}
+
+class WebGame {
+public:
+    bool Start(const Options& o) {
+        options_ = o;
+        std::string error;
+        fonts_ = FontTextMetrics::Load(resources_, &error);
+        if (!fonts_) {
+            WebPage::ShowMessage("The game's files did not load: " + error);
+            return false;
+        }
+        if (!page_.Open(&error)) {
+            WebPage::ShowMessage(
+                "This browser cannot show WebGL 2 graphics, which the game "
+                "needs. Try another browser, or switch on hardware "
+                "acceleration.");
+            return false;
+        }
+        // The pilot leaves the player's own progress alone.
+        Store* store = &memoryStore_;
+        if (!o.autoplay) {
+            webStore_ = std::make_unique<WebStore>();
+            store = webStore_.get();
+            if (!webStore_->Saving())
+                WebPage::ShowMessage(
+                    "This browser keeps no data for this page: progress is "
+                    "not saved.");
+        }
+
+        EngineDesc desc;
+        desc.width = page_.width();
+        desc.height = page_.height();
+        desc.seed = o.seed ? *o.seed : static_cast<std::uint64_t>(emscripten_get_now() * 1000.0);
+        desc.store = store;
+        desc.resources = &resources_;
+        desc.audio = &audio_;
+        desc.text = fonts_.get();
+        engine_ = std::make_unique<Engine>(desc);
+        UseSystemUrlOpener(engine_->system);
+        std::string language = WebPage::Language();
+        std::replace(language.begin(), language.end(), '-', '_');
+        engine_->system.deviceLanguage = LanguageFromLocale(nullptr, nullptr, language.c_str());
+        page_.Attach(*engine_);
+
+        renderer_ = std::make_unique<GlRenderer>(*engine_);
+        if (!renderer_->Init(true, fonts_.get(), &error)) {
+            WebPage::ShowMessage("The game's graphics cannot start: " + error);
+            return false;
+        }
+        main_ = &BuildGameScene(*engine_);
+        if (Node* d = engine_->Find("Diagnostics"))
+            d->SetActive(false);
+        engine_->Start();
+        if (o.autoplay) {
+            PilotOptions po;
+            po.missProbability = o.miss;
+            po.seed = desc.seed;
+            pilot_ = std::make_unique<Pilot>(*engine_, *main_, po);
+            autoplay_ = std::make_unique<Autoplay>(*main_, *pilot_, *o.autoplay);
+            autoplay_->onLevel = [json = o.json](const LevelResult& r) {
+                if (json)
+                    std::printf("%s\n", r.Json().c_str());
+            };
+        }
+        last_ = WebPage::Now();
+        return true;
+    }
+
+    // One call per frame the browser draws.
+    void Frame() {
+        const double now = WebPage::Now();
+        const float real = static_cast<float>(now - last_);
+        // Frame pacing: at a target below the browser's rate, frames that come too soon are
+        // skipped (a 60 Hz screen plays at 30 for a target of 31).
+        const int fps = engine_->display.targetFrameRate;
+        if (!autoplay_ && fps > 0 && real < 0.9f / static_cast<float>(fps))
+            return;
+        last_ = now;
+        const float dt = autoplay_ ? kPilotStep : std::clamp(real, 0.0f, kMaxFrameTime);
+        if (autoplay_) {
+            if (autoplay_->done()) {
+                emscripten_cancel_main_loop();
+                std::printf("mirvane: the pilot has played its levels\n");
+                return;
+            }
+            autoplay_->Act();
+        }
+        if (pilot_)
+            pilot_->Act();
+        page_.UpdateSize();
+        engine_->Frame(dt, autoplay_ ? dt : real);
+        audio_.Update();
+        renderer_->Draw(page_.width(), page_.height());
+    }
+
+    const Main* main() const { return main_; }
+
+private:
+    Options options_;
+    FolderResources resources_{"/assets"};
+    std::unique_ptr<FontTextMetrics> fonts_;
+    WebPage page_;
+    AlAudio audio_;
+    MemoryStore memoryStore_;
+    std::unique_ptr<WebStore> webStore_;
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<GlRenderer> renderer_;
+    Main* main_ = nullptr;
+    std::unique_ptr<Pilot> pilot_;
+    std::unique_ptr<Autoplay> autoplay_;
+    double last_ = 0.0;
+};
+
+WebGame* g_game = nullptr;  // the page's one game, for the browser's callbacks
+
+void FrameCallback(void* game) {
+    static_cast<WebGame*>(game)->Frame();
+}
+
+}  // namespace
+
+// Hooks for the browser tests: what the game shows, without reading pixels.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int mirvane_test_state() {
+    return g_game && g_game->main() ? g_game->main()->state : -1;
+}
+
+// The lane (-1 left, 1 right) the runner must be in for the gate it approaches; 0 when no
+// gate is ahead.
+EMSCRIPTEN_KEEPALIVE int mirvane_test_next_lane() {
+    if (!g_game || !g_game->main())
+        return 0;
+    const std::optional<GateAhead> g = NextGate(*g_game->main());
+    if (!g)
+        return 0;
+    return g->take ? g->lane : -g->lane;
+}
+
+// The lane the runner is in or moving to.
+EMSCRIPTEN_KEEPALIVE int mirvane_test_lane() {
+    return g_game && g_game->main() ? g_game->main()->sPlayer->stateMove : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int mirvane_test_interface_language() {
+    return g_game && g_game->main() ? g_game->main()->gameLangSrc : -1;
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    auto* game = new WebGame();  // lives as long as the page
+    if (!game->Start(Parse(argc, argv)))
+        return 1;
+    g_game = game;
+    emscripten_set_main_loop_arg(FrameCallback, game, 0, 0);
+    return 0;
+}

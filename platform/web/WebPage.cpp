@@ -1,0 +1,259 @@
+#include "platform/web/WebPage.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/Engine.h"
+
+namespace mv {
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+enum PointerKind { kDown, kMove, kUp };
+
+// clang-format off
+EM_JS(char*, mv_page_language, (), {
+    const l = (navigator.languages && navigator.languages[0]) || navigator.language || "en";
+    const n = lengthBytesUTF8(l) + 1;
+    const buffer = _malloc(n);
+    stringToUTF8(l, buffer, n);
+    return buffer;
+});
+// clang-format on
+
+// clang-format off
+EM_JS(void, mv_page_message, (const char* text), {
+    const t = UTF8ToString(text);
+    if (typeof window.mirvaneMessage === "function")
+        window.mirvaneMessage(t);
+    else
+        console.warn(t);
+});
+// clang-format on
+
+WebPage& Self(void* user) {
+    return *static_cast<WebPage*>(user);
+}
+
+EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE)
+        return EM_FALSE;
+    const int kind = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? kDown
+                     : type == EMSCRIPTEN_EVENT_MOUSEUP ? kUp
+                                                        : kMove;
+    Self(user).Pointer(kind, e->targetX, e->targetY);
+    return EM_TRUE;
+}
+
+EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+    const int kind = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? kDown
+                     : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? kMove
+                                                          : kUp;
+    long ids[32];
+    double xs[32], ys[32];
+    int n = 0;
+    for (int i = 0; i < e->numTouches && n < 32; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged)
+            continue;
+        ids[n] = t.identifier;
+        xs[n] = t.targetX;
+        ys[n] = t.targetY;
+        ++n;
+    }
+    Self(user).Touches(kind, n, ids, xs, ys);
+    // Handled here: the browser must not scroll, zoom or make mouse events of it.
+    return EM_TRUE;
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
+    return Self(user).Key(e->key, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat) ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+    Self(user).Hidden(e->hidden);
+    return EM_FALSE;
+}
+
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void* user) {
+    Self(user).Focus(type == EMSCRIPTEN_EVENT_FOCUS);
+    return EM_FALSE;
+}
+
+}  // namespace
+
+WebPage::~WebPage() {
+    if (context_ > 0)
+        emscripten_webgl_destroy_context(context_);
+}
+
+bool WebPage::Open(std::string* error) {
+    EmscriptenWebGLContextAttributes a;
+    emscripten_webgl_init_context_attributes(&a);
+    a.majorVersion = 2;
+    a.minorVersion = 0;
+    a.alpha = EM_FALSE;
+    a.depth = EM_TRUE;
+    a.stencil = EM_FALSE;
+    // Multisampling happens in the renderer's own framebuffer, where presets can change it.
+    a.antialias = EM_FALSE;
+    a.preserveDrawingBuffer = EM_TRUE;  // screenshots and tests read the canvas back
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE c = emscripten_webgl_create_context(kCanvas, &a);
+    if (c <= 0) {
+        if (error)
+            *error = "this browser cannot show WebGL 2 graphics";
+        return false;
+    }
+    context_ = static_cast<int>(c);
+    emscripten_webgl_make_context_current(c);
+    UpdateSize();
+    return true;
+}
+
+void WebPage::Attach(Engine& engine) {
+    engine_ = &engine;
+    emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, OnMouse);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
+    emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, OnTouch);
+    emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, OnTouch);
+    emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, OnTouch);
+    emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, OnTouch);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
+    emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
+    UpdateSize();
+}
+
+void WebPage::UpdateSize() {
+    double w = 0.0, h = 0.0;
+    emscripten_get_element_css_size(kCanvas, &w, &h);
+    if (w < 1.0 || h < 1.0)
+        return;
+    const double ratio = std::min(emscripten_get_device_pixel_ratio(), kMaxPixelRatio);
+    const int pw = std::max(1, static_cast<int>(std::lround(w * ratio)));
+    const int ph = std::max(1, static_cast<int>(std::lround(h * ratio)));
+    cssWidth_ = w;
+    cssHeight_ = h;
+    if (pw != width_ || ph != height_) {
+        width_ = pw;
+        height_ = ph;
+        emscripten_set_canvas_element_size(kCanvas, pw, ph);
+    }
+    if (engine_) {
+        engine_->display.width = width_;
+        engine_->display.height = height_;
+    }
+}
+
+void WebPage::Pointer(int kind, double cssX, double cssY) {
+    if (!engine_ || touch_ >= 0)
+        return;
+    // Page pixels (y down) to drawing-buffer pixels with y up, as Input counts them.
+    const Vec2 p(static_cast<float>(cssX * width_ / cssWidth_),
+                 static_cast<float>((cssHeight_ - cssY) * height_ / cssHeight_));
+    Input& in = engine_->input;
+    if (kind == kDown) {
+        pressed_ = true;
+        in.InjectPointerDown(p);
+    } else if (kind == kMove) {
+        if (pressed_)
+            in.InjectPointerMove(p);
+    } else if (pressed_) {
+        pressed_ = false;
+        in.InjectPointerUp(p);
+    }
+}
+
+void WebPage::Touches(int kind, int count, const long* ids, const double* xs, const double* ys) {
+    for (int i = 0; i < count; ++i) {
+        if (kind == kDown && touch_ < 0 && !pressed_) {
+            Pointer(kDown, xs[i], ys[i]);
+            touch_ = ids[i];
+        } else if (ids[i] == touch_) {
+            const long finger = touch_;
+            touch_ = -1;  // Pointer takes touches only through here
+            Pointer(kind, xs[i], ys[i]);
+            touch_ = kind == kUp ? -1 : finger;
+        }
+    }
+}
+
+bool WebPage::Key(const char* key, bool down, bool repeat) {
+    if (!engine_)
+        return false;
+    struct Name {
+        const char* name;
+        mv::Key key;
+    };
+    static const Name kNames[] = {
+        {"Escape", Key::Escape},
+        {"F9", Key::F9},
+        {"ArrowLeft", Key::Left},
+        {"ArrowRight", Key::Right},
+        {"p", Key::P},
+        {"P", Key::P},
+        {"ArrowUp", Key::Up},
+        {"ArrowDown", Key::Down},
+        {"Tab", Key::Tab},
+        {"Enter", Key::Enter},
+        {" ", Key::Space},
+        {"Shift", Key::Shift},
+    };
+    for (const Name& n : kNames) {
+        if (std::strcmp(key, n.name) != 0)
+            continue;
+        // As on the desktop: only the keys that walk through a menu repeat.
+        const bool repeats = n.key == Key::Up || n.key == Key::Down || n.key == Key::Tab;
+        if (down && repeat && !repeats)
+            return true;
+        if (down) {
+            engine_->input.InjectKeyDown(n.key);
+        } else {
+            engine_->input.InjectKeyUp(n.key);
+        }
+        return true;  // the page must not scroll or move its own focus with them
+    }
+    return false;
+}
+
+void WebPage::Hidden(bool hidden) {
+    if (engine_)
+        engine_->SendPause(hidden);
+}
+
+void WebPage::Focus(bool focused) {
+    if (!engine_)
+        return;
+    // A press that began before the focus left would never see its release.
+    if (!focused && pressed_) {
+        pressed_ = false;
+        touch_ = -1;
+        engine_->input.InjectPointerUp(engine_->input.PointerPosition());
+    }
+    engine_->SendFocus(focused);
+}
+
+double WebPage::Now() {
+    return emscripten_get_now() / 1000.0;
+}
+
+std::string WebPage::Language() {
+    char* l = mv_page_language();
+    std::string out = l ? l : "en";
+    std::free(l);
+    return out;
+}
+
+void WebPage::ShowMessage(const std::string& text) {
+    mv_page_message(text.c_str());
+}
+
+}  // namespace mv

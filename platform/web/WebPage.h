@@ -1,0 +1,52 @@
+// The web build's window: the page's <canvas id="canvas"> with a WebGL 2 context, and the
+// page's touch, mouse, keyboard, focus and visibility events fed to the engine.
+#pragma once
+
+#include <string>
+
+namespace mv {
+
+class Engine;
+
+class WebPage {
+public:
+    WebPage() = default;
+    ~WebPage();
+    WebPage(const WebPage&) = delete;
+    WebPage& operator=(const WebPage&) = delete;
+
+    // Makes the WebGL 2 context; false with the reason when the browser has none.
+    bool Open(std::string* error);
+    // From now on the page's events go to `engine`, and its display follows the canvas.
+    void Attach(Engine& engine);
+    // Sizes the drawing buffer to the canvas as laid out, at the device's pixel ratio (at most
+    // kMaxPixelRatio: dense phones would draw four times the pixels for little gain).
+    void UpdateSize();
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    static constexpr double kMaxPixelRatio = 2.0;
+    // Seconds on the page's clock.
+    static double Now();
+    // The browser's language, e.g. "fr-FR" ("en" when it says none).
+    static std::string Language();
+    // Shows a line of text to the player over the page (window.mirvaneMessage).
+    static void ShowMessage(const std::string& text);
+
+    // Event handling; public for the C callbacks only.
+    void Pointer(int kind, double cssX, double cssY);
+    void Touches(int kind, int count, const long* ids, const double* xs, const double* ys);
+    bool Key(const char* key, bool down, bool repeat);
+    void Hidden(bool hidden);
+    void Focus(bool focused);
+
+private:
+    Engine* engine_ = nullptr;
+    int context_ = 0;
+    int width_ = 0, height_ = 0;
+    double cssWidth_ = 1.0, cssHeight_ = 1.0;
+    bool pressed_ = false;  // the mouse button, or the finger below
+    long touch_ = -1;       // the finger that steers; any other is ignored
+};
+
+}  // namespace mv
