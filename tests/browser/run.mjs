@@ -88,8 +88,9 @@ class Game {
 
   async hook(name) {
     return this.page.evaluate((n) => {
-      const f = window.Module && window.Module[n];
-      return typeof f === 'function' ? f() : null;
+      // The exports work once the runtime is up.
+      const M = window.Module;
+      return M && M.calledRun && typeof M[n] === 'function' ? M[n]() : null;
     }, name);
   }
 
@@ -120,6 +121,7 @@ class Game {
     await this.touch('touchEnd', x, y);
   }
 
+
   async tapToStart() {
     await this.waitReady();
     const { width, height } = PHONE.viewport;
@@ -127,18 +129,24 @@ class Game {
     await this.waitState((s) => s !== null && s >= STATE_MENUS, 30000);
   }
 
-  // A sideways drag across the lower middle of the screen, spread over a few frames.
+  // Resolves after the page has drawn a frame: the game has seen what came before.
+  frame() {
+    return this.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+  }
+
+  // A sideways drag across the lower middle of the screen, one step per frame whatever the
+  // frame rate, as a finger moves across frames.
   async drag(direction) {
     const { width, height } = PHONE.viewport;
     const y = height * 0.62;
     const from = width / 2 - direction * width * 0.2;
     const to = width / 2 + direction * width * 0.2;
     await this.touch('touchStart', from, y);
-    for (let i = 1; i <= 5; ++i) {
-      await sleep(20);
-      await this.touch('touchMove', from + ((to - from) * i) / 5, y);
+    for (let i = 1; i <= 4; ++i) {
+      await this.frame();
+      await this.touch('touchMove', from + ((to - from) * i) / 4, y);
     }
-    await sleep(30);
+    await this.frame();
     await this.touch('touchEnd', to, y);
   }
 
@@ -171,28 +179,43 @@ class Game {
   }
 
   // Steers a whole level by touch: whenever the next digit gate asks for another lane, a drag
-  // goes there. Returns the level's JSON line.
+  // goes there. Every lane change comes from a drag; the game judges the level.
   async playLevelByTouch(timeoutMs = 180000) {
-    const before = this.jsonLines().length;
-    let last = 0;
     let drags = 0;
+    let lane = await this.hook('_mirvane_test_lane');
+    let draggedAt = -Infinity;
     const end = Date.now() + timeoutMs;
     while ((await this.state()) === STATE_PLAYING) {
       assert(Date.now() < end, 'the level did not end in time');
-      const lane = await this.hook('_mirvane_test_next_lane');
-      if (lane && lane !== last) {
-        await this.drag(lane);
+      const now = await this.hook('_mirvane_test_lane');
+      if (now !== lane) {
+        assert(Date.now() - draggedAt < 1500, `the runner went from lane ${lane} to ${now} with no drag`);
+        lane = now;
+        draggedAt = -Infinity;
+      }
+      const want = await this.hook('_mirvane_test_next_lane');
+      // One drag per change; another only if the first was not taken.
+      if (want && want !== lane && Date.now() - draggedAt > 600) {
+        await this.drag(want);
         ++drags;
-        last = lane;
+        draggedAt = Date.now();
       }
       await sleep(30);
     }
-    const line = await until('the finished level\'s JSON line', () => this.jsonLines()[before], 10000);
-    return { result: JSON.parse(line), drags };
+    return { drags };
   }
 
   async screenshot() {
     return decodePng(await this.page.screenshot());
+  }
+
+  async waitForSand(timeoutMs) {
+    let share = 0;
+    try {
+      await until('the floor', async () => (share = sandShare(await this.screenshot())) > 0.5, timeoutMs, 500);
+    } catch {
+      throw new Error(`only ${(share * 100).toFixed(0)} % of the bottom rows are sand`);
+    }
   }
 
   async messages() {
@@ -233,16 +256,16 @@ function noErrors(game) {
 // ---- The checks ------------------------------------------------------------------------------
 
 const checks = [];
-function check(name, fn) {
-  checks.push({ name, fn });
+// A slow check (whole levels in real time) starts first, so that the others run beside it.
+function check(name, fn, { slow = false } = {}) {
+  checks.push({ name, fn, slow });
 }
 
 check('loads and draws the floor', async ({ newGame }) => {
   const game = await newGame();
   await game.tapToStart();
-  await sleep(1500);
-  const share = sandShare(await game.screenshot());
-  assert(share > 0.5, `only ${(share * 100).toFixed(0)} % of the bottom rows are sand`);
+  // The intro shows first, on black; then the floor comes.
+  await game.waitForSand(30000);
   const layout = await game.page.evaluate(() => ({
     scrollW: document.documentElement.scrollWidth,
     scrollH: document.documentElement.scrollHeight,
@@ -283,50 +306,54 @@ check('autoplay prints the same JSON lines as the native program', async ({ newG
   assert(JSON.stringify(web) === JSON.stringify(native),
     `web printed\n  ${web.join('\n  ')}\nnative printed\n  ${native.join('\n  ')}`);
   noErrors(game);
-});
+}, { slow: true });
 
-// One context for a player's day: a level by touch, a reload, a reload during a level.
-check('a level steered by touch, progress kept over reloads', async ({ newGame }) => {
-  const game = await newGame('json=1&seed=1');
+// One context for a player's day: a level by touch, a reload, a reload during a level, and a
+// second level that counts on from what was saved. The store keeps the number of perfect
+// levels (every frame right): that is what the levels are judged by here.
+const PERFECT = 'mirvane.0_stars';
+
+check('levels steered by touch, progress kept over reloads', async ({ newGame }) => {
+  const game = await newGame();
   await game.tapToStart();
   await game.enterLevel();
-  const { result, drags } = await game.playLevelByTouch();
-  assert(drags > 0, 'the level needed no drag');
-  assert(result.frames_ok === result.size && result.steps_ok === result.size,
-    `frames ${result.frames_ok}/${result.size}, steps ${result.steps_ok}/${result.size}`);
-  await sleep(1000);
+  const first = await game.playLevelByTouch();
+  assert(first.drags > 0, 'the level needed no drag');
+  await until('one perfect level saved', async () => (await game.storage())[PERFECT] === '1', 5000)
+    .catch(() => { throw new Error(`the level was not perfect (${first.drags} drags)`); });
   const saved = await game.storage();
-  assert(Object.keys(saved).length > 0, 'nothing was saved in localStorage');
-  const levelBefore = await game.hook('_mirvane_test_level');
 
   // Progress survives a reload.
   await game.reload();
   await game.tapToStart();
   await sleep(1000);
-  const afterReload = await game.storage();
-  for (const [k, v] of Object.entries(saved)) {
-    assert(afterReload[k] === v, `after a reload ${k} is ${afterReload[k]}, was ${v}`);
-  }
-  if (levelBefore !== null) {
-    assert((await game.hook('_mirvane_test_level')) === levelBefore, 'the next level was forgotten');
-  }
+  assertKept(saved, await game.storage(), 'after a reload');
 
   // A reload in the middle of a level loses nothing saved before it.
   await game.enterLevel();
+  const beforeLevel = await game.storage();
   await sleep(1500);
   assert((await game.state()) === STATE_PLAYING, 'the second level is not under way');
   await game.reload();
   await game.tapToStart();
   await sleep(1000);
-  const afterMidLevel = await game.storage();
-  for (const [k, v] of Object.entries(saved)) {
-    assert(afterMidLevel[k] === v, `after a reload during a level ${k} is ${afterMidLevel[k]}, was ${v}`);
-  }
-  if (levelBefore !== null) {
-    assert((await game.hook('_mirvane_test_level')) === levelBefore, 'the next level changed');
-  }
+  assertKept(beforeLevel, await game.storage(), 'after a reload during a level');
+
+  // The count read back goes on.
+  await game.enterLevel();
+  const second = await game.playLevelByTouch();
+  await until('two perfect levels saved', async () => (await game.storage())[PERFECT] === '2', 5000)
+    .catch(async () => {
+      throw new Error(`perfect levels: ${(await game.storage())[PERFECT]} (${second.drags} drags)`);
+    });
   noErrors(game);
-});
+}, { slow: true });
+
+function assertKept(before, after, when) {
+  for (const [k, v] of Object.entries(before)) {
+    assert(after[k] === v, `${when} ${k} is ${after[k]}, was ${v}`);
+  }
+}
 
 check('plays offline after one visit', async ({ newGame }) => {
   const game = await newGame();
@@ -341,9 +368,7 @@ check('plays offline after one visit', async ({ newGame }) => {
   game.errors.length = 0;
   await game.page.goto(game.page.url().replace(/\?.*$/, '') + '?autoplay=1', { waitUntil: 'load' });
   await game.waitState(STATE_PLAYING, 60000);
-  await sleep(1000);
-  const share = sandShare(await game.screenshot());
-  assert(share > 0.5, `offline: only ${(share * 100).toFixed(0)} % of the bottom rows are sand`);
+  await game.waitForSand(10000);
   noErrors(game);
 });
 
@@ -411,10 +436,11 @@ const throwingStorage = () => {
 };
 for (const [label, script] of [['no localStorage', blockedStorage], ['localStorage throws', throwingStorage]]) {
   check(`${label}: says progress is not saved, still plays`, async ({ newGame }) => {
-    const game = await newGame('autoplay=1', { initScript: script });
-    await game.waitState(STATE_PLAYING, 60000);
-    const shown = await until('the "not saved" message', async () => (await game.messages()).find((m) => /sav/i.test(m)), 10000);
-    assert(shown, 'no message');
+    // The player's own game: the pilot would play on a throwaway store.
+    const game = await newGame('', { initScript: script });
+    await game.tapToStart();
+    await until('the "not saved" message', async () => (await game.messages()).find((m) => /saved/i.test(m)), 10000);
+    await game.enterLevel();
     await sleep(1500);
     assert((await game.state()) === STATE_PLAYING, 'the level stopped');
     noErrors(game);
@@ -465,9 +491,9 @@ for (const [label, script] of [['no audio context', noAudio], ['audio blocked', 
 
 // ---- Running them ----------------------------------------------------------------------------
 
-// Checks run side by side in their own contexts, each with its own server; on a small machine
-// one at a time, so that software rendering keeps up with the game.
-const jobs = Number(option('--jobs', 'MIRVANE_BROWSER_JOBS')) || (os.cpus().length >= 8 ? 3 : 1);
+// Checks run side by side in their own contexts, each with its own server. The game waits for
+// the browser's frames far more than it draws, so even two cores keep up with four pages.
+const jobs = Number(option('--jobs', 'MIRVANE_BROWSER_JOBS')) || 4;
 const profileRoot = fs.mkdtempSync(path.join(os.tmpdir(), 'mirvane-browser-'));
 const browser = await launch(browserPath);
 console.log(`site ${siteDir}; Chromium ${browser.version()}; ${jobs} at a time`);
@@ -512,7 +538,8 @@ async function runCheck({ name, fn }) {
   }
 }
 
-const chosen = checks.filter(({ name }) => !only.length || only.some((o) => name.includes(o)));
+const chosen = checks.filter(({ name }) => !only.length || only.some((o) => name.includes(o)))
+  .sort((a, b) => b.slow - a.slow);
 const queue = [...chosen];
 let passed = 0, failed = 0;
 await Promise.all(Array.from({ length: jobs }, async () => {

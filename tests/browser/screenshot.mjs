@@ -10,7 +10,7 @@ const argv = process.argv.slice(2);
 const arg = (name, def) => (argv.includes(name) ? argv[argv.indexOf(name) + 1] : def);
 const site = arg('--site', 'build/web/site');
 const out = path.resolve(arg('--out', 'docs/web_phone.png'));
-const seconds = Number(arg('--after', '6'));
+const seconds = Number(arg('--after', '8'));
 
 const server = await serve(site);
 const browser = await launch();
