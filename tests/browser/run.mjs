@@ -134,18 +134,16 @@ class Game {
     return this.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
   }
 
-  // A sideways drag across the lower middle of the screen, one step per frame whatever the
-  // frame rate, as a finger moves across frames.
+  // A sideways drag across the lower middle of the screen as a quick finger makes it: down,
+  // across, up, each in a frame of its own whatever the frame rate.
   async drag(direction) {
     const { width, height } = PHONE.viewport;
     const y = height * 0.62;
     const from = width / 2 - direction * width * 0.2;
     const to = width / 2 + direction * width * 0.2;
     await this.touch('touchStart', from, y);
-    for (let i = 1; i <= 4; ++i) {
-      await this.frame();
-      await this.touch('touchMove', from + ((to - from) * i) / 4, y);
-    }
+    await this.frame();
+    await this.touch('touchMove', to, y);
     await this.frame();
     await this.touch('touchEnd', to, y);
   }
@@ -299,7 +297,8 @@ check('autoplay prints the same JSON lines as the native program', async ({ newG
     { encoding: 'utf8', timeout: 60000 })
     .split('\n').filter((l) => l.startsWith('{'));
   assert(native.length === 3, `the native program printed ${native.length} lines`);
-  const game = await newGame('autoplay=3&seed=1&json=1');
+  // The results do not depend on the picture: a cheap one, and frames as fast as they come.
+  const game = await newGame('autoplay=3&seed=1&json=1', { deviceScaleFactor: 1, uncapped: true });
   await until('three JSON lines', () => game.jsonLines().length >= 3, 300000, 250);
   await sleep(500);
   const web = game.jsonLines();
@@ -491,11 +490,13 @@ for (const [label, script] of [['no audio context', noAudio], ['audio blocked', 
 
 // ---- Running them ----------------------------------------------------------------------------
 
-// Checks run side by side in their own contexts, each with its own server. The game waits for
-// the browser's frames far more than it draws, so even two cores keep up with four pages.
-const jobs = Number(option('--jobs', 'MIRVANE_BROWSER_JOBS')) || 4;
+// Checks run side by side in their own contexts, each with its own server. Software WebGL on a
+// phone's pixels is heavy: with few cores one page at a time, or the frame rate drops so far
+// that a finger's drags come late.
+const jobs = Number(option('--jobs', 'MIRVANE_BROWSER_JOBS')) || (os.cpus().length >= 8 ? 4 : 1);
 const profileRoot = fs.mkdtempSync(path.join(os.tmpdir(), 'mirvane-browser-'));
 const browser = await launch(browserPath);
+let uncappedBrowser = null;
 console.log(`site ${siteDir}; Chromium ${browser.version()}; ${jobs} at a time`);
 
 async function runCheck({ name, fn }) {
@@ -503,8 +504,9 @@ async function runCheck({ name, fn }) {
   const contexts = [];
   const games = [];
   const newGame = async (query = '', extra = {}) => {
-    const { initScript, base, ...options } = extra;
-    const context = await browser.newContext({ ...PHONE, ...options });
+    const { initScript, base, uncapped, ...options } = extra;
+    if (uncapped && !uncappedBrowser) uncappedBrowser = await launch(browserPath, { uncapped: true });
+    const context = await (uncapped ? uncappedBrowser : browser).newContext({ ...PHONE, ...options });
     contexts.push(context);
     if (initScript) await context.addInitScript(initScript);
     const game = await Game.open(context, base || server.url, query);
@@ -549,6 +551,7 @@ await Promise.all(Array.from({ length: jobs }, async () => {
   }
 }));
 await browser.close();
+if (uncappedBrowser) await uncappedBrowser.close();
 const skipped = checks.length - chosen.length;
 console.log(`browser: ${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ''}`);
 process.exit(failed ? 1 : 0);
