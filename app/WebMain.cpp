@@ -6,6 +6,8 @@
 //   --seed S       seed of the game's random numbers (default: from the clock)
 //   --miss P       the pilot steers wrong at a digit gate with probability P
 //   --json         one JSON line per finished level on the console, as the desktop prints it
+//   --realtime     the pilot's levels at one step per frame the browser draws, for measuring;
+//                  otherwise they run as fast as the page can step them
 #include <emscripten.h>
 
 #include <algorithm>
@@ -39,14 +41,17 @@ using namespace mv;
 // A long frame (the tab in the background, the phone busy) must not throw the run far ahead.
 constexpr float kMaxFrameTime = 0.1f;
 // The pilot's levels play on fixed steps, as the headless runner plays them, so that a seed
-// gives the same levels everywhere.
+// gives the same levels everywhere; as many as fit in this much of each frame, so that a
+// slow page does not make a test wait.
 constexpr float kPilotStep = 1.0f / 61.0f;
+constexpr double kPilotBudget = 0.012;
 
 struct Options {
     std::optional<int> autoplay;
     std::optional<std::uint64_t> seed;
     float miss = 0.0f;
     bool json = false;
+    bool realtime = false;
 };
 
 template <class T>
@@ -66,8 +71,8 @@ Options Parse(int argc, char** argv) {
         const std::string_view a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : "";
         bool ok = true;
-        if (a == "--json") {
-            o.json = true;
+        if (a == "--json" || a == "--realtime") {
+            (a == "--json" ? o.json : o.realtime) = true;
             continue;
         } else if (a == "--autoplay") {
             int n = 0;
@@ -150,7 +155,8 @@ public:
         if (o.autoplay) {
             PilotOptions po;
             po.missProbability = o.miss;
-            po.seed = desc.seed;
+            // The pilot's own dice, apart from the game's, as the desktop throws them.
+            po.seed = desc.seed ^ 0x9E3779B97F4A7C15ull;
             pilot_ = std::make_unique<Pilot>(*engine_, *main_, po);
             autoplay_ = std::make_unique<Autoplay>(*main_, *pilot_, *o.autoplay);
             autoplay_->onLevel = [json = o.json](const LevelResult& r) {
@@ -172,24 +178,31 @@ public:
         if (!autoplay_ && fps > 0 && real < 0.9f / static_cast<float>(fps))
             return;
         last_ = now;
-        const float dt = autoplay_ ? kPilotStep : std::clamp(real, 0.0f, kMaxFrameTime);
-        if (autoplay_) {
-            if (autoplay_->done()) {
-                emscripten_cancel_main_loop();
-                std::printf("mirvane: the pilot has played its levels\n");
-                return;
-            }
-            autoplay_->Act();
-        }
-        if (pilot_)
-            pilot_->Act();
         page_.UpdateSize();
-        engine_->Frame(dt, autoplay_ ? dt : real);
-        audio_.Update();
+        if (autoplay_) {
+            // Steps of the pilot's levels until the frame's budget is spent, then one picture.
+            do {
+                if (autoplay_->done()) {
+                    emscripten_cancel_main_loop();
+                    std::printf("mirvane: the pilot has played its levels\n");
+                    return;
+                }
+                autoplay_->Act();
+                pilot_->Act();
+                engine_->Frame(kPilotStep, kPilotStep);
+                audio_.Update();
+            } while (!options_.realtime && WebPage::Now() - now < kPilotBudget);
+        } else {
+            const float dt = std::clamp(real, 0.0f, kMaxFrameTime);
+            engine_->Frame(dt, real);
+            audio_.Update();
+        }
         renderer_->Draw(page_.width(), page_.height());
+        ++frames_;
     }
 
     const Main* main() const { return main_; }
+    int frames() const { return frames_; }
 
 private:
     Options options_;
@@ -205,6 +218,7 @@ private:
     std::unique_ptr<Pilot> pilot_;
     std::unique_ptr<Autoplay> autoplay_;
     double last_ = 0.0;
+    int frames_ = 0;  // drawn so far
 };
 
 WebGame* g_game = nullptr;  // the page's one game, for the browser's callbacks
@@ -236,6 +250,11 @@ EMSCRIPTEN_KEEPALIVE int mirvane_test_next_lane() {
 // The lane the runner is in or moving to.
 EMSCRIPTEN_KEEPALIVE int mirvane_test_lane() {
     return g_game && g_game->main() ? g_game->main()->sPlayer->stateMove : 0;
+}
+
+// Frames drawn since the game started: the first one tells when the page first showed it.
+EMSCRIPTEN_KEEPALIVE int mirvane_test_frames() {
+    return g_game ? g_game->frames() : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE int mirvane_test_interface_language() {
