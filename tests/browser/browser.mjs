@@ -10,14 +10,11 @@ export const PHONE = {
   locale: 'en-US',
 };
 
-// With `uncapped`, frames come as fast as they can be drawn rather than 60 a second: the
-// pilot plays one fixed step per frame, so its levels go by faster.
-export function launch(executablePath = process.env.CHROMIUM || '/usr/bin/chromium', { uncapped = false } = {}) {
+export function launch(executablePath = process.env.CHROMIUM || '/usr/bin/chromium') {
   const args = [
     '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
   ];
-  if (uncapped) args.push('--disable-frame-rate-limit', '--disable-gpu-vsync');
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   return chromium.launch({ executablePath, headless: true, args });
 }

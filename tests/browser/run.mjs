@@ -297,9 +297,8 @@ check('autoplay prints the same JSON lines as the native program', async ({ newG
     { encoding: 'utf8', timeout: 60000 })
     .split('\n').filter((l) => l.startsWith('{'));
   assert(native.length === 3, `the native program printed ${native.length} lines`);
-  // The results do not depend on the picture: a cheap one, and frames as fast as they come.
-  const game = await newGame('autoplay=3&seed=1&json=1', { deviceScaleFactor: 1, uncapped: true });
-  await until('three JSON lines', () => game.jsonLines().length >= 3, 300000, 250);
+  const game = await newGame('autoplay=3&seed=1&json=1');
+  await until('three JSON lines', () => game.jsonLines().length >= 3, 120000, 250);
   await sleep(500);
   const web = game.jsonLines();
   assert(JSON.stringify(web) === JSON.stringify(native),
@@ -328,15 +327,16 @@ check('levels steered by touch, progress kept over reloads', async ({ newGame })
   await sleep(1000);
   assertKept(saved, await game.storage(), 'after a reload');
 
-  // A reload in the middle of a level loses nothing saved before it.
+  // A reload in the middle of a level loses nothing saved before it. The level saves as it
+  // goes (counts that only grow), so a count may be further on than it was just before.
   await game.enterLevel();
-  const beforeLevel = await game.storage();
-  await sleep(1500);
+  await sleep(3000);
   assert((await game.state()) === STATE_PLAYING, 'the second level is not under way');
+  const beforeReload = await game.storage();
   await game.reload();
   await game.tapToStart();
   await sleep(1000);
-  assertKept(beforeLevel, await game.storage(), 'after a reload during a level');
+  assertKept(beforeReload, await game.storage(), 'after a reload during a level', { orMore: true });
 
   // The count read back goes on.
   await game.enterLevel();
@@ -348,9 +348,10 @@ check('levels steered by touch, progress kept over reloads', async ({ newGame })
   noErrors(game);
 }, { slow: true });
 
-function assertKept(before, after, when) {
+function assertKept(before, after, when, { orMore = false } = {}) {
   for (const [k, v] of Object.entries(before)) {
-    assert(after[k] === v, `${when} ${k} is ${after[k]}, was ${v}`);
+    const kept = after[k] === v || (orMore && after[k] !== undefined && Number(after[k]) >= Number(v));
+    assert(kept, `${when} ${k} is ${after[k]}, was ${v}`);
   }
 }
 
@@ -365,8 +366,9 @@ check('plays offline after one visit', async ({ newGame }) => {
   }), 60000);
   await game.context.setOffline(true);
   game.errors.length = 0;
-  await game.page.goto(game.page.url().replace(/\?.*$/, '') + '?autoplay=1', { waitUntil: 'load' });
-  await game.waitState(STATE_PLAYING, 60000);
+  game.logs.length = 0;
+  await game.page.goto(game.page.url().replace(/\?.*$/, '') + '?autoplay=1&json=1', { waitUntil: 'load' });
+  await until('a level played offline', () => game.jsonLines().length === 1, 60000);
   await game.waitForSand(10000);
   noErrors(game);
 });
@@ -496,7 +498,6 @@ for (const [label, script] of [['no audio context', noAudio], ['audio blocked', 
 const jobs = Number(option('--jobs', 'MIRVANE_BROWSER_JOBS')) || (os.cpus().length >= 8 ? 4 : 1);
 const profileRoot = fs.mkdtempSync(path.join(os.tmpdir(), 'mirvane-browser-'));
 const browser = await launch(browserPath);
-let uncappedBrowser = null;
 console.log(`site ${siteDir}; Chromium ${browser.version()}; ${jobs} at a time`);
 
 async function runCheck({ name, fn }) {
@@ -504,9 +505,8 @@ async function runCheck({ name, fn }) {
   const contexts = [];
   const games = [];
   const newGame = async (query = '', extra = {}) => {
-    const { initScript, base, uncapped, ...options } = extra;
-    if (uncapped && !uncappedBrowser) uncappedBrowser = await launch(browserPath, { uncapped: true });
-    const context = await (uncapped ? uncappedBrowser : browser).newContext({ ...PHONE, ...options });
+    const { initScript, base, ...options } = extra;
+    const context = await browser.newContext({ ...PHONE, ...options });
     contexts.push(context);
     if (initScript) await context.addInitScript(initScript);
     const game = await Game.open(context, base || server.url, query);
@@ -551,7 +551,6 @@ await Promise.all(Array.from({ length: jobs }, async () => {
   }
 }));
 await browser.close();
-if (uncappedBrowser) await uncappedBrowser.close();
 const skipped = checks.length - chosen.length;
 console.log(`browser: ${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ''}`);
 process.exit(failed ? 1 : 0);

@@ -17,7 +17,7 @@ const browser = await launch();
 try {
   const context = await browser.newContext({ ...PHONE, deviceScaleFactor: 1.5 });
   const page = await context.newPage();
-  await page.goto(`${server.url}/index.html?autoplay=1&seed=3`, { waitUntil: 'load' });
+  await page.goto(`${server.url}/index.html?autoplay=1&seed=3&realtime=1`, { waitUntil: 'load' });
   await page.waitForFunction(() => window.Module && window.Module._mirvane_test_state &&
     window.Module._mirvane_test_state() === 100, null, { timeout: 60000, polling: 100 });
   await page.waitForTimeout(seconds * 1000);
