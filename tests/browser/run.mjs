@@ -430,12 +430,11 @@ const blockedStorage = () => {
   const deny = () => { throw new DOMException('The operation is insecure.', 'SecurityError'); };
   Object.defineProperty(window, 'localStorage', { get: deny, configurable: true });
 };
-const throwingStorage = () => {
-  for (const name of ['setItem', 'getItem', 'removeItem', 'key', 'clear']) {
-    Storage.prototype[name] = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
-  }
+// A full store, or a private window that reads but never writes.
+const fullStorage = () => {
+  Storage.prototype.setItem = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
 };
-for (const [label, script] of [['no localStorage', blockedStorage], ['localStorage throws', throwingStorage]]) {
+for (const [label, script] of [['no localStorage', blockedStorage], ['localStorage writes throw', fullStorage]]) {
   check(`${label}: says progress is not saved, still plays`, async ({ newGame }) => {
     // The player's own game: the pilot would play on a throwaway store.
     const game = await newGame('', { initScript: script });
@@ -493,9 +492,10 @@ for (const [label, script] of [['no audio context', noAudio], ['audio blocked', 
 // ---- Running them ----------------------------------------------------------------------------
 
 // Checks run side by side in their own contexts, each with its own server. Software WebGL on a
-// phone's pixels is heavy: with few cores one page at a time, or the frame rate drops so far
-// that a finger's drags come late.
-const jobs = Number(option('--jobs', 'MIRVANE_BROWSER_JOBS')) || (os.cpus().length >= 8 ? 4 : 1);
+// phone's pixels is heavy: two pages on two cores still play a level by touch, more would drop
+// the frame rate further.
+const cores = os.availableParallelism ? os.availableParallelism() : os.cpus().length;
+const jobs = Number(option('--jobs', 'MIRVANE_BROWSER_JOBS')) || Math.min(4, Math.max(2, Math.floor(cores / 2)));
 const profileRoot = fs.mkdtempSync(path.join(os.tmpdir(), 'mirvane-browser-'));
 const browser = await launch(browserPath);
 console.log(`site ${siteDir}; Chromium ${browser.version()}; ${jobs} at a time`);
