@@ -2,9 +2,10 @@
 // Shapes are signed distance functions in pixels, so every edge is antialiased by its
 // distance to the pixel centre. Icons meant to be tinted are pure white.
 //
-//   make_pictures OUT_DIR [FONT.ttf]
+//   make_pictures OUT_DIR [FONT.ttf] [ICON_DIR]
 //
-// The output is committed under assets/pictures; run this again after changing a picture.
+// The output is committed under assets/pictures, and the web app's icons under web/icons
+// (ICON_DIR); run this again after changing a picture.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -352,6 +353,54 @@ Canvas Background(int w, int h, float radius) {
     return c;
 }
 
+// The web app's icon: the game's sky over its sand, the dashed lane line running to the
+// horizon, and a digit gate standing on the track. `size` pixels square; a maskable icon
+// fills the square and keeps its drawing inside the middle circle a launcher may cut out,
+// the plain one has rounded corners.
+Canvas AppIcon(int size, bool maskable, const stbtt_fontinfo* font) {
+    Canvas c(size, size);
+    const float s = size / 512.0f;
+    const float half = size * 0.5f;
+    const Shape tile = maskable ? Shape([](V2) { return -1e9f; })
+                                : RoundBox({half, half}, {half, half}, 112.0f * s);
+    const float horizon = 232.0f * s;
+    const auto Clip = [&](Shape a) { return [=](V2 p) { return std::max(a(p), tile(p)); }; };
+    c.Fill(Clip([](V2) { return -1e9f; }), Hex(0xB3D6F2));
+    c.Fill(Clip([=](V2 p) { return horizon - p.y; }), Hex(0xF7E9C2));
+    // The track: a band narrowing to the horizon, then dashes down its middle.
+    c.Fill(Clip(Polygon({{half - 30.0f * s, horizon},
+                         {half + 30.0f * s, horizon},
+                         {half + 250.0f * s, 512.0f * s},
+                         {half - 250.0f * s, 512.0f * s}})),
+           Hex(0xEFD9A4));
+    for (int i = 0; i < 4; ++i) {
+        const float t0 = 0.08f + 0.25f * i, t1 = t0 + 0.12f + 0.02f * i;
+        const float y0 = horizon + (512.0f * s - horizon) * t0 * t0;
+        const float y1 = horizon + (512.0f * s - horizon) * t1 * t1;
+        c.Fill(Clip(Polygon({{half - (2.0f + 10.0f * t0) * s, y0},
+                             {half + (2.0f + 10.0f * t0) * s, y0},
+                             {half + (2.0f + 10.0f * t1) * s, y1},
+                             {half - (2.0f + 10.0f * t1) * s, y1}})),
+               Hex(0x333333));
+    }
+    // The gate: two posts and a board with the digit, in the game's orange.
+    const float scale = maskable ? 0.78f : 1.0f;
+    const auto P = [&](float x, float y) {
+        return V2{half + (x - 256.0f) * s * scale, half + (y - 256.0f) * s * scale};
+    };
+    const Rgba orange = Hex(0xE26A00), dark = Hex(0xA34C00);
+    c.Fill(Segment(P(148, 250), P(148, 412), 22.0f * s * scale), dark);
+    c.Fill(Segment(P(364, 250), P(364, 412), 22.0f * s * scale), dark);
+    c.Fill(RoundBox(P(256, 228), V2{138.0f, 118.0f} * (s * scale), 34.0f * s * scale), dark);
+    c.Fill(RoundBox(P(256, 220), V2{134.0f, 112.0f} * (s * scale), 32.0f * s * scale), orange);
+    if (font) {
+        c.Text(*font, "7", P(256, 222), 200.0f * s * scale, kWhite);
+    } else {
+        c.Fill(Circle(P(256, 220), 50.0f * s * scale), kWhite);
+    }
+    return c;
+}
+
 std::vector<unsigned char> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -361,7 +410,7 @@ std::vector<unsigned char> ReadFile(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: make_pictures OUT_DIR [FONT.ttf]\n");
+        std::fprintf(stderr, "usage: make_pictures OUT_DIR [FONT.ttf] [ICON_DIR]\n");
         return 2;
     }
     const std::string out = argv[1];
@@ -399,6 +448,25 @@ int main(int argc, char** argv) {
         if (!p.picture.Save(path)) {
             std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
             return 1;
+        }
+    }
+    if (argc > 3) {
+        const std::string icons = argv[3];
+        const stbtt_fontinfo* f = haveFont ? &font : nullptr;
+        const struct {
+            const char* name;
+            Canvas picture;
+        } appIcons[] = {
+            {"icon-192", AppIcon(192, false, f)},
+            {"icon-512", AppIcon(512, false, f)},
+            {"icon-maskable-512", AppIcon(512, true, f)},
+        };
+        for (const auto& p : appIcons) {
+            const std::string path = icons + "/" + p.name + ".png";
+            if (!p.picture.Save(path)) {
+                std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
+                return 1;
+            }
         }
     }
     return 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Mirvane needs to build, test and make its assets.
 # Safe to run again: it only asks apt for what is missing. With --dev it adds what only the
-# test command needs (clang for the fuzz targets).
+# test command needs (clang for the fuzz targets); with --web the WebAssembly compiler, and
+# with --web-test also the browser and node for tests/browser (flags may be combined).
 set -euo pipefail
 
 packages=(
@@ -12,9 +13,22 @@ packages=(
   xvfb xauth libgl1-mesa-dri libegl-mesa0
   fonts-dejavu-core espeak-ng sox vorbis-tools
 )
-if [[ ${1:-} == --dev ]]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+for flag in "$@"; do
+  case $flag in
+    --dev) packages+=(clang libclang-rt-14-dev) ;;
+    --web) packages+=(emscripten) ;;
+    --web-test)
+      packages+=(emscripten chromium)
+      # node and npm may come from elsewhere than Debian: only ask for what is not there.
+      command -v node >/dev/null || packages+=(nodejs)
+      command -v npm >/dev/null || packages+=(npm)
+      ;;
+    *)
+      echo "usage: tools/setup.sh [--dev] [--web] [--web-test]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the suite of the default build, the same suite built
 # with the address and undefined-behaviour sanitizers (preset "debug"), then a few seconds of
-# each fuzz target (tools/fuzz.sh --smoke).
+# each fuzz target (tools/fuzz.sh --smoke), then the web build played in headless Chromium
+# (tools/web.sh --test).
 #   tools/test.sh --quick   only the default build's suite
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,4 +40,5 @@ phase "default build and suite" suite default
 if ((!quick)); then
   phase "sanitizer build and suite" suite debug
   phase "fuzz smoke" tools/fuzz.sh --smoke
+  phase "browser" tools/web.sh --test
 fi

@@ -1,0 +1,556 @@
+// Plays the web build in headless Chromium on a phone-sized touch screen.
+//
+//   node run.mjs --site build/web/site --native build/default/mirvane [--only NAME,...]
+//
+// (or MIRVANE_SITE / MIRVANE_NATIVE in the environment). Serves the site on 127.0.0.1, runs
+// each check in its own browser context, and ends with "N passed, N failed".
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { launch, PHONE } from './browser.mjs';
+import { decodePng } from './png.mjs';
+import { serve } from './server.mjs';
+
+const argv = process.argv.slice(2);
+function option(name, env) {
+  const i = argv.indexOf(name);
+  return i >= 0 ? argv[i + 1] : process.env[env];
+}
+const siteDir = option('--site', 'MIRVANE_SITE');
+const nativeBin = option('--native', 'MIRVANE_NATIVE');
+const only = (option('--only', 'MIRVANE_BROWSER_ONLY') || '').split(',').filter(Boolean);
+const browserPath = option('--chromium', 'CHROMIUM');
+if (!siteDir || !fs.existsSync(path.join(siteDir, 'index.html'))) {
+  console.error('run.mjs: --site DIR must name the built site (with index.html)');
+  process.exit(2);
+}
+
+const webSource = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../web');
+const SAND = [0xf7, 0xe9, 0xc2];
+const STATE_MENUS = 90;
+const STATE_PLAYING = 100;
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function until(what, fn, timeoutMs, stepMs = 100) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(stepMs);
+  }
+}
+
+function assert(ok, message) {
+  if (!ok) throw new Error(message);
+}
+
+// ---- One page of the game, with what it printed --------------------------------------------
+
+class Game {
+  constructor(context, page) {
+    this.context = context;
+    this.page = page;
+    this.logs = [];      // console.log lines (Module.print)
+    this.warnings = [];  // console.warn lines (Module.printErr)
+    this.errors = [];    // console errors and uncaught exceptions
+    page.on('console', (m) => {
+      const text = m.text();
+      if (m.type() === 'error') this.errors.push(text);
+      else if (m.type() === 'warning') this.warnings.push(text);
+      else if (m.type() === 'log') this.logs.push(text);
+    });
+    page.on('pageerror', (e) => this.errors.push(String(e && e.stack ? e.stack : e)));
+  }
+
+  static async open(context, base, query = '') {
+    const page = await context.newPage();
+    const game = new Game(context, page);
+    game.cdp = await context.newCDPSession(page);
+    await game.goto(base, query);
+    return game;
+  }
+
+  async goto(base, query = '') {
+    await this.page.goto(`${base}/index.html${query ? '?' + query : ''}`, { waitUntil: 'load' });
+  }
+
+  async reload() {
+    this.logs.length = 0;
+    await this.page.reload({ waitUntil: 'load' });
+  }
+
+  jsonLines() {
+    return this.logs.filter((l) => l.startsWith('{'));
+  }
+
+  async hook(name) {
+    return this.page.evaluate((n) => {
+      // The exports work once the runtime is up.
+      const M = window.Module;
+      return M && M.calledRun && typeof M[n] === 'function' ? M[n]() : null;
+    }, name);
+  }
+
+  state() {
+    return this.hook('_mirvane_test_state');
+  }
+
+  async waitState(want, timeoutMs) {
+    const ok = (s) => (typeof want === 'function' ? want(s) : s === want);
+    return until(`game state ${want}`, async () => ok(await this.state()), timeoutMs);
+  }
+
+  // The start overlay shows once the program is loaded.
+  async waitReady(timeoutMs = 60000) {
+    await this.page.waitForSelector('#start:not(.hidden)', { timeout: timeoutMs });
+  }
+
+  async touch(type, x, y) {
+    await this.cdp.send('Input.dispatchTouchEvent', {
+      type,
+      touchPoints: type === 'touchEnd' ? [] : [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }],
+    });
+  }
+
+  async tap(x, y) {
+    await this.touch('touchStart', x, y);
+    await sleep(60);
+    await this.touch('touchEnd', x, y);
+  }
+
+
+  async tapToStart() {
+    await this.waitReady();
+    const { width, height } = PHONE.viewport;
+    await this.tap(width / 2, height / 2);
+    await this.waitState((s) => s !== null && s >= STATE_MENUS, 30000);
+  }
+
+  // Resolves after the page has drawn a frame: the game has seen what came before.
+  frame() {
+    return this.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
+  }
+
+  // A sideways drag across the lower middle of the screen as a quick finger makes it: down,
+  // across, up, each in a frame of its own whatever the frame rate.
+  async drag(direction) {
+    const { width, height } = PHONE.viewport;
+    const y = height * 0.62;
+    const from = width / 2 - direction * width * 0.2;
+    const to = width / 2 + direction * width * 0.2;
+    await this.touch('touchStart', from, y);
+    await this.frame();
+    await this.touch('touchMove', to, y);
+    await this.frame();
+    await this.touch('touchEnd', to, y);
+  }
+
+  // From any menu screen into a level: Escape leads to the main screen, the first stop there
+  // is Play; on the play screen the focus wraps from the first stop back to Start.
+  async enterLevel() {
+    for (let attempt = 0; attempt < 5; ++attempt) {
+      await sleep(400);
+      if ((await this.state()) === STATE_PLAYING) return;
+      const k = this.page.keyboard;
+      await k.press('Escape');
+      await sleep(300);
+      await k.press('ArrowDown');
+      await sleep(150);
+      await k.press('Enter');
+      await sleep(500);
+      await k.press('ArrowUp');
+      await sleep(150);
+      await k.press('ArrowUp');
+      await sleep(150);
+      await k.press('Enter');
+      try {
+        await this.waitState(STATE_PLAYING, 4000);
+        return;
+      } catch {
+        // The intro or a screen change was still under way: try again from the top.
+      }
+    }
+    throw new Error('could not start a level from the menus');
+  }
+
+  // Steers a whole level by touch: whenever the next digit gate asks for another lane, a drag
+  // goes there. Every lane change comes from a drag; the game judges the level.
+  async playLevelByTouch(timeoutMs = 180000) {
+    let drags = 0;
+    let lane = await this.hook('_mirvane_test_lane');
+    let draggedAt = -Infinity;
+    const end = Date.now() + timeoutMs;
+    while ((await this.state()) === STATE_PLAYING) {
+      assert(Date.now() < end, 'the level did not end in time');
+      const now = await this.hook('_mirvane_test_lane');
+      if (now !== lane) {
+        assert(Date.now() - draggedAt < 1500, `the runner went from lane ${lane} to ${now} with no drag`);
+        lane = now;
+        draggedAt = -Infinity;
+      }
+      const want = await this.hook('_mirvane_test_next_lane');
+      // One drag per change; another only if the first was not taken.
+      if (want && want !== lane && Date.now() - draggedAt > 600) {
+        await this.drag(want);
+        ++drags;
+        draggedAt = Date.now();
+      }
+      await sleep(30);
+    }
+    return { drags };
+  }
+
+  async screenshot() {
+    return decodePng(await this.page.screenshot());
+  }
+
+  async waitForSand(timeoutMs) {
+    let share = 0;
+    try {
+      await until('the floor', async () => (share = sandShare(await this.screenshot())) > 0.5, timeoutMs, 500);
+    } catch {
+      throw new Error(`only ${(share * 100).toFixed(0)} % of the bottom rows are sand`);
+    }
+  }
+
+  async messages() {
+    return this.page.$$eval('#messages .message', (boxes) =>
+      boxes.filter((b) => b.offsetWidth > 0 && b.offsetHeight > 0).map((b) => b.innerText.trim()));
+  }
+
+  async storage() {
+    return this.page.evaluate(() => {
+      const out = {};
+      for (let i = 0; i < localStorage.length; ++i) {
+        const k = localStorage.key(i);
+        out[k] = localStorage.getItem(k);
+      }
+      return out;
+    });
+  }
+}
+
+// The share of pixels along rows near the bottom whose colour is the sand's.
+function sandShare(shot) {
+  let sand = 0, all = 0;
+  for (const fy of [0.8, 0.88, 0.95]) {
+    const y = Math.floor(shot.height * fy);
+    for (let x = 0; x < shot.width; x += 4) {
+      const [r, g, b] = shot.pixel(x, y);
+      ++all;
+      if (Math.abs(r - SAND[0]) <= 24 && Math.abs(g - SAND[1]) <= 24 && Math.abs(b - SAND[2]) <= 30) ++sand;
+    }
+  }
+  return sand / all;
+}
+
+function noErrors(game) {
+  assert(game.errors.length === 0, `console errors:\n  ${game.errors.join('\n  ')}`);
+}
+
+// ---- The checks ------------------------------------------------------------------------------
+
+const checks = [];
+// A slow check (whole levels in real time) starts first, so that the others run beside it.
+function check(name, fn, { slow = false } = {}) {
+  checks.push({ name, fn, slow });
+}
+
+check('loads and draws the floor', async ({ newGame }) => {
+  const game = await newGame();
+  await game.tapToStart();
+  // The intro shows first, on black; then the floor comes.
+  await game.waitForSand(30000);
+  const layout = await game.page.evaluate(() => ({
+    scrollW: document.documentElement.scrollWidth,
+    scrollH: document.documentElement.scrollHeight,
+    canvas: document.getElementById('canvas').getBoundingClientRect().toJSON(),
+    touchAction: getComputedStyle(document.getElementById('canvas')).touchAction,
+  }));
+  assert(layout.canvas.width === PHONE.viewport.width && layout.canvas.height === PHONE.viewport.height,
+    `canvas is ${layout.canvas.width} x ${layout.canvas.height}`);
+  assert(layout.scrollW <= PHONE.viewport.width && layout.scrollH <= PHONE.viewport.height, 'the page scrolls');
+  assert(layout.touchAction === 'none', `canvas touch-action is ${layout.touchAction}`);
+  // A double tap does not zoom, a long press opens no menu.
+  const { width, height } = PHONE.viewport;
+  for (let i = 0; i < 2; ++i) {
+    await game.tap(width * 0.3, height * 0.8);
+    await sleep(80);
+  }
+  await sleep(400);
+  const scale = await game.page.evaluate(() => window.visualViewport.scale);
+  assert(scale === 1, `a double tap zoomed the page to ${scale}`);
+  const menuBlocked = await game.page.evaluate(() => {
+    const e = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    return !document.getElementById('canvas').dispatchEvent(e);
+  });
+  assert(menuBlocked, 'the canvas lets the context menu open');
+  noErrors(game);
+});
+
+check('autoplay prints the same JSON lines as the native program', async ({ newGame }) => {
+  assert(nativeBin, 'no --native program given');
+  const native = execFileSync(nativeBin, ['--headless', '--autoplay', '3', '--seed', '1', '--json'],
+    { encoding: 'utf8', timeout: 60000 })
+    .split('\n').filter((l) => l.startsWith('{'));
+  assert(native.length === 3, `the native program printed ${native.length} lines`);
+  const game = await newGame('autoplay=3&seed=1&json=1');
+  await until('three JSON lines', () => game.jsonLines().length >= 3, 120000, 250);
+  await sleep(500);
+  const web = game.jsonLines();
+  assert(JSON.stringify(web) === JSON.stringify(native),
+    `web printed\n  ${web.join('\n  ')}\nnative printed\n  ${native.join('\n  ')}`);
+  noErrors(game);
+}, { slow: true });
+
+// One context for a player's day: a level by touch, a reload, a reload during a level, and a
+// second level that counts on from what was saved. The store keeps the number of perfect
+// levels (every frame right): that is what the levels are judged by here.
+const PERFECT = 'mirvane.0_stars';
+
+check('levels steered by touch, progress kept over reloads', async ({ newGame }) => {
+  const game = await newGame();
+  await game.tapToStart();
+  await game.enterLevel();
+  const first = await game.playLevelByTouch();
+  assert(first.drags > 0, 'the level needed no drag');
+  await until('one perfect level saved', async () => (await game.storage())[PERFECT] === '1', 5000)
+    .catch(() => { throw new Error(`the level was not perfect (${first.drags} drags)`); });
+  const saved = await game.storage();
+
+  // Progress survives a reload.
+  await game.reload();
+  await game.tapToStart();
+  await sleep(1000);
+  assertKept(saved, await game.storage(), 'after a reload');
+
+  // A reload in the middle of a level loses nothing saved before it. The level saves as it
+  // goes (counts that only grow), so a count may be further on than it was just before.
+  await game.enterLevel();
+  await sleep(3000);
+  assert((await game.state()) === STATE_PLAYING, 'the second level is not under way');
+  const beforeReload = await game.storage();
+  await game.reload();
+  await game.tapToStart();
+  await sleep(1000);
+  assertKept(beforeReload, await game.storage(), 'after a reload during a level', { orMore: true });
+
+  // The count read back goes on.
+  await game.enterLevel();
+  const second = await game.playLevelByTouch();
+  await until('two perfect levels saved', async () => (await game.storage())[PERFECT] === '2', 5000)
+    .catch(async () => {
+      throw new Error(`perfect levels: ${(await game.storage())[PERFECT]} (${second.drags} drags)`);
+    });
+  noErrors(game);
+}, { slow: true });
+
+function assertKept(before, after, when, { orMore = false } = {}) {
+  for (const [k, v] of Object.entries(before)) {
+    const kept = after[k] === v || (orMore && after[k] !== undefined && Number(after[k]) >= Number(v));
+    assert(kept, `${when} ${k} is ${after[k]}, was ${v}`);
+  }
+}
+
+check('plays offline after one visit', async ({ newGame }) => {
+  const game = await newGame();
+  await game.waitReady();
+  await game.page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+  // The worker has cached every file once it is active.
+  await until('an active service worker', () => game.page.evaluate(async () => {
+    const r = await navigator.serviceWorker.getRegistration();
+    return !!(r && r.active && r.active.state === 'activated');
+  }), 60000);
+  await game.context.setOffline(true);
+  game.errors.length = 0;
+  game.logs.length = 0;
+  await game.page.goto(game.page.url().replace(/\?.*$/, '') + '?autoplay=1&json=1', { waitUntil: 'load' });
+  await until('a level played offline', () => game.jsonLines().length === 1, 60000);
+  await game.waitForSand(10000);
+  noErrors(game);
+});
+
+// A new build served to a browser that has the old one: the next visit fetches the new
+// version, the one after plays it, and only the new copy stays cached.
+check('a new build replaces the cached copy', async ({ newGame }) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirvane-site-'));
+  const site = await serve(dir);
+  try {
+    fs.cpSync(siteDir, dir, { recursive: true });
+    fs.rmSync(path.join(dir, '.web'), { recursive: true, force: true });
+    const game = await newGame('', { base: site.url });
+    const activeVersion = () => game.page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      if (!r || !r.active || r.active.state !== 'activated') return null;
+      const keys = await caches.keys();
+      return keys.length === 1 ? keys[0] : keys.join(' ');
+    });
+    const first = await until('the first version cached', activeVersion, 60000);
+    // A rebuild that changes one file.
+    const web = path.join(dir, '.web');
+    fs.cpSync(webSource, web, { recursive: true });
+    const page = path.join(web, 'index.html');
+    fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace('<title>Mirvane', '<title>Mirvane rebuilt'));
+    execFileSync('cmake', [`-DSOURCE_DIR=${dir}/.web`, `-DSITE_DIR=${dir}`, '-P', `${dir}/.web/make_site.cmake`]);
+    await game.page.reload({ waitUntil: 'load' });
+    const second = await until('a second version cached', async () => {
+      const v = await activeVersion();
+      return v && v !== first && !v.includes(' ') ? v : null;
+    }, 60000);
+    await game.context.setOffline(true);
+    await game.page.reload({ waitUntil: 'load' });
+    const title = await game.page.title();
+    assert(title === 'Mirvane rebuilt', `the reload after the update shows "${title}"`);
+    assert((await activeVersion()) === second, 'the cache changed again');
+    await game.waitReady();
+    noErrors(game);
+  } finally {
+    await site.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+check('a French browser gets the French interface', async ({ newGame }) => {
+  const game = await newGame('', { locale: 'fr-FR' });
+  await game.waitReady();
+  const overlay = await game.page.textContent('#start-button');
+  assert(/commencer/i.test(overlay), `the start overlay says "${overlay}"`);
+  await game.tapToStart();
+  const FRENCH = 3;
+  await until('the French interface', async () => (await game.hook('_mirvane_test_interface_language')) === FRENCH, 20000);
+  noErrors(game);
+});
+
+// Browsers that refuse what the game would like: it tells the player and plays on, or says
+// clearly why it cannot start.
+const blockedStorage = () => {
+  const deny = () => { throw new DOMException('The operation is insecure.', 'SecurityError'); };
+  Object.defineProperty(window, 'localStorage', { get: deny, configurable: true });
+};
+// A full store, or a private window that reads but never writes.
+const fullStorage = () => {
+  Storage.prototype.setItem = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+};
+for (const [label, script] of [['no localStorage', blockedStorage], ['localStorage writes throw', fullStorage]]) {
+  check(`${label}: says progress is not saved, still plays`, async ({ newGame }) => {
+    // The player's own game: the pilot would play on a throwaway store.
+    const game = await newGame('', { initScript: script });
+    await game.tapToStart();
+    await until('the "not saved" message', async () => (await game.messages()).find((m) => /saved/i.test(m)), 10000);
+    await game.enterLevel();
+    await sleep(1500);
+    assert((await game.state()) === STATE_PLAYING, 'the level stopped');
+    noErrors(game);
+  });
+}
+
+check('no WebGL 2: a message instead of a blank canvas', async ({ newGame, server }) => {
+  const game = await newGame('', {
+    initScript: () => {
+      const real = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
+      };
+    },
+  });
+  await sleep(500);
+  const shown = await game.messages();
+  assert(shown.some((m) => /WebGL 2/.test(m)), `messages: ${JSON.stringify(shown)}`);
+  const canvasShown = await game.page.$eval('#canvas', (c) => c.offsetWidth > 0);
+  assert(!canvasShown, 'the blank canvas still shows');
+  assert(!server.requests.some((r) => r.endsWith('.data')), 'the game data was downloaded anyway');
+  noErrors(game);
+});
+
+const noAudio = () => {
+  const refuse = function () { throw new DOMException('Audio is not allowed.', 'NotAllowedError'); };
+  window.AudioContext = refuse;
+  window.webkitAudioContext = refuse;
+};
+const mutedAudio = () => {
+  // An audio context that never leaves "suspended", as when the browser blocks sound.
+  const Real = window.AudioContext;
+  window.AudioContext = window.webkitAudioContext = class extends Real {
+    constructor(...a) { super(...a); this.suspend(); }
+    resume() { return new Promise(() => {}); }
+  };
+};
+for (const [label, script] of [['no audio context', noAudio], ['audio blocked', mutedAudio]]) {
+  check(`${label}: plays silently`, async ({ newGame }) => {
+    const game = await newGame('', { initScript: script });
+    await game.tapToStart();
+    await game.enterLevel();
+    await sleep(2000);
+    assert((await game.state()) === STATE_PLAYING, 'the level stopped');
+    noErrors(game);
+  });
+}
+
+// ---- Running them ----------------------------------------------------------------------------
+
+// Checks run side by side in their own contexts, each with its own server. Software WebGL on a
+// phone's pixels is heavy: two pages on two cores still play a level by touch, more would drop
+// the frame rate further.
+const cores = os.availableParallelism ? os.availableParallelism() : os.cpus().length;
+const jobs = Number(option('--jobs', 'MIRVANE_BROWSER_JOBS')) || Math.min(4, Math.max(2, Math.floor(cores / 2)));
+const profileRoot = fs.mkdtempSync(path.join(os.tmpdir(), 'mirvane-browser-'));
+const browser = await launch(browserPath);
+console.log(`site ${siteDir}; Chromium ${browser.version()}; ${jobs} at a time`);
+
+async function runCheck({ name, fn }) {
+  const server = await serve(siteDir);
+  const contexts = [];
+  const games = [];
+  const newGame = async (query = '', extra = {}) => {
+    const { initScript, base, ...options } = extra;
+    const context = await browser.newContext({ ...PHONE, ...options });
+    contexts.push(context);
+    if (initScript) await context.addInitScript(initScript);
+    const game = await Game.open(context, base || server.url, query);
+    games.push(game);
+    return game;
+  };
+  const started = Date.now();
+  const took = () => `${((Date.now() - started) / 1000).toFixed(1)} s`;
+  try {
+    await fn({ newGame, server });
+    console.log(`ok    ${name} (${took()})`);
+    return true;
+  } catch (e) {
+    const out = [`FAIL  ${name} (${took()})`, `      ${String(e.message || e).replace(/\n/g, '\n      ')}`];
+    for (const g of games) {
+      const tail = [...g.warnings.slice(-5), ...g.logs.slice(-5)];
+      if (tail.length) out.push(`      last lines:\n        ${tail.join('\n        ')}`);
+      try {
+        const shot = path.join(profileRoot, `${name.replace(/\W+/g, '_')}.png`);
+        await g.page.screenshot({ path: shot });
+        out.push(`      screenshot: ${shot}`);
+      } catch {
+        // The page is gone.
+      }
+    }
+    console.log(out.join('\n'));
+    return false;
+  } finally {
+    for (const c of contexts) await c.close().catch(() => {});
+    await server.close();
+  }
+}
+
+const chosen = checks.filter(({ name }) => !only.length || only.some((o) => name.includes(o)))
+  .sort((a, b) => b.slow - a.slow);
+const queue = [...chosen];
+let passed = 0, failed = 0;
+await Promise.all(Array.from({ length: jobs }, async () => {
+  while (queue.length) {
+    if (await runCheck(queue.shift())) ++passed;
+    else ++failed;
+  }
+}));
+await browser.close();
+const skipped = checks.length - chosen.length;
+console.log(`browser: ${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ''}`);
+process.exit(failed ? 1 : 0);
