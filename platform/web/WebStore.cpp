@@ -94,10 +94,14 @@ void WebStore::Set(std::string_view key, std::int32_t value) {
 bool WebStore::Flush() {
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (!Write(it->first, it->second)) {
-            if (saving_)
+            if (saving_) {
                 std::fprintf(stderr,
                              "mirvane: this browser refuses to store more; progress "
                              "is kept until the page closes and saved when it can be\n");
+                WebPage::ShowMessage(
+                    "This browser refuses to keep more data for this page: progress is not "
+                    "saved for now.");
+            }
             saving_ = false;
             return false;
         }
