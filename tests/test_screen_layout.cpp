@@ -16,32 +16,13 @@
 #include "platform/Resources.h"
 #include "platform/UiLayout.h"
 #include "screens/ScreenPaths.h"
-#include "tests/support/FakeResources.h"
+#include "tests/support/ShippedAssets.h"
 
 namespace mv::test {
 namespace {
 
 constexpr int kInterfaceLanguages[] = {0, 1, 2, 3, 4, 5, 6};
 constexpr int kLearnedLanguages[] = {0, 2, 3, 4, 6};
-
-// The shipped data folder with every address configured (so every link shows) and silent
-// clips (decoding a hundred real ones per language change would only slow the test).
-class ShippedTexts : public FolderResources {
-public:
-    ShippedTexts() : FolderResources(MIRVANE_SOURCE_DIR "/assets") {}
-    std::optional<std::string> LoadBytes(std::string_view path) override {
-        if (path == "config.ini") {
-            return std::string(
-                "site = https://example.org\ncontact = team@example.org\n"
-                "app_mirvane = org.example.mirvane\napp_caspiro = org.example.caspiro\n"
-                "app_tembrel = org.example.tembrel\napp_tembrelmulti = org.example.multi\n");
-        }
-        return FolderResources::LoadBytes(path);
-    }
-    std::shared_ptr<Clip> LoadClip(std::string_view) override {
-        return std::make_shared<Clip>(std::vector<std::int16_t>(100), 1000);
-    }
-};
 
 struct ScreenSize {
     int width, height;
@@ -104,7 +85,8 @@ class ScreenLayout : public ::testing::TestWithParam<ScreenSize> {};
 
 TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
     const ScreenSize size = GetParam();
-    ShippedTexts resources;
+    // Silent clips: decoding a hundred real ones per language change would only slow it.
+    ShippedWithAddresses resources(true);
     MemoryStore store;
     SessionDesc d;
     d.width = size.width;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/UiLayout.h"
+#include "tests/support/ShippedAssets.h"
 #include "tests/test_screens_fixture.h"
 
 namespace mv::test {
@@ -700,24 +701,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "app_tembrel = test.tembrel\napp_tembrelmulti = test.tembrelmulti\n",
                     true, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
-
-namespace {
-
-// The shipped data folder with every outside address set, so that every row shows.
-class ShippedWithAddresses : public FolderResources {
-public:
-    ShippedWithAddresses() : FolderResources(MIRVANE_SOURCE_DIR "/assets") {}
-    std::optional<std::string> LoadBytes(std::string_view path) override {
-        if (path == "config.ini") {
-            return std::string(
-                "site = https://maker.test\ncontact = hello@maker.test\n"
-                "app_mirvane = test.mirvane\n");
-        }
-        return FolderResources::LoadBytes(path);
-    }
-};
-
-}  // namespace
 
 // The about screen in each shipped interface language: the credit line comes from the
 // language's own file, and every row fits across the narrowest window the game opens, as a

@@ -1,0 +1,39 @@
+// The shipped data folder, with every outside address set so that every link and row shows.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Resources.h"
+
+namespace mv::test {
+
+class ShippedWithAddresses : public FolderResources {
+public:
+    // Silent clips stand in for the real ones where decoding a hundred per language change
+    // would only slow a test down.
+    explicit ShippedWithAddresses(bool silentClips = false)
+        : FolderResources(MIRVANE_SOURCE_DIR "/assets"), silentClips_(silentClips) {}
+    std::optional<std::string> LoadBytes(std::string_view path) override {
+        if (path == "config.ini") {
+            return std::string(
+                "site = https://maker.test\ncontact = hello@maker.test\n"
+                "app_mirvane = test.mirvane\napp_caspiro = test.caspiro\n"
+                "app_tembrel = test.tembrel\napp_tembrelmulti = test.tembrelmulti\n");
+        }
+        return FolderResources::LoadBytes(path);
+    }
+    std::shared_ptr<Clip> LoadClip(std::string_view path) override {
+        if (silentClips_)
+            return std::make_shared<Clip>(std::vector<std::int16_t>(100), 1000);
+        return FolderResources::LoadClip(path);
+    }
+
+private:
+    bool silentClips_;
+};
+
+}  // namespace mv::test
