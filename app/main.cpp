@@ -31,8 +31,9 @@ const char* kUsage =
     "  --miss P              the pilot steers wrong at a digit gate with probability P\n"
     "  --seed S              seed of the game's random numbers (default: from the clock)\n"
     "  --screen WxH          window size (default 540x960) or headless screen (1080x1920)\n"
-    "  --data DIR            resources folder (default: assets beside the program, else the\n"
-    "                        source tree's assets)\n"
+    "  --data DIR            data folder; without it: $MIRVANE_DATA, else ../share/mirvane\n"
+    "                        beside the program, else, in a build folder, the source\n"
+    "                        tree's assets\n"
     "  --store FILE          settings store (default:\n"
     "                        $XDG_DATA_HOME/mirvane/settings.sqlite3); when the pilot\n"
     "                        plays (--autoplay, --headless) without --store, it plays on\n"
@@ -41,6 +42,7 @@ const char* kUsage =
     "  --capture-every S     ... every S seconds of game time\n"
     "  --diagnostics         show the frame-rate graph and counter in the window\n"
     "  --json                print one JSON line per finished level\n"
+    "  --version             the program's version\n"
     "  --help                this text\n";
 
 [[noreturn]] void Fail(const std::string& message) {
@@ -78,16 +80,44 @@ std::filesystem::path DefaultStoreFile() {
     return base / "mirvane" / "settings.sqlite3";
 }
 
-// The assets folder next to the program when it is installed with one, else the source tree's.
-std::filesystem::path DefaultDataFolder() {
+bool IsDataFolder(const std::filesystem::path& dir) {
     std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const std::filesystem::path beside = exe.parent_path() / "assets";
-        if (std::filesystem::is_directory(beside / "Languages", ec))
-            return beside;
+    return std::filesystem::is_directory(dir / "Languages", ec);
+}
+
+// The data folder when none is named: MIRVANE_DATA, else the installed one beside the
+// program (<prefix>/bin/mirvane reads <prefix>/share/mirvane), else, for the program in its
+// own build folder only, the source tree's. A folder named by the environment must be
+// readable; the others are tried in turn. An empty result with `error` set when none is.
+std::filesystem::path FindDataFolder(std::string* error) {
+    namespace fs = std::filesystem;
+    if (const char* env = std::getenv("MIRVANE_DATA"); env && *env) {
+        if (IsDataFolder(env))
+            return env;
+        *error = "the data folder " + std::string(env) +
+                 " (from MIRVANE_DATA) cannot be read (it has no Languages)";
+        return {};
     }
-    return std::filesystem::path(MIRVANE_SOURCE_DIR) / "assets";
+    std::string looked = "--data and MIRVANE_DATA are not set";
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path installed =
+            (exe.parent_path() / ".." / "share" / "mirvane").lexically_normal();
+        if (IsDataFolder(installed))
+            return installed;
+        looked += ", not in " + installed.string();
+        if (fs::equivalent(exe.parent_path(), MIRVANE_BUILD_DIR, ec)) {
+            const fs::path source = fs::path(MIRVANE_SOURCE_DIR) / "assets";
+            if (IsDataFolder(source))
+                return source;
+            looked += ", not in " + source.string();
+        }
+    } else {
+        looked += ", the program's own folder is unknown";
+    }
+    *error = "no data folder found (" + looked + "); name one with --data DIR";
+    return {};
 }
 
 }  // namespace
@@ -102,7 +132,7 @@ int main(int argc, char** argv) {
     bool diagnostics = false;
     std::filesystem::path captureDir;
     float captureEvery = 0.0f;
-    std::filesystem::path data = DefaultDataFolder();
+    std::optional<std::filesystem::path> data;
     std::filesystem::path storeFile;
 
     for (int i = 1; i < argc; ++i) {
@@ -114,6 +144,9 @@ int main(int argc, char** argv) {
         };
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::printf("mirvane %s\n", MIRVANE_VERSION);
             return 0;
         } else if (a == "--headless") {
             headless = true;
@@ -140,6 +173,8 @@ int main(int argc, char** argv) {
             screen = std::pair(width, height);
         } else if (a == "--data") {
             data = value();
+            if (data->empty())
+                Fail("--data needs a folder name");
         } else if (a == "--store") {
             storeFile = value();
             if (storeFile.empty())
@@ -158,10 +193,16 @@ int main(int argc, char** argv) {
             Fail("unknown option " + std::string(a));
         }
     }
-    std::error_code ec;
-    if (!std::filesystem::is_directory(data / "Languages", ec)) {
+    if (!data) {
+        std::string error;
+        data = FindDataFolder(&error);
+        if (data->empty()) {
+            std::fprintf(stderr, "mirvane: %s\n", error.c_str());
+            return 1;
+        }
+    } else if (!IsDataFolder(*data)) {
         std::fprintf(stderr, "mirvane: the data folder %s cannot be read (it has no Languages)\n",
-                     data.c_str());
+                     data->c_str());
         return 1;
     }
 
@@ -207,7 +248,7 @@ int main(int argc, char** argv) {
         if (screen)
             std::tie(w.width, w.height) = *screen;
         w.seed = gameSeed;
-        w.data = data;
+        w.data = *data;
         w.store = store;
         if (autoplay) {
             w.pilot = pilot;
@@ -220,7 +261,7 @@ int main(int argc, char** argv) {
         return mv::RunWindow(w);
     }
 
-    mv::FolderResources resources(data);
+    mv::FolderResources resources(*data);
     // The pilot finds the buttons by the text laid out on them: without a font the game
     // cannot be played as a player sees it, so it ends here, as the window does.
     std::string fontError;

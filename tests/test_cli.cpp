@@ -134,5 +134,86 @@ TEST_F(CommandLine, ErrorsSayWhatIsWrongInOneLineAndExitNonZero) {
     }
 }
 
+TEST_F(CommandLine, VersionPrintsTheProjectsVersionAndHelpListsIt) {
+    const Outcome v = Start("--version");
+    EXPECT_EQ(v.exitCode, 0) << v.err;
+    EXPECT_EQ(v.out, std::vector<std::string>{"mirvane " MIRVANE_VERSION});
+    const Outcome h = Start("--help");
+    EXPECT_EQ(h.exitCode, 0) << h.err;
+    EXPECT_TRUE(std::any_of(h.out.begin(), h.out.end(), [](const std::string& line) {
+        return line.find("--version") != std::string::npos;
+    }));
+}
+
+// The program placed as an installation places it, <prefix>/bin/mirvane, so that it looks
+// for <prefix>/share/mirvane and, being outside its build folder, never at the source tree.
+class DataLookup : public CommandLine {
+protected:
+    void SetUp() override {
+        fs::create_directories(prefix_ / "bin");
+        std::error_code ec;
+        fs::create_hard_link(MIRVANE_BINARY, program_, ec);
+        if (ec)
+            fs::copy_file(MIRVANE_BINARY, program_);
+    }
+    Outcome Run(const std::string& env, const std::string& args) {
+        return RunProgram("env -u MIRVANE_DATA " + env + " " + program_.string() + " " + args +
+                              " --headless --autoplay 0 --store " + (dir_ / "s.sqlite3").string(),
+                          dir_.path());
+    }
+    const fs::path prefix_ = dir_ / "prefix";
+    const fs::path program_ = prefix_ / "bin" / "mirvane";
+    const fs::path installed_ = prefix_ / "share" / "mirvane";
+    const fs::path assets_ = fs::path(MIRVANE_SOURCE_DIR) / "assets";
+};
+
+TEST_F(DataLookup, WithoutAnyFolderTheErrorSaysWhereItLooked) {
+    const Outcome r = Run("", "");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("MIRVANE_DATA"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--data"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(installed_.string()), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(assets_.string()), std::string::npos) << "not a build folder: " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+TEST_F(DataLookup, DataBeatsTheEnvironmentWhichBeatsTheInstalledFolder) {
+    fs::create_directories(installed_.parent_path());
+    fs::create_directory_symlink(assets_, installed_);
+    const fs::path bad = dir_ / "empty";
+    fs::create_directories(bad);
+    const std::string badEnv = "MIRVANE_DATA=" + bad.string();
+    struct Case {
+        std::string env, args;
+        int exitCode;
+        std::string says;  // on stderr
+    } cases[] = {
+        {"", "", 0, ""},                                         // the installed folder
+        {badEnv, "", 1, bad.string() + " (from MIRVANE_DATA)"},  // chosen before it
+        {badEnv, "--data " + assets_.string(), 0, ""},           // --data before both
+        {"", "--data " + bad.string(), 1, bad.string()},         // no falling back from --data
+        {"", "--data ''", 2, "--data"},
+        {"MIRVANE_DATA=" + assets_.string(), "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env + " " + c.args);
+        const Outcome r = Run(c.env, c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        if (!c.says.empty()) {
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        }
+    }
+    fs::remove(installed_);
+    EXPECT_EQ(Run("MIRVANE_DATA=" + assets_.string(), "").exitCode, 0) << "the environment alone";
+}
+
+TEST_F(CommandLine, InItsBuildFolderTheProgramFindsTheSourceTreesAssets) {
+    const Outcome r =
+        RunProgram(std::string("env -u MIRVANE_DATA ") + MIRVANE_BINARY +
+                       " --headless --autoplay 0 --store " + (dir_ / "s.sqlite3").string(),
+                   dir_.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
 }  // namespace
 }  // namespace mv::test
