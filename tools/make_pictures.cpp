@@ -457,6 +457,11 @@ int main(int argc, char** argv) {
             const char* name;
             Canvas picture;
         } appIcons[] = {
+            // The desktop's sizes (share/icons/hicolor), then the web app's.
+            {"icon-48", AppIcon(48, false, f)},
+            {"icon-64", AppIcon(64, false, f)},
+            {"icon-128", AppIcon(128, false, f)},
+            {"icon-256", AppIcon(256, false, f)},
             {"icon-192", AppIcon(192, false, f)},
             {"icon-512", AppIcon(512, false, f)},
             {"icon-maskable-512", AppIcon(512, true, f)},
