@@ -102,8 +102,7 @@ std::filesystem::path FindDataFolder(std::string* error) {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const fs::path installed =
-            (exe.parent_path() / ".." / "share" / "mirvane").lexically_normal();
+        const fs::path installed = (exe.parent_path() / MIRVANE_INSTALLED_DATA).lexically_normal();
         if (IsDataFolder(installed))
             return installed;
         looked += ", not in " + installed.string();

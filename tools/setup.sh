@@ -15,7 +15,11 @@ packages=(
 )
 for flag in "$@"; do
   case $flag in
-    --dev) packages+=(clang libclang-rt-14-dev) ;;
+    --dev)
+      # The installed tree's checks (tests/install): desktop entry, metainfo, manual page,
+      # and the .deb's shared-library dependencies.
+      packages+=(clang libclang-rt-14-dev desktop-file-utils appstream man-db dpkg-dev)
+      ;;
     --web) packages+=(emscripten) ;;
     --web-test)
       packages+=(emscripten chromium)

@@ -1,0 +1,64 @@
+# Writes the manual page (section 6) from the program's own --help, so that the two never
+# tell different stories.
+#   cmake -DPROGRAM=path/to/mirvane -DVERSION=x.y.z -DOUT=mirvane.6 -P make_manpage.cmake
+execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "make_manpage.cmake: ${PROGRAM} --help failed (${status})")
+endif()
+
+# roff: a backslash is \e, a minus is \-, and a line must not start with a dot or quote.
+function(roff text out)
+  string(REPLACE "\\" "\\e" text "${text}")
+  string(REPLACE "-" "\\-" text "${text}")
+  string(REGEX REPLACE "^([.'])" "\\\\&\\1" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(page ".TH MIRVANE 6 \"\" \"mirvane ${VERSION}\" \"Games\"
+.SH NAME
+mirvane \\- a number-learning runner game
+.SH SYNOPSIS
+.B mirvane
+[\\fIoptions\\fR]
+.SH DESCRIPTION
+A runner runs on a ring-shaped track; a voice says a number from 0 to 99 in the language
+being learnt, and gates follow, one per digit in reading order, with decoys in the other
+lane. Drag sideways, or press the Left and Right keys, to run through the right digits.
+Escape goes back, P pauses a level, F9 saves a screenshot in the working folder.
+.SH OPTIONS
+")
+# Semicolons and brackets would split or join CMake's list items: they travel as stand-ins.
+string(REPLACE ";" "@semicolon@" help "${help}")
+string(REPLACE "[" "@open@" help "${help}")
+string(REPLACE "]" "@close@" help "${help}")
+string(REPLACE "\n" ";" lines "${help}")
+foreach(line IN LISTS lines)
+  string(REPLACE "@semicolon@" ";" line "${line}")
+  string(REPLACE "@open@" "[" line "${line}")
+  string(REPLACE "@close@" "]" line "${line}")
+  if(line MATCHES "^  (-[^ ]+( [^ ]+)?)  +(.*)$")
+    roff("${CMAKE_MATCH_1}" option)
+    roff("${CMAKE_MATCH_3}" text)
+    string(REGEX REPLACE "^([^ ]+) (.+)$" "\\1 \\\\fI\\2\\\\fR" option "${option}")
+    string(APPEND page ".TP\n.B ${option}\n${text}\n")
+  elseif(line MATCHES "^      +(.*)$")
+    roff("${CMAKE_MATCH_1}" text)
+    string(APPEND page "${text}\n")
+  endif()
+endforeach()
+string(APPEND page ".SH ENVIRONMENT
+.TP
+.B MIRVANE_DATA
+the data folder when \\fB\\-\\-data\\fR is not given
+.TP
+.B XDG_DATA_HOME
+where the settings store lives (default ~/.local/share)
+.SH FILES
+.TP
+.I /usr/share/mirvane
+the game's data: languages, voices, fonts and pictures
+.TP
+.I ~/.local/share/mirvane/settings.sqlite3
+settings and progress
+")
+file(WRITE "${OUT}" "${page}")
