@@ -457,11 +457,6 @@ int main(int argc, char** argv) {
             const char* name;
             Canvas picture;
         } appIcons[] = {
-            // The desktop's sizes (share/icons/hicolor), then the web app's.
-            {"icon-48", AppIcon(48, false, f)},
-            {"icon-64", AppIcon(64, false, f)},
-            {"icon-128", AppIcon(128, false, f)},
-            {"icon-256", AppIcon(256, false, f)},
             {"icon-192", AppIcon(192, false, f)},
             {"icon-512", AppIcon(512, false, f)},
             {"icon-maskable-512", AppIcon(512, true, f)},
@@ -469,6 +464,14 @@ int main(int argc, char** argv) {
         for (const auto& p : appIcons) {
             const std::string path = icons + "/" + p.name + ".png";
             if (!p.picture.Save(path)) {
+                std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
+        // The desktop's other sizes (share/icons/hicolor).
+        for (const int size : {48, 64, 128, 256}) {
+            const std::string path = icons + "/icon-" + std::to_string(size) + ".png";
+            if (!AppIcon(size, false, f).Save(path)) {
                 std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
                 return 1;
             }
