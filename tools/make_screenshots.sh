@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-docs}"
-tools/setup.sh
+tools/setup.sh --dev
 cmake --preset default >/dev/null
 cmake --build --preset default --target docs_screenshots
 mkdir -p "$out"

@@ -21,7 +21,7 @@ rate=130
 
 for tool in espeak-ng sox soxi oggenc; do
   if ! command -v "$tool" >/dev/null; then
-    echo "make_voices: $tool is missing (tools/setup.sh installs it)" >&2
+    echo "make_voices: $tool is missing (tools/setup.sh --dev installs it)" >&2
     exit 1
   fi
 done

@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Mirvane needs to build, test and make its assets.
-# Safe to run again: it only asks apt for what is missing. With --dev it adds what only the
-# test command needs (clang for the fuzz targets); with --web the WebAssembly compiler, and
-# with --web-test also the browser and node for tests/browser (flags may be combined).
+# Installs the Debian packages Mirvane needs. Safe to run again: it only asks apt for what is
+# missing, and shows apt's own progress while it works.
+#   (no flag)   what building and running the game needs (tools/run.sh)
+#   --dev       also what the tests and the asset tools need (tools/test.sh): GoogleTest,
+#               the benchmark library, clang for the fuzz targets, clang-format, Xvfb, the
+#               voice makers and the installed tree's checkers
+#   --web       the WebAssembly compiler; --web-test also the browser and node for
+#               tests/browser (flags may be combined)
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libglm-dev libstb-dev libsqlite3-dev libvorbis-dev libfreetype-dev libfontconfig-dev zlib1g-dev
+  build-essential cmake ninja-build pkg-config
+  libglm-dev libstb-dev libsqlite3-dev libvorbis-dev libfreetype-dev libfontconfig-dev
   libglfw3-dev libgles-dev libegl-dev libgl-dev libopenal-dev
-  xvfb xauth libgl1-mesa-dri libegl-mesa0
-  fonts-dejavu-core espeak-ng sox vorbis-tools
+  libgl1-mesa-dri libegl-mesa0
 )
 for flag in "$@"; do
   case $flag in
     --dev)
-      # The installed tree's checks (tests/install): desktop entry, metainfo, manual page,
-      # and the .deb's shared-library dependencies.
-      packages+=(clang libclang-rt-14-dev desktop-file-utils appstream man-db dpkg-dev)
+      packages+=(
+        clang-format libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+        clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core espeak-ng sox vorbis-tools
+        desktop-file-utils appstream man-db dpkg-dev
+      )
       ;;
     --web) packages+=(emscripten) ;;
     --web-test)
@@ -51,5 +55,5 @@ if [[ $(id -u) -ne 0 ]]; then
   sudo_cmd=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+"${sudo_cmd[@]}" apt-get update
+"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
