@@ -11,7 +11,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -54,16 +53,6 @@ struct Options {
     bool realtime = false;
 };
 
-template <class T>
-bool Number(std::string_view s, T& value) {
-    if constexpr (std::is_floating_point_v<T>) {
-        return ParseFloat(s, value);
-    } else {
-        auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-        return ec == std::errc() && ptr == s.data() + s.size();
-    }
-}
-
 // Options the page cannot make sense of are said once and left out: the game still starts.
 Options Parse(int argc, char** argv) {
     Options o;
@@ -76,17 +65,17 @@ Options Parse(int argc, char** argv) {
             continue;
         } else if (a == "--autoplay") {
             int n = 0;
-            ok = Number(v, n) && n >= 0;
+            ok = ParseNumber(v, n) && n >= 0;
             if (ok)
                 o.autoplay = n;
         } else if (a == "--seed") {
             std::uint64_t s = 0;
-            ok = Number(v, s);
+            ok = ParseNumber(v, s);
             if (ok)
                 o.seed = s;
         } else if (a == "--miss") {
             float p = 0.0f;
-            ok = Number(v, p) && p >= 0.0f && p <= 1.0f;
+            ok = ParseNumber(v, p) && p >= 0.0f && p <= 1.0f;
             if (ok)
                 o.miss = p;
         } else {

@@ -2,7 +2,6 @@
 // --autoplay the pilot plays levels by tapping and dragging as a player would.
 #include "core/Main.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +12,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 
 #include "app/Runner.h"
@@ -54,14 +52,7 @@ template <class T>
 T Number(std::string_view option, const char* text) {
     T value{};
     std::string_view s(text);
-    bool ok = false;
-    if constexpr (std::is_floating_point_v<T>) {
-        ok = mv::ParseFloat(s, value);
-    } else {
-        auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-        ok = ec == std::errc() && ptr == s.data() + s.size();
-    }
-    if (!ok) {
+    if (!mv::ParseNumber(s, value)) {
         Fail("option " + std::string(option) + " needs a number, not \"" + std::string(s) + "\"");
     }
     return value;

@@ -3,10 +3,12 @@
 // a positive turn about +y takes +z towards +x; Euler angles apply z first, then x, then y.
 #pragma once
 
-#include <string_view>
-
+#include <charconv>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <string_view>
+#include <system_error>
+#include <type_traits>
 
 namespace mv {
 
@@ -49,6 +51,19 @@ float Clamp(float v, float lo, float hi);
 // The whole of `s` as a decimal number ("0.5", "-2", "1e3"), as std::from_chars reads it:
 // no spaces, no leading "+", no hexadecimal; "inf" and "nan" parse. False otherwise.
 bool ParseFloat(std::string_view s, float& value);
+
+// The whole of `s` as a number of type T: floats as ParseFloat reads them, integers as
+// std::from_chars does (decimal, no sign for unsigned types). False otherwise.
+template <class T>
+bool ParseNumber(std::string_view s, T& value) {
+    if constexpr (std::is_floating_point_v<T>) {
+        return ParseFloat(s, value);
+    } else {
+        auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+        return ec == std::errc() && ptr == s.data() + s.size();
+    }
+}
+
 inline float Clamp01(float v) {
     return Clamp(v, 0.0f, 1.0f);
 }
