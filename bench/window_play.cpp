@@ -2,7 +2,9 @@
 // game steps a fixed 1/61 s per frame and is not paced, so each frame lasts as long as the
 // machine takes to run and draw it; vsync is off. Only frames of play count, not the menus.
 //
-//   window_play [FRAMES] [WIDTHxHEIGHT]     (default: 2000 1080x1920)
+//   window_play [FRAMES] [WIDTHxHEIGHT] [PRESET]   (default: 2000 1080x1920, the game's own)
+//
+// PRESET forces a graphics quality preset (2 to 5) whatever the settings choose.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,9 +20,10 @@
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 2000;
     int width = 1080, height = 1920;
+    const int forcedPreset = argc > 3 ? std::atoi(argv[3]) : 0;
     if ((argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) || frames < 1 ||
-        width < 16 || height < 16) {
-        std::fprintf(stderr, "usage: window_play [FRAMES] [WIDTHxHEIGHT]\n");
+        width < 16 || height < 16 || (argc > 3 && (forcedPreset < 2 || forcedPreset > 5))) {
+        std::fprintf(stderr, "usage: window_play [FRAMES] [WIDTHxHEIGHT] [PRESET 2-5]\n");
         return 2;
     }
 
@@ -30,6 +33,9 @@ int main(int argc, char** argv) {
     Clock::time_point last{};
     bool playing = false;
     int screenW = 0, screenH = 0, preset = 0;
+    double firstFrame = -1.0;
+    bool drawn = false;
+    mv::bench::Memory memory;
 
     mv::WindowOptions o;
     o.width = width;
@@ -41,6 +47,8 @@ int main(int argc, char** argv) {
     o.fixedStep = 1.0f / 61.0f;
     o.afterFrame = [&](mv::Engine& e, mv::Main& m) {
         e.display.vsync = false;
+        if (forcedPreset)
+            e.display.qualityPreset = forcedPreset;
         playing = m.state == mv::kStatePlaying;
         screenW = e.display.width;
         screenH = e.display.height;
@@ -49,10 +57,18 @@ int main(int argc, char** argv) {
     // Called once per loop, after the swap: the time between two calls is one whole frame.
     o.stopWhen = [&] {
         const Clock::time_point now = Clock::now();
+        if (!drawn) {
+            drawn = true;
+            firstFrame = mv::bench::SecondsSinceLaunch();
+        }
         if (playing && last != Clock::time_point{})
             times.push_back(std::chrono::duration<double>(now - last).count());
         last = now;
-        return times.size() >= static_cast<std::size_t>(frames);
+        const bool enough = times.size() >= static_cast<std::size_t>(frames);
+        // Read while the game still runs: its window, its sound and its GL objects count.
+        if (enough)
+            memory = mv::bench::ReadMemory();
+        return enough;
     };
     const int code = mv::RunWindow(o);
     if (code != 0 || times.empty())
@@ -60,6 +76,6 @@ int main(int argc, char** argv) {
     char what[96];
     std::snprintf(what, sizeof what, "game in play %dx%d, quality preset %d", screenW, screenH,
                   preset);
-    mv::bench::PrintFrameStats(what, std::move(times));
+    mv::bench::PrintFrameStats(what, "game", preset, std::move(times), firstFrame, memory);
     return 0;
 }
