@@ -42,8 +42,7 @@ inline double SecondsSinceLaunch() {
         return -1.0;
     const double start = std::strtod(t0, nullptr) * 1e-9;
     const double now =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     return now - start;
 }
 
@@ -64,12 +63,14 @@ inline void PrintFrameStats(const char* what, const char* kind, int preset,
     std::sort(seconds.begin(), seconds.end());
     const double median = 1000.0 * Percentile(seconds, 0.5);
     const double p99 = 1000.0 * Percentile(seconds, 0.99);
-    std::printf("%s: %zu frames, median %.2f ms, p99 %.2f ms, first frame %.3f s, VmRSS %.1f MB "
-                "(peak %.1f MB)\n",
-                what, seconds.size(), median, p99, firstFrame, memory.rssMb, memory.peakMb);
-    std::printf("RESULT kind=%s preset=%d median_ms=%.3f p99_ms=%.3f first_s=%.4f rss_mb=%.1f "
-                "peak_mb=%.1f\n",
-                kind, preset, median, p99, firstFrame, memory.rssMb, memory.peakMb);
+    std::printf(
+        "%s: %zu frames, median %.2f ms, p99 %.2f ms, first frame %.3f s, VmRSS %.1f MB "
+        "(peak %.1f MB)\n",
+        what, seconds.size(), median, p99, firstFrame, memory.rssMb, memory.peakMb);
+    std::printf(
+        "RESULT kind=%s preset=%d median_ms=%.3f p99_ms=%.3f first_s=%.4f rss_mb=%.1f "
+        "peak_mb=%.1f\n",
+        kind, preset, median, p99, firstFrame, memory.rssMb, memory.peakMb);
     std::fflush(stdout);
 }
 

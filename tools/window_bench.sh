@@ -32,7 +32,7 @@ for n in $(seq 90 190); do
     fi
 done
 [[ -n $display ]] || { echo "window_bench: no free X display number" >&2; exit 1; }
-Xvfb ":$display" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$display" -screen 0 1080x1920x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 for _ in $(seq 100); do

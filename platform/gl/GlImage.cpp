@@ -1,5 +1,6 @@
 #include "platform/gl/GlImage.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <limits>
@@ -203,6 +204,41 @@ bool WritePng(const std::string& path, const RgbaImage& image) {
     }
     return stbi_write_png(path.c_str(), image.width, image.height, 4, image.pixels.data(),
                           image.width * 4) != 0;
+}
+
+RgbaImage HalfSize(const RgbaImage& image) {
+    RgbaImage half;
+    if (image.empty())
+        return half;
+    half.width = std::max(1, image.width / 2);
+    half.height = std::max(1, image.height / 2);
+    half.pixels.resize(static_cast<std::size_t>(half.width) * half.height * 4);
+    const auto at = [&](int x, int y) {
+        return image.pixels.data() + (static_cast<std::size_t>(y) * image.width + x) * 4;
+    };
+    for (int y = 0; y < half.height; ++y) {
+        for (int x = 0; x < half.width; ++x) {
+            unsigned rgb[3] = {0, 0, 0}, alpha = 0, count = 0;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const int sx = 2 * x + dx, sy = 2 * y + dy;
+                    if (sx >= image.width || sy >= image.height)
+                        continue;
+                    const std::uint8_t* p = at(sx, sy);
+                    for (int c = 0; c < 3; ++c)
+                        rgb[c] += p[c] * p[3];
+                    alpha += p[3];
+                    ++count;
+                }
+            }
+            std::uint8_t* q =
+                half.pixels.data() + (static_cast<std::size_t>(y) * half.width + x) * 4;
+            for (int c = 0; c < 3; ++c)
+                q[c] = static_cast<std::uint8_t>(alpha ? (rgb[c] + alpha / 2) / alpha : 0);
+            q[3] = static_cast<std::uint8_t>((alpha + count / 2) / count);
+        }
+    }
+    return half;
 }
 
 }  // namespace mv

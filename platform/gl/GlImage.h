@@ -22,6 +22,10 @@ RgbaImage DecodeImage(std::string_view bytes, std::string* error = nullptr);
 // Reads a picture file (a regular file within the picture size limit of Resources.h); empty
 // when it is missing, refused or cannot be decoded.
 RgbaImage ReadImageFile(const std::string& path, std::string* error = nullptr);
+// The next smaller level of a mipmap chain: half the size (rounded down, at least 1), each
+// pixel the mean of the 2 x 2 pixels it covers (those past an odd edge are left out). Colour
+// is weighted by alpha, so the colour of transparent pixels never bleeds into the edges.
+RgbaImage HalfSize(const RgbaImage& image);
 // Writes rows top first as a PNG; false when the file cannot be written.
 bool WritePng(const std::string& path, const RgbaImage& image);
 

@@ -24,7 +24,13 @@ const Vec3 kLightDir = glm::normalize(Vec3(-0.35f, 1.0f, -0.45f));
 // Ambient and direct shares: a floor that faces the light shows nearly its own colour.
 constexpr float kAmbient = 0.62f, kDiffuse = 0.40f;
 constexpr std::uint64_t kMeshSweepFrames = 300;
+// Desktop GL names the window's colour buffer so; the ES headers do not have it.
+constexpr GLenum kGlBackLeft = 0x0402;
 
+// The world is low-poly and flat-shaded: a face's normal is the same at its three corners,
+// so lighting each corner gives each face exactly the light a per-pixel pass would. Fog is
+// worked out per corner too; only its clamp waits for the pixel, so a face that crosses the
+// fog's start or end still shows the edge where it lies.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -35,54 +41,54 @@ uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat4 uBones[32];
 uniform int uSkinned;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uCamPos;
+uniform vec4 uFog;
 out vec4 vColor;
-out vec3 vWorld;
+out float vFog;
 void main() {
     mat4 m = uModel;
     if (uSkinned != 0) m = uBones[int(clamp(aBone, 0.0, 31.0) + 0.5)];
     vec4 w = m * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = mat3(m) * aNormal;
+    vec3 n = normalize(mat3(m) * aNormal);
+    vec3 toCam = uCamPos - w.xyz;
+    // Open boxes and single strips are seen from both sides: light the side that faces us.
+    if (dot(n, toCam) < 0.0) n = -n;
+    float light = uFog.z + uFog.w * max(dot(n, uLightDir), 0.0);
     // The game's meshes carry their colour in the second and third texture channels.
-    vColor = vec4(aUv2.x, aUv2.y, aUv3.x, aUv3.y);
+    vColor = vec4(vec3(aUv2.x, aUv2.y, aUv3.x) * light, aUv3.y);
+    vFog = (length(toCam) - uFog.x) / (uFog.y - uFog.x);
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* kMeshFragment = R"(
-in vec3 vNormal;
 in vec4 vColor;
-in vec3 vWorld;
-uniform vec3 uLightDir;
-uniform vec3 uCamPos;
+in float vFog;
 uniform vec3 uFogColor;
-uniform vec4 uFog;
 out vec4 oColor;
 void main() {
-    vec3 n = normalize(vNormal);
-    vec3 toCam = uCamPos - vWorld;
-    // Open boxes and single strips are seen from both sides: light the side that faces us.
-    if (dot(n, toCam) < 0.0) n = -n;
-    float light = uFog.z + uFog.w * max(dot(n, uLightDir), 0.0);
-    vec3 c = vColor.rgb * light;
-    float f = clamp((length(toCam) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    oColor = vec4(mix(c, uFogColor, f), vColor.a);
+    oColor = vec4(mix(vColor.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), vColor.a);
 }
 )";
 
+// Sprites: the interface, the overlay and the world's text labels (which take the fog, per
+// corner as the meshes do).
 const char* kSpriteVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform mat4 uMatrix;
+uniform int uFogOn;
+uniform vec3 uCamPos;
+uniform vec2 uFog;
 out vec2 vUv;
 out vec4 vColor;
-out vec3 vPos;
+out float vFog;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vPos = aPos;
+    vFog = uFogOn != 0 ? (length(uCamPos - aPos) - uFog.x) / (uFog.y - uFog.x) : 0.0;
     gl_Position = uMatrix * vec4(aPos, 1.0);
 }
 )";
@@ -90,22 +96,15 @@ void main() {
 const char* kSpriteFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
-in vec3 vPos;
+in float vFog;
 uniform sampler2D uTex;
 uniform int uMode;
-uniform int uFogOn;
-uniform vec3 uCamPos;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
 out vec4 oColor;
 void main() {
     vec4 t = texture(uTex, vUv);
     vec4 c = uMode == 1 ? vec4(vColor.rgb, vColor.a * t.r) : vColor * t;
-    if (uFogOn != 0) {
-        float f = clamp((length(uCamPos - vPos) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-        c.rgb = mix(c.rgb, uFogColor, f);
-    }
-    oColor = c;
+    oColor = vec4(mix(c.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), c.a);
 }
 )";
 
@@ -175,7 +174,7 @@ GlQuality QualityOfPreset(int preset) {
         case 2:
             return {0.5f, 0};
         case 3:
-            return {0.75f, 0};
+            return {1.0f, 0};
         case 4:
             return {1.0f, 2};
         case 5:
@@ -251,14 +250,26 @@ bool GlRenderer::Init(bool es, const FontTextMetrics* fonts, std::string* error)
                           reinterpret_cast<const void*>(5 * sizeof(float)));
     glBindVertexArray(0);
 
-    const unsigned char white[4] = {255, 255, 255, 255};
+    // Plain rectangles are drawn as text is, from one full texel of the glyph atlas's format
+    // and filtering: one program state serves both.
+    const unsigned char white = 255;
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &white);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint alphaBits = 8;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, es ? GL_BACK : kGlBackLeft,
+                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+    windowAlpha_ = alphaBits > 0;
+    glGetError();  // a GL that cannot tell leaves the guess
     if (fonts) {
         std::string fontError;
         if (!font_.Build(*fonts, &fontError)) {
@@ -267,8 +278,10 @@ bool GlRenderer::Init(bool es, const FontTextMetrics* fonts, std::string* error)
     } else {
         std::fprintf(stderr, "mirvane: no font; text is not drawn\n");
     }
+    WarmPipelines();
     boneMatrices_.resize(kMaxBones, Mat4(1.0f));
     worldText_.reserve(64);
+    draws_.reserve(256);
     sprites_.reserve(6 * 1024);
     glyphs_.reserve(512);
     scratch_.reserve(11 * 4096);
@@ -276,28 +289,100 @@ bool GlRenderer::Init(bool es, const FontTextMetrics* fonts, std::string* error)
     return true;
 }
 
+// Drivers such as Mesa's build a program's machine code at its first draw in each pipeline
+// state (blending, depth, texture format), which would stall the first frames of the intro,
+// the menus and the first level in turn. One draw of each kind the frame makes, scissored to
+// nothing, pays for all of them here, once.
+void GlRenderer::WarmPipelines() {
+    GLuint vao = 0, vbo = 0;
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    const float corners[3 * 11] = {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f,
+                                   1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 1.0f,
+                                   1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f,
+                                   0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    const GLint sizes[5] = {3, 3, 2, 2, 1};
+    std::size_t offset = 0;
+    for (GLuint a = 0; a < 5; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, 11 * sizeof(float),
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
+        offset += static_cast<std::size_t>(sizes[a]);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    // The world's meshes: depth tested and written, opaque.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glUseProgram(meshProgram_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    // Sprites, in every texture format they use: the world's labels (depth tested, not
+    // written, blended), then the interface and the overlay (blended, no depth).
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+    glUseProgram(spriteProgram_);
+    glUniform1i(sTex_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(spriteVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    const SpriteVertex tri[3] = {};
+    glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STREAM_DRAW);
+    // Text and plain rectangles (the glyph atlas's format), in the world and on the screen.
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glUniform1i(sMode_, 1);
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisable(GL_DEPTH_TEST);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    // Pictures: colour, mipmapped, on the screen only.
+    GLuint picture = 0;
+    glGenTextures(1, &picture);
+    glBindTexture(GL_TEXTURE_2D, picture);
+    const unsigned char texel[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    SetPictureSampling();
+    glUniform1i(sMode_, 0);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDeleteTextures(1, &picture);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+    glDeleteBuffers(1, &vbo);
+    glDeleteVertexArrays(1, &vao);
+    glFinish();
+}
+
 // --- targets ---------------------------------------------------------------------------
 
 void GlRenderer::FreeTargets() {
-    for (Target* t : {&scene_, &resolve_}) {
-        if (t->fbo)
-            glDeleteFramebuffers(1, &t->fbo);
-        if (t->color)
-            glDeleteRenderbuffers(1, &t->color);
-        if (t->depth)
-            glDeleteRenderbuffers(1, &t->depth);
-        *t = Target{};
-    }
+    if (scene_.fbo)
+        glDeleteFramebuffers(1, &scene_.fbo);
+    if (scene_.color)
+        glDeleteRenderbuffers(1, &scene_.color);
+    if (scene_.depth)
+        glDeleteRenderbuffers(1, &scene_.depth);
+    scene_ = Target{};
 }
 
 void GlRenderer::EnsureTargets(int width, int height) {
     const int preset = engine_.display.qualityPreset;
     const GlQuality q = QualityOfPreset(preset);
-    const int samples = std::min(q.samples, maxSamples_);
-    const int w = std::max(1, static_cast<int>(static_cast<float>(width) * q.renderScale));
-    const int h = std::max(1, static_cast<int>(static_cast<float>(height) * q.renderScale));
-    const bool direct = samples == 0 && w == width && h == height;
-    if (direct) {
+    // A smaller world is drawn plain and scaled up; a multisampled one is full size and
+    // resolves straight into the window.
+    const bool scaled = q.renderScale < 1.0f;
+    const int samples = scaled ? 0 : std::min(q.samples, maxSamples_);
+    const int w =
+        scaled ? std::max(1, static_cast<int>(static_cast<float>(width) * q.renderScale)) : width;
+    const int h =
+        scaled ? std::max(1, static_cast<int>(static_cast<float>(height) * q.renderScale)) : height;
+    if (!scaled && samples == 0) {
         if (scene_.fbo)
             FreeTargets();
         return;
@@ -305,35 +390,41 @@ void GlRenderer::EnsureTargets(int width, int height) {
     if (scene_.fbo && scene_.width == w && scene_.height == h && scene_.samples == samples)
         return;
     FreeTargets();
-    auto make = [](Target& t, int tw, int th, int ts, bool depth) {
-        t.width = tw;
-        t.height = th;
-        t.samples = ts;
-        glGenFramebuffers(1, &t.fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-        glGenRenderbuffers(1, &t.color);
-        glBindRenderbuffer(GL_RENDERBUFFER, t.color);
-        glRenderbufferStorageMultisample(GL_RENDERBUFFER, ts, GL_RGBA8, tw, th);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
-        if (depth) {
-            glGenRenderbuffers(1, &t.depth);
-            glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, ts, GL_DEPTH_COMPONENT24, tw, th);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                      t.depth);
-        }
-        return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    };
-    bool ok = make(scene_, w, h, samples, true);
-    // A multisampled picture is resolved at its own size before it is scaled to the screen.
-    if (ok && samples > 0)
-        ok = make(resolve_, w, h, 0, false);
+    // A target this GL cannot make has been reported once; until the size or the preset
+    // changes the world is drawn straight into the window.
+    if (failed_.width == w && failed_.height == h && failed_.samples == samples)
+        return;
+    scene_.width = w;
+    scene_.height = h;
+    scene_.samples = samples;
+    glGenFramebuffers(1, &scene_.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
+    glGenRenderbuffers(1, &scene_.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, scene_.color);
+    // A resolve needs the window's own colour format.
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, windowAlpha_ ? GL_RGBA8 : GL_RGB8, w,
+                                     h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scene_.color);
+    glGenRenderbuffers(1, &scene_.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, scene_.depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scene_.depth);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!ok) {
-        std::fprintf(stderr, "mirvane: quality preset %d cannot be drawn here; using the screen\n",
-                     preset);
-        FreeTargets();
-    }
+    checkBlit_ = ok;
+    if (!ok)
+        TargetFailed("cannot be made");
+}
+
+void GlRenderer::TargetFailed(const char* why) {
+    std::fprintf(stderr,
+                 "mirvane: the world target of quality preset %d (%dx%d, %d samples) %s here; "
+                 "the world is drawn straight into the window\n",
+                 engine_.display.qualityPreset, scene_.width, scene_.height, scene_.samples, why);
+    failed_.width = scene_.width;
+    failed_.height = scene_.height;
+    failed_.samples = scene_.samples;
+    FreeTargets();
 }
 
 // --- meshes ----------------------------------------------------------------------------
@@ -429,21 +520,22 @@ void GlRenderer::Draw(int width, int height) {
     EnsureTargets(width, height);
     DrawWorld(width, height);
 
-    // The world, drawn smaller or multisampled, reaches the screen here.
+    // The world, drawn smaller or multisampled, reaches the window in one pass.
     if (scene_.fbo) {
-        GLuint from = scene_.fbo;
-        if (resolve_.fbo) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_.fbo);
-            glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, resolve_.width,
-                              resolve_.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            from = resolve_.fbo;
-        }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        const bool resolve = scene_.samples > 0;
         glBlitFramebuffer(0, 0, scene_.width, scene_.height, 0, 0, width, height,
-                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                          GL_COLOR_BUFFER_BIT, resolve ? GL_NEAREST : GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (checkBlit_) {
+            // Asked once per new target: a GL that refuses this resolve says so here.
+            checkBlit_ = false;
+            if (glGetError() != GL_NO_ERROR) {
+                TargetFailed("cannot reach the window");
+                DrawWorld(width, height);
+            }
+        }
     }
     glViewport(0, 0, width, height);
     DrawUi(width, height);
@@ -488,7 +580,15 @@ void GlRenderer::DrawWorld(int width, int height) {
     glUniform4f(uFog_, kFogStart, kFogEnd, kAmbient, kDiffuse);
 
     worldText_.clear();
+    draws_.clear();
+    camForward_ = camera->Forward();
     WalkWorld(engine_.root(), Mat4(1.0f));
+    // Nearest first, so the depth test turns away what lies behind before it is shaded.
+    std::sort(draws_.begin(), draws_.end(), [](const MeshDraw& a, const MeshDraw& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
+    });
+    for (const MeshDraw& d : draws_)
+        DrawMesh(*d.mesh, d.model, d.skin);
     glBindVertexArray(0);
 
     // Labels last, blended over the meshes they stand on.
@@ -516,10 +616,10 @@ void GlRenderer::WalkWorld(const Node& n, const Mat4& parent) {
     for (const auto& c : n.components()) {
         if (auto* slot = dynamic_cast<const MeshSlot*>(c.get())) {
             if (slot->mesh)
-                DrawMesh(slot->mesh, world, nullptr);
+                QueueMesh(slot->mesh, world, nullptr);
         } else if (auto* skin = dynamic_cast<const SkinnedModel*>(c.get())) {
             if (skin->mesh)
-                DrawMesh(skin->mesh, world, skin);
+                QueueMesh(skin->mesh, world, skin);
         } else if (auto* label = dynamic_cast<const TextLabel*>(c.get())) {
             if (label->world && !label->text.empty())
                 worldText_.emplace_back(label, world);
@@ -527,6 +627,12 @@ void GlRenderer::WalkWorld(const Node& n, const Mat4& parent) {
     }
     for (const auto& child : n.children())
         WalkWorld(*child, world);
+}
+
+void GlRenderer::QueueMesh(const std::shared_ptr<Mesh>& mesh, const Mat4& model,
+                           const SkinnedModel* skin) {
+    const float depth = glm::dot(Vec3(model[3]) - camPos_, camForward_);
+    draws_.push_back({&mesh, model, skin, depth, static_cast<int>(draws_.size())});
 }
 
 void GlRenderer::DrawMesh(const std::shared_ptr<Mesh>& mesh, const Mat4& model,
@@ -612,7 +718,7 @@ void GlRenderer::WalkUi(const Node& n, const UiFrame& frame,
             const GLuint tex = image->picture && !image->picture->path.empty()
                                    ? PictureTexture(image->picture->path)
                                    : 0;
-            SetTexture(tex ? tex : white_, false);
+            SetTexture(tex ? tex : white_, tex == 0);
             Quad(Vec3(r.min, 0.0f), Vec3(r.max.x, r.min.y, 0.0f), Vec3(r.max, 0.0f),
                  Vec3(r.min.x, r.max.y, 0.0f), Vec2(0.0f, 1.0f), Vec2(1.0f, 0.0f), image->tint);
         }
@@ -660,15 +766,25 @@ GLuint GlRenderer::PictureTexture(const std::string& path) {
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 img.pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
+    // The smaller levels are made here: a driver's own mipmap pass may first have to build a
+    // program for it, which costs more than the picture.
+    for (int level = 0;; ++level) {
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, img.width, img.height, 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, img.pixels.data());
+        if (img.width == 1 && img.height == 1)
+            break;
+        img = HalfSize(img);
+    }
+    SetPictureSampling();
+    it->second.texture = tex;
+    return tex;
+}
+
+void GlRenderer::SetPictureSampling() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    it->second.texture = tex;
-    return tex;
 }
 
 // --- the immediate overlay -------------------------------------------------------------
@@ -701,13 +817,13 @@ void GlRenderer::DrawOverlay(int width, int height) {
                 if (len <= 0.0f)
                     break;
                 const Vec2 side = Vec2(-d.y, d.x) / len * (0.5f * std::max(c.thickness, 1.0f));
-                SetTexture(white_, false);
+                SetTexture(white_, true);
                 Quad(Vec3(a - side, 0.0f), Vec3(b - side, 0.0f), Vec3(b + side, 0.0f),
                      Vec3(a + side, 0.0f), Vec2(0.0f), Vec2(1.0f), c.color);
                 break;
             }
             case OverlayCommand::Kind::FillRect:
-                SetTexture(white_, false);
+                SetTexture(white_, true);
                 Rect(Vec2(c.rect.x, h - c.rect.y - c.rect.height),
                      Vec2(c.rect.x + c.rect.width, h - c.rect.y), c.color);
                 break;
@@ -827,7 +943,7 @@ void GlRenderer::FlushSprites() {
                  sprites_.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, spriteTexture_ ? spriteTexture_ : white_);
-    glUniform1i(sMode_, spriteAlphaFromRed_ ? 1 : 0);
+    glUniform1i(sMode_, spriteAlphaFromRed_ || !spriteTexture_ ? 1 : 0);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(sprites_.size()));
     glBindVertexArray(0);
     sprites_.clear();

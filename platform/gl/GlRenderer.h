@@ -27,6 +27,10 @@ namespace mv {
 
 // What a numbered quality preset costs: the share of the screen's resolution at which the
 // world is drawn (the interface always at full resolution) and the multisampling.
+//   2: the world at half resolution, scaled up (slow devices);
+//   3: everything straight into the window at full resolution (the default);
+//   4, 5: 2 and 4 samples per pixel, resolved straight into the window.
+// tools/window_bench.sh measures each against its frame-time budget.
 struct GlQuality {
     float renderScale;
     int samples;
@@ -69,13 +73,26 @@ private:
         GLuint texture = 0;  // 0: missing, drawn as a plain rectangle
     };
 
+    // Draws of the opaque meshes, gathered from the tree and sorted nearest first.
+    struct MeshDraw {
+        const std::shared_ptr<Mesh>* mesh;
+        Mat4 model;
+        const SkinnedModel* skin;
+        float depth;  // of the node's origin along the view
+        int order;    // in the tree, for draws at equal depth
+    };
+
+    void WarmPipelines();
     void EnsureTargets(int width, int height);
     void FreeTargets();
+    // Reports a target that cannot be used and frees it; the world goes straight to the window.
+    void TargetFailed(const char* why);
     GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
     void SweepMeshes();
 
     void DrawWorld(int width, int height);
     void WalkWorld(const Node& n, const Mat4& parent);
+    void QueueMesh(const std::shared_ptr<Mesh>& mesh, const Mat4& model, const SkinnedModel* skin);
     void DrawMesh(const std::shared_ptr<Mesh>& mesh, const Mat4& model, const SkinnedModel* skin);
     void QueueWorldText(const TextLabel& label, const Mat4& world);
 
@@ -94,6 +111,8 @@ private:
               TextAlign align, Vec2 topLeft, float width, Color color, float ring = 0.0f);
     void FlushSprites();
     GLuint PictureTexture(const std::string& path);
+    // Filtering of the bound picture texture: mipmapped, clamped at the edges.
+    static void SetPictureSampling();
 
     Engine& engine_;
     bool es_ = true;
@@ -105,7 +124,10 @@ private:
           sFogOn_ = -1;
     GLuint spriteVao_ = 0, spriteVbo_ = 0, white_ = 0;
     int maxSamples_ = 0;
-    Target scene_, resolve_;
+    bool windowAlpha_ = true;  // whether the window's colour buffer has an alpha channel
+    Target scene_;
+    Target failed_;           // the size of the last target that could not be used
+    bool checkBlit_ = false;  // the next blit is the first from a new target
 
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::vector<float> scratch_;
@@ -114,6 +136,8 @@ private:
 
     Mat4 viewProj_{1.0f};
     Vec3 camPos_{0.0f};
+    Vec3 camForward_{0.0f, 0.0f, 1.0f};
+    std::vector<MeshDraw> draws_;
     std::vector<Mat4> boneMatrices_;
     // World labels wait until the opaque meshes are drawn.
     std::vector<std::pair<const TextLabel*, Mat4>> worldText_;

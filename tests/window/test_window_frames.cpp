@@ -111,7 +111,12 @@ TEST_P(WindowFrames, DrawTheWorldAndTheInterfaceKit) {
         if (frame == 399)
             e.display.Capture("probe.png");
     };
-    ASSERT_EQ(RunWindow(o), 0);
+    ::testing::internal::CaptureStderr();
+    const int exit = RunWindow(o);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(exit, 0) << said;
+    // Every preset's own way of drawing works here: none of them falls back to another.
+    EXPECT_EQ(said.find("world target"), std::string::npos) << said;
 
     std::string error;
     const RgbaImage img = ReadImageFile((dir / "probe.png").string(), &error);
@@ -164,5 +169,33 @@ INSTANTIATE_TEST_SUITE_P(Presets, WindowFrames,
                                            DrawCase{"Preset5", 5, false},
                                            DrawCase{"DesktopGl", 4, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// How a window run ends: after the levels asked for (none: at once, before any frame) or
+// after the frames asked for, whichever comes first, and both are a success.
+TEST(WindowRun, EndsAfterItsLevelsOrItsFrames) {
+    struct Case {
+        int autoplay;
+        std::uint64_t maxFrames;
+        int framesDrawn;
+    } cases[] = {{0, 0, 0}, {5, 30, 30}, {-1, 12, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.autoplay);
+        WindowOptions o;
+        o.width = kWidth;
+        o.height = kHeight;
+        o.data = fs::path(MIRVANE_SOURCE_DIR) / "assets";
+        o.fixedStep = 1.0f / 61.0f;
+        o.pilot = PilotOptions{};
+        o.autoplay = c.autoplay;
+        o.maxFrames = c.maxFrames;
+        int drawn = 0;
+        o.stopWhen = [&] {
+            ++drawn;
+            return false;
+        };
+        EXPECT_EQ(RunWindow(o), 0);
+        EXPECT_EQ(drawn, c.framesDrawn);
+    }
+}
 
 }  // namespace mv::test
