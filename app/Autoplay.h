@@ -25,10 +25,11 @@ struct LevelResult {
 
 class Autoplay {
 public:
+    // `levels` < 0: it plays on for as long as it is asked to act.
     Autoplay(Main& main, Pilot& pilot, int levels);
     // Call once before each frame, before the pilot acts.
     void Act();
-    bool done() const { return played_ >= levels_; }
+    bool done() const { return levels_ >= 0 && played_ >= levels_; }
     int played() const { return played_; }
     // Frames since the last level started or finished; a stuck game shows here.
     int idleFrames() const { return idle_; }

@@ -55,12 +55,13 @@ std::optional<LevelResult> Session::PlayLevel(int maxFrames) {
 }
 
 bool Session::RunAutoplay(int levels, const std::function<void(const LevelResult&)>& onLevel,
-                          int maxIdleFrames) {
+                          std::uint64_t maxFrames, int maxIdleFrames) {
     if (!pilot_)
         return false;
     autoplay_ = std::make_unique<Autoplay>(*main_, *pilot_, levels);
     autoplay_->onLevel = onLevel;
-    while (!autoplay_->done()) {
+    for (std::uint64_t frames = 0; !autoplay_->done() && (maxFrames == 0 || frames < maxFrames);
+         ++frames) {
         if (autoplay_->idleFrames() > maxIdleFrames) {
             autoplay_.reset();
             return false;

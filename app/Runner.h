@@ -49,11 +49,12 @@ public:
     }
     // Waits for the menus, starts the current level and plays it to the finish screen.
     std::optional<LevelResult> PlayLevel(int maxFrames = 61 * 60 * 30);
-    // Plays `levels` levels from the current screen by tapping through the menus (needs a
-    // pilot). False when the game stays `maxIdleFrames` frames without starting or finishing
-    // a level.
+    // Plays `levels` levels (< 0: no limit) from the current screen by tapping through the
+    // menus (needs a pilot); with `maxFrames` > 0 it ends after that many frames whatever it
+    // has played. False when the game stays `maxIdleFrames` frames without starting or
+    // finishing a level.
     bool RunAutoplay(int levels, const std::function<void(const LevelResult&)>& onLevel,
-                     int maxIdleFrames = 61 * 60 * 10);
+                     std::uint64_t maxFrames = 0, int maxIdleFrames = 61 * 60 * 10);
 
 private:
     HeadlessAudio audio_;

@@ -100,10 +100,8 @@ int RunWindow(const WindowOptions& options) {
     std::unique_ptr<Autoplay> autoplay;
     if (options.pilot) {
         pilot = std::make_unique<Pilot>(engine, main, *options.pilot);
-        if (options.autoplay > 0) {
-            autoplay = std::make_unique<Autoplay>(main, *pilot, options.autoplay);
-            autoplay->onLevel = options.onLevel;
-        }
+        autoplay = std::make_unique<Autoplay>(main, *pilot, options.autoplay);
+        autoplay->onLevel = options.onLevel;
     }
 
     double last = GlWindow::Now();
@@ -157,13 +155,8 @@ int RunWindow(const WindowOptions& options) {
         if (options.stopWhen && options.stopWhen())
             return 0;
 
-        if (options.maxFrames > 0 && ++frames >= options.maxFrames) {
-            if (!autoplay)
-                return 0;
-            std::fprintf(stderr, "mirvane: stopped after %llu frames, before the levels ended\n",
-                         static_cast<unsigned long long>(frames));
-            return 1;
-        }
+        if (options.maxFrames > 0 && ++frames >= options.maxFrames)
+            return 0;
         // Vsync off: the game keeps its own pace. A fixed-step run is a recording, not play:
         // it goes as fast as the machine draws.
         const int fps = engine.display.targetFrameRate;

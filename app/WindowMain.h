@@ -22,10 +22,10 @@ struct WindowOptions {
     std::uint64_t seed = 1;
     std::filesystem::path data;  // the resources folder
     Store* store = nullptr;      // default: in memory
-    // With a pilot, it plays `autoplay` levels (0: until the window closes), then RunWindow
+    // With a pilot, it plays `autoplay` levels (< 0: until the window closes), then RunWindow
     // returns 0.
     std::optional<PilotOptions> pilot;
-    int autoplay = 0;
+    int autoplay = -1;
     // Screenshots every `captureEvery` seconds of game time into `captureDir` (0: none).
     // Captures the game asks for by a relative name land in `captureDir` too.
     std::filesystem::path captureDir;
@@ -34,7 +34,8 @@ struct WindowOptions {
     // Repeatable runs: the pilot and the captures see the same frames on any machine, and
     // frames are not paced to the target frame rate.
     float fixedStep = 0.0f;
-    // Stop after this many frames (0: no limit); running out during autoplay is a failure.
+    // Stop after this many frames with exit code 0, whatever the pilot has played (0: no
+    // limit).
     std::uint64_t maxFrames = 0;
     bool forceDesktopGl = false;
     // Shows the frame-rate graph and counter over the game.

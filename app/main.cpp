@@ -26,6 +26,8 @@ const char* kUsage =
     "usage: mirvane [options]\n"
     "  --headless            no window and no sound device; the pilot plays (see --autoplay)\n"
     "  --autoplay N          the pilot plays N levels, then the program exits (headless: 3)\n"
+    "  --frames N            the program exits after N frames (with --autoplay: whichever\n"
+    "                        comes first; headless without --autoplay: the pilot plays on)\n"
     "  --miss P              the pilot steers wrong at a digit gate with probability P\n"
     "  --seed S              seed of the game's random numbers (default: from the clock)\n"
     "  --screen WxH          window size (default 540x960) or headless screen (1080x1920)\n"
@@ -115,6 +117,7 @@ std::filesystem::path FindDataFolder(std::string* error) {
 int main(int argc, char** argv) {
     bool headless = false;
     std::optional<int> autoplay;
+    std::uint64_t frames = 0;
     float miss = 0.0f;
     std::optional<std::uint64_t> seed;
     std::optional<std::pair<int, int>> screen;
@@ -144,6 +147,10 @@ int main(int argc, char** argv) {
             autoplay = Number<int>(a, value());
             if (*autoplay < 0)
                 Fail("--autoplay takes a number of levels, 0 or more");
+        } else if (a == "--frames") {
+            frames = Number<std::uint64_t>(a, value());
+            if (frames == 0)
+                Fail("--frames takes a number of frames, 1 or more");
         } else if (a == "--miss") {
             miss = Number<float>(a, value());
             if (miss < 0.0f || miss > 1.0f)
@@ -244,6 +251,7 @@ int main(int argc, char** argv) {
             w.pilot = pilot;
             w.autoplay = *autoplay;
         }
+        w.maxFrames = frames;
         w.captureDir = captureDir;
         w.captureEvery = captureEvery;
         w.onLevel = report;
@@ -270,7 +278,9 @@ int main(int argc, char** argv) {
     desc.pilot = pilot;
     mv::Session session(desc);
 
-    const bool finished = session.RunAutoplay(autoplay.value_or(3), report);
+    // Headless, the pilot always plays: three levels, or as many as the frames allow.
+    const int levels = autoplay ? *autoplay : frames > 0 ? -1 : 3;
+    const bool finished = session.RunAutoplay(levels, report, frames);
     if (!finished) {
         std::fprintf(stderr, "mirvane: the game got stuck before level %d finished\n", played + 1);
         return 1;

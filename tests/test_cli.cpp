@@ -117,6 +117,8 @@ TEST_F(CommandLine, ErrorsSayWhatIsWrongInOneLineAndExitNonZero) {
         {"--headless --bogus" + store, "--bogus"},
         {"--headless --autoplay many" + store, "--autoplay"},
         {"--headless --miss 2" + store, "--miss"},
+        {"--headless --frames 0" + store, "--frames"},
+        {"--headless --frames -5" + store, "--frames"},
         {"--headless --screen 10" + store, "--screen"},
         {"--headless --data " + (dir_ / "nothing").string() + store, "data folder"},
         {"--headless --store " + (dir_ / "readonly" / "sub" / "s.sqlite3").string(), "s.sqlite3"},
@@ -131,6 +133,27 @@ TEST_F(CommandLine, ErrorsSayWhatIsWrongInOneLineAndExitNonZero) {
         EXPECT_TRUE(r.out.empty());
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+}
+
+// --frames bounds a run by frames: the pilot stops wherever it is, and that is a success.
+TEST_F(CommandLine, FramesEndTheRunWhicheverComesFirst) {
+    const std::string base = "--headless --seed 1 --json --store " + (dir_ / "s.sqlite3").string();
+    struct Case {
+        std::string args;
+        std::size_t levels;
+    } cases[] = {
+        // The intro and the first level take about 2000 frames.
+        {"--frames 100 --autoplay 3", 0},
+        {"--frames 100000 --autoplay 1", 1},
+        {"--frames 6000", 2},  // without --autoplay the pilot plays on until the frames end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Outcome r = Start(base + " " + c.args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out.size(), c.levels);
+        EXPECT_TRUE(r.err.empty()) << r.err;
     }
 }
 
