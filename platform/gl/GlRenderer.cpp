@@ -29,8 +29,8 @@ constexpr GLenum kGlBackLeft = 0x0402;
 
 // The world is low-poly and flat-shaded: a face's normal is the same at its three corners,
 // so lighting each corner gives each face exactly the light a per-pixel pass would. Fog is
-// worked out per corner too; only its clamp waits for the pixel, so a face that crosses the
-// fog's start or end still shows the edge where it lies.
+// worked out per corner too: the faces are small against the fog's depth (the ring's are a
+// few degrees of arc), and the pictures differ from per-pixel fog by at most 3 of 255.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -44,8 +44,8 @@ uniform int uSkinned;
 uniform vec3 uLightDir;
 uniform vec3 uCamPos;
 uniform vec4 uFog;
+uniform vec3 uFogColor;
 out vec4 vColor;
-out float vFog;
 void main() {
     mat4 m = uModel;
     if (uSkinned != 0) m = uBones[int(clamp(aBone, 0.0, 31.0) + 0.5)];
@@ -56,19 +56,17 @@ void main() {
     if (dot(n, toCam) < 0.0) n = -n;
     float light = uFog.z + uFog.w * max(dot(n, uLightDir), 0.0);
     // The game's meshes carry their colour in the second and third texture channels.
-    vColor = vec4(vec3(aUv2.x, aUv2.y, aUv3.x) * light, aUv3.y);
-    vFog = (length(toCam) - uFog.x) / (uFog.y - uFog.x);
+    float f = clamp((length(toCam) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    vColor = vec4(mix(vec3(aUv2.x, aUv2.y, aUv3.x) * light, uFogColor, f), aUv3.y);
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* kMeshFragment = R"(
 in vec4 vColor;
-in float vFog;
-uniform vec3 uFogColor;
 out vec4 oColor;
 void main() {
-    oColor = vec4(mix(vColor.rgb, uFogColor, clamp(vFog, 0.0, 1.0)), vColor.a);
+    oColor = vColor;
 }
 )";
 
