@@ -164,9 +164,9 @@ void Main::LoadPhrases() {
         phrasesAudio.push_back(
             engine().resources().LoadClip(LanguageDir(gameLangDest) + "/" + std::to_string(k)));
     }
-    // Clips may come undecoded; the sound device decodes them now or away from the frame.
-    // Only when now is a clip whose bytes turn out damaged counted here; otherwise it is named
-    // on its own when it is decoded.
+    // Clips may come undecoded; the sound device decodes them now or away from the frame. A
+    // clip whose bytes turn out damaged is counted here only when it was decoded now; later,
+    // it is named on a line of its own when it is decoded.
     const bool decoded = engine().audio().Prepare(phrasesAudio);
     int missing = 0;
     int firstMissing = -1;
