@@ -160,16 +160,22 @@ void Main::LoadPhrases() {
             clip->Release();
     }
     phrasesAudio.clear();
+    for (std::size_t k = 0; k < phrases.size(); ++k) {
+        phrasesAudio.push_back(
+            engine().resources().LoadClip(LanguageDir(gameLangDest) + "/" + std::to_string(k)));
+    }
+    // Clips may come undecoded; the sound device decodes them now or away from the frame. A
+    // clip whose bytes turn out damaged is counted here only when it was decoded now; later,
+    // it is named on a line of its own when it is decoded.
+    const bool decoded = engine().audio().Prepare(phrasesAudio);
     int missing = 0;
     int firstMissing = -1;
-    for (std::size_t k = 0; k < phrases.size(); ++k) {
-        auto clip =
-            engine().resources().LoadClip(LanguageDir(gameLangDest) + "/" + std::to_string(k));
-        if (!clip) {
+    for (std::size_t k = 0; k < phrasesAudio.size(); ++k) {
+        const std::shared_ptr<Clip>& clip = phrasesAudio[k];
+        if (!clip || (decoded && !clip->usable())) {
             if (missing++ == 0)
                 firstMissing = static_cast<int>(k);
         }
-        phrasesAudio.push_back(std::move(clip));
     }
     if (missing > 0) {
         std::fprintf(stderr,
@@ -191,7 +197,8 @@ float Main::GetPhraseLength(int id) const {
         return kTypicalPhraseSeconds;
     }
     // The run-up of the first gate grows with the clip: a clip of minutes, or one whose length
-    // is not a number, would put the gate out of reach.
+    // is not a number, would put the gate out of reach. A clip that did not decode has none.
+    // Asked before its warm-up reached it, the clip decodes here: this one clip, not the rest.
     const float length = phrasesAudio[id]->length();
     if (!(length > 0.0f))
         return kTypicalPhraseSeconds;

@@ -4,19 +4,154 @@
 
 namespace mv {
 
+namespace {
+
+float LengthOf(std::size_t samples, int sampleRate) {
+    return sampleRate > 0 ? static_cast<float>(samples) / sampleRate : 0.0f;
+}
+
+}  // namespace
+
 Clip::Clip(std::vector<std::int16_t> samples, int sampleRate)
-    : samples_(std::move(samples)),
+    : decoded_(true),
+      samples_(std::move(samples)),
       sampleRate_(sampleRate),
-      length_(sampleRate > 0 ? static_cast<float>(samples_.size()) / sampleRate : 0.0f) {}
+      length_(LengthOf(samples_.size(), sampleRate)),
+      usable_(true) {}
+
+Clip::Clip(std::string encoded, Decoder decode)
+    : decoded_(false), encoded_(std::move(encoded)), decode_(std::move(decode)) {}
+
+void Clip::Decode() const {
+    if (decoded())
+        return;
+    std::lock_guard lock(mutex_);
+    DecodeLocked();
+}
+
+void Clip::DecodeLocked() const {
+    if (decoded_.load(std::memory_order_relaxed))
+        return;
+    const std::shared_ptr<Clip> clip = decode_ ? decode_(encoded_) : nullptr;
+    if (clip && clip->usable()) {
+        samples_ = std::move(clip->samples_);
+        sampleRate_ = clip->sampleRate_;
+        length_ = LengthOf(samples_.size(), sampleRate_);
+        usable_ = true;
+    }
+    if (released_) {
+        samples_.clear();
+        samples_.shrink_to_fit();
+    }
+    encoded_.clear();
+    encoded_.shrink_to_fit();
+    decode_ = nullptr;
+    decoded_.store(true, std::memory_order_release);
+}
+
+void Clip::Warm() const {
+    if (decoded())
+        return;
+    std::lock_guard lock(mutex_);
+    // A released clip is decoded only when its length is asked for.
+    if (!released_)
+        DecodeLocked();
+}
+
+float Clip::length() const {
+    Decode();
+    return length_;
+}
+
+int Clip::sampleRate() const {
+    Decode();
+    return sampleRate_;
+}
+
+const std::vector<std::int16_t>& Clip::samples() const {
+    Decode();
+    return samples_;
+}
+
+bool Clip::usable() const {
+    Decode();
+    return usable_;
+}
+
+bool Clip::loaded() const {
+    return !released_ && usable();
+}
 
 void Clip::Release() {
+    // Waits for a decode of this clip that runs elsewhere; one that has not started keeps its
+    // bytes, so that the length can still be found.
+    std::lock_guard lock(mutex_);
+    released_ = true;
     samples_.clear();
     samples_.shrink_to_fit();
-    loaded_ = false;
+}
+
+void ClipWarmer::Warm(std::vector<std::shared_ptr<Clip>> clips) {
+    Stop();
+    clips_ = std::move(clips);
+#if MIRVANE_CLIP_THREADS
+    if (clips_.empty())
+        return;
+    // The worker holds the clips too: they live until it is done with them, whatever the game
+    // drops meanwhile.
+    worker_ = std::jthread([clips = clips_](std::stop_token stop) {
+        for (const std::shared_ptr<Clip>& clip : clips) {
+            if (stop.stop_requested())
+                return;
+            if (clip)
+                clip->Warm();
+        }
+    });
+#endif
+}
+
+void ClipWarmer::Stop() {
+#if MIRVANE_CLIP_THREADS
+    if (worker_.joinable()) {
+        worker_.request_stop();
+        worker_.join();
+    }
+#else
+    next_ = 0;
+#endif
+    clips_.clear();
+}
+
+void ClipWarmer::Step([[maybe_unused]] std::chrono::microseconds budget) {
+#if !MIRVANE_CLIP_THREADS
+    const auto until = std::chrono::steady_clock::now() + budget;
+    while (next_ < clips_.size()) {
+        if (const std::shared_ptr<Clip>& clip = clips_[next_++])
+            clip->Warm();
+        if (std::chrono::steady_clock::now() >= until)
+            break;
+    }
+#endif
+}
+
+bool ClipWarmer::done() const {
+    for (const std::shared_ptr<Clip>& clip : clips_) {
+        if (clip && !clip->decoded())
+            return false;
+    }
+    return true;
+}
+
+bool AudioDevice::Prepare(const std::vector<std::shared_ptr<Clip>>& clips) {
+    for (const std::shared_ptr<Clip>& clip : clips) {
+        if (clip)
+            clip->Warm();
+    }
+    return true;
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<Clip>& clip, float volumeScale) {
-    if (!clip)
+    if (!clip || !clip->usable())
         return;
     ++playCount_;
     lastVolume_ = volumeScale;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/VorbisReader.h"
@@ -212,6 +214,10 @@ std::string OggFramingProblem(std::string_view d) {
     return std::string();
 }
 
+bool IsOgg(std::string_view bytes) {
+    return bytes.size() >= 4 && bytes.substr(0, 4) == "OggS";
+}
+
 std::shared_ptr<Clip> DecodeOgg(std::string_view bytes, std::string* error) {
     if (std::string why = OggFramingProblem(bytes); !why.empty())
         return Fail(error, why);
@@ -310,11 +316,25 @@ FileRead ReadRegularFile(const std::filesystem::path& file, std::size_t limit) {
     return r;
 }
 
+struct FolderResources::Reports {
+    std::mutex mutex;
+    std::set<std::string, std::less<>> named;
+
+    void Say(const std::filesystem::path& root, const std::string& relative,
+             const std::string& why) {
+        std::lock_guard lock(mutex);
+        if (!named.insert(relative).second)
+            return;
+        std::fprintf(stderr, "mirvane: %s: %s; treated as missing\n", (root / relative).c_str(),
+                     why.c_str());
+    }
+};
+
+FolderResources::FolderResources(std::filesystem::path root)
+    : root_(std::move(root)), reports_(std::make_shared<Reports>()) {}
+
 void FolderResources::Report(const std::string& relative, const std::string& why) {
-    if (!reported_.insert(relative).second)
-        return;
-    std::fprintf(stderr, "mirvane: %s: %s; treated as missing\n", (root_ / relative).c_str(),
-                 why.c_str());
+    reports_->Say(root_, relative, why);
 }
 
 std::optional<std::string> FolderResources::Read(const std::string& relative, std::size_t limit) {
@@ -350,6 +370,22 @@ std::shared_ptr<Clip> FolderResources::LoadClip(std::string_view path) {
             Report(relative, r.error);
             return nullptr;
         }
+        // Decoding an Ogg Vorbis clip takes about 0.5 ms, a language has a hundred: it is left
+        // to the clip's first use or a warm-up away from the frame (AudioDevice::Prepare).
+        if (IsOgg(r.bytes)) {
+            if (std::string why = OggFramingProblem(r.bytes); !why.empty()) {
+                Report(relative, why);
+                return nullptr;
+            }
+            return std::make_shared<Clip>(std::move(r.bytes), [reports = reports_, root = root_,
+                                                               relative](std::string_view bytes) {
+                std::string error;
+                std::shared_ptr<Clip> clip = DecodeClip(bytes, &error);
+                if (!clip)
+                    reports->Say(root, relative, error);
+                return clip;
+            });
+        }
         std::string error;
         auto clip = DecodeClip(r.bytes, &error);
         if (!clip)
@@ -360,7 +396,7 @@ std::shared_ptr<Clip> FolderResources::LoadClip(std::string_view path) {
 }
 
 std::shared_ptr<Clip> DecodeClip(std::string_view bytes, std::string* error) {
-    if (bytes.size() >= 4 && bytes.substr(0, 4) == "OggS")
+    if (IsOgg(bytes))
         return DecodeOgg(bytes, error);
     if (bytes.size() >= 12 && bytes.substr(0, 4) == "RIFF" && bytes.substr(8, 4) == "WAVE")
         return DecodeWav(bytes, error);

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -47,7 +46,9 @@ public:
     virtual ~Resources() = default;
     // The text, or nothing when the resource does not exist.
     virtual std::optional<std::string> LoadText(std::string_view path) = 0;
-    // A newly decoded clip, or null when it does not exist or cannot be read.
+    // A new clip, or null when it does not exist or cannot be read. It may be one that
+    // decodes on first use (see Clip): loading stays quick, and a clip whose damage shows only
+    // when it is decoded is then not usable.
     virtual std::shared_ptr<Clip> LoadClip(std::string_view path) = 0;
     // The bytes of a file named with its extension ("fonts/DejaVuSans.ttf"), or nothing.
     virtual std::optional<std::string> LoadBytes(std::string_view /*path*/) { return std::nullopt; }
@@ -55,9 +56,12 @@ public:
 
 // Reads <root>/<path>.txt and <root>/<path>.ogg (or .wav). A file that is refused or cannot
 // be decoded counts as missing; the first time, one line on stderr says which and why.
+// An Ogg Vorbis clip is checked here as far as its page framing (a clip cut short is missing at
+// once) and decoded on first use: the line for a clip damaged within its pages comes when it
+// is decoded, from the thread that decodes it. A WAV clip is only copied: it is decoded here.
 class FolderResources : public Resources {
 public:
-    explicit FolderResources(std::filesystem::path root) : root_(std::move(root)) {}
+    explicit FolderResources(std::filesystem::path root);
     std::optional<std::string> LoadText(std::string_view path) override;
     std::shared_ptr<Clip> LoadClip(std::string_view path) override;
     std::optional<std::string> LoadBytes(std::string_view path) override;
@@ -67,8 +71,11 @@ private:
     std::optional<std::string> Read(const std::string& relative, std::size_t limit);
     void Report(const std::string& relative, const std::string& why);
 
+    // The files named on stderr so far, shared with the clips still to be decoded.
+    struct Reports;
+
     std::filesystem::path root_;
-    std::set<std::string, std::less<>> reported_;
+    std::shared_ptr<Reports> reports_;
 };
 
 // Decodes a whole clip held in memory: Ogg Vorbis ("OggS") or 16-bit PCM WAV ("RIFF"/"WAVE"),

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace mv {
@@ -14,6 +15,9 @@ namespace mv {
 namespace {
 
 [[maybe_unused]] constexpr int kLoopbackRate = 22050;
+// Where clips are decoded between frames (no threads), about this much of each frame: a
+// language's hundred clips are ready within a couple of seconds of the menu.
+constexpr std::chrono::microseconds kWarmBudget{3000};
 
 }  // namespace
 
@@ -117,9 +121,15 @@ void AlAudio::Resume(AudioSource& source) {
     }
 }
 
+bool AlAudio::Prepare(const std::vector<std::shared_ptr<Clip>>& clips) {
+    warmer_.Warm(clips);
+    return false;
+}
+
 void AlAudio::Update() {
     if (context_)
         Reap(false, nullptr);
+    warmer_.Step(kWarmBudget);
 }
 
 int AlAudio::Playing(const AudioSource& source) {

@@ -27,8 +27,12 @@ public:
     void Stop(AudioSource& source) override;
     void Pause(AudioSource& source) override;
     void Resume(AudioSource& source) override;
+    // Decodes the clips in the background (ClipWarmer): the frame that loads a language does
+    // not wait for them. Returns false: they are not decoded yet.
+    bool Prepare(const std::vector<std::shared_ptr<Clip>>& clips) override;
 
-    // Frees the voices that have finished; called once a frame.
+    // Frees the voices that have finished and, without threads, decodes a few clips given to
+    // Prepare; called once a frame.
     void Update();
     // Voices of `source` that still sound (or wait paused).
     int Playing(const AudioSource& source);
@@ -46,6 +50,7 @@ private:
     ALCdevice* device_ = nullptr;
     ALCcontext* context_ = nullptr;
     std::vector<Voice> voices_;
+    ClipWarmer warmer_;
 };
 
 }  // namespace mv
