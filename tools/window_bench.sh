@@ -62,7 +62,7 @@ function median(list,   n, a, i, j, t) {
         for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
 }
-BEGIN { budget[2] = 1000 / 61; budget[3] = 1000 / 61; budget[4] = 1000 / 61; budget[5] = 1000 / 31 }
+BEGIN { budget[2] = 1000 / 61; budget[3] = 1000 / 61; budget[4] = 1000 / 31; budget[5] = 1000 / 31 }
 {
     delete f
     for (i = 2; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] }

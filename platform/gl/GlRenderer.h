@@ -30,7 +30,8 @@ namespace mv {
 //   2: the world at half resolution, scaled up (slow devices);
 //   3: everything straight into the window at full resolution (the default);
 //   4, 5: 2 and 4 samples per pixel, resolved straight into the window.
-// tools/window_bench.sh measures each against its frame-time budget.
+// tools/window_bench.sh measures each against its frame-time budget: 61 frames a second for
+// presets 2 and 3, 31 for the multisampled ones.
 struct GlQuality {
     float renderScale;
     int samples;
