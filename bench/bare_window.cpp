@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/FrameStats.h"
+#include "platform/gl/WindowHints.h"
 
 namespace {
 
@@ -33,17 +34,10 @@ int main(int argc, char** argv) {
     glfwSetErrorCallback(OnError);
     if (!glfwInit())
         return 1;
-    // The game's hints (platform/gl/GlWindow.cpp): a depth buffer with a stencil beside it
-    // takes Mesa's slow clear path, so leaving GLFW's default stencil would flatter the game.
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
-    glfwWindowHint(GLFW_STENCIL_BITS, 0);
-    glfwWindowHint(GLFW_SAMPLES, 0);
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+    // The game's own hints: GLFW's defaults (a stencil beside the depth) would take Mesa's
+    // slow clear path and flatter the game.
+    mv::SetWindowHints();
+    mv::SetEsContextHints();
     GLFWwindow* window = glfwCreateWindow(width, height, "bare_window", nullptr, nullptr);
     if (!window) {
         glfwTerminate();

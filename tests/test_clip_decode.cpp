@@ -21,23 +21,13 @@
 #include "platform/Store.h"
 #include "scenes/GameScene.h"
 #include "tests/support/Files.h"
+#include "tests/support/ShippedAssets.h"
 
 namespace mv::test {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kAssets = fs::path(MIRVANE_SOURCE_DIR) / "assets";
-constexpr int kLearnable[] = {0, 2, 3, 4, 6};
-
-fs::path AssetClipFile(int slot, int k) {
-    return kAssets / "Languages" / std::to_string(slot) / (std::to_string(k) + ".ogg");
-}
-
-std::string AssetClip(int slot, int k) {
-    return ReadAll(AssetClipFile(slot, k));
-}
 
 std::string LE(std::uint64_t v, int bytes) {
     std::string s(static_cast<std::size_t>(bytes), '\0');

@@ -28,19 +28,13 @@
 #include "platform/gl/GlImage.h"
 #include "tests/support/Files.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/ShippedAssets.h"
 
 namespace mv::test {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kAssets = fs::path(MIRVANE_SOURCE_DIR) / "assets";
-constexpr int kLearnable[] = {0, 2, 3, 4, 6};
-
-std::string AssetClip(int slot, int k) {
-    return ReadAll(kAssets / "Languages" / std::to_string(slot) / (std::to_string(k) + ".ogg"));
-}
 
 void PutLE(std::string& s, std::size_t at, std::uint64_t v, int bytes) {
     for (int i = 0; i < bytes; ++i)

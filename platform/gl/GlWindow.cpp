@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/gl/GlApi.h"
+#include "platform/gl/WindowHints.h"
 
 namespace mv {
 
@@ -91,25 +92,14 @@ bool GlWindow::Open(const GlWindowDesc& desc, std::string* error) {
         return false;
     }
     ownsGlfw_ = true;
-    auto common = [] {
-        glfwDefaultWindowHints();
-        glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-        glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
-        glfwWindowHint(GLFW_DEPTH_BITS, 24);
-        glfwWindowHint(GLFW_STENCIL_BITS, 0);
-        // Multisampling happens in the renderer's own framebuffer, where presets can change it.
-        glfwWindowHint(GLFW_SAMPLES, 0);
-    };
     if (!desc.forceDesktopGl) {
-        common();
-        glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+        SetWindowHints();
+        SetEsContextHints();
         window_ = glfwCreateWindow(desc.width, desc.height, desc.title.c_str(), nullptr, nullptr);
         es_ = window_ != nullptr;
     }
     if (!window_) {
-        common();
+        SetWindowHints();
         glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);

@@ -1,6 +1,7 @@
 // The shipped data folder, with every outside address set so that every link and row shows.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,8 +9,21 @@
 #include <vector>
 
 #include "platform/Resources.h"
+#include "tests/support/Files.h"
 
 namespace mv::test {
+
+inline const std::filesystem::path kAssets = std::filesystem::path(MIRVANE_SOURCE_DIR) / "assets";
+// The language slots that ship voices and introduction rows.
+inline constexpr int kLearnable[] = {0, 2, 3, 4, 6};
+
+// A shipped voice clip: its file, and its bytes.
+inline std::filesystem::path AssetClipFile(int slot, int k) {
+    return kAssets / "Languages" / std::to_string(slot) / (std::to_string(k) + ".ogg");
+}
+inline std::string AssetClip(int slot, int k) {
+    return ReadAll(AssetClipFile(slot, k));
+}
 
 class ShippedWithAddresses : public FolderResources {
 public:
