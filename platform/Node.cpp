@@ -1,5 +1,7 @@
 #include "platform/Node.h"
 
+#include <cstring>
+
 #include "platform/Engine.h"
 
 namespace mv {
@@ -59,20 +61,53 @@ bool Node::ActiveInHierarchy() const {
     return true;
 }
 
-Mat4 Node::WorldMatrix() const {
+namespace {
+
+// Bits, not values: -0 and +0 compare equal but may give different results, and a NaN
+// never equals itself.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+const Node::WorldCache& Node::World() const {
+    const WorldCache* up = parent_ ? &parent_->World() : nullptr;
+    const std::uint64_t upVersion = up ? up->version : 0;
+    WorldCache& w = world_;
+    if (w.version != 0 && w.parent == parent_ && w.parentVersion == upVersion &&
+        SameBits(w.localPosition, localPosition) && SameBits(w.localRotation, localRotation) &&
+        SameBits(w.localScale, localScale)) {
+        return w;
+    }
     Mat4 local = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
                  glm::scale(Mat4(1.0f), localScale);
-    return parent_ ? parent_->WorldMatrix() * local : local;
+    w.matrix = up ? up->matrix * local : local;
+    w.rotation = up ? up->rotation * localRotation : localRotation;
+    w.localPosition = localPosition;
+    w.localRotation = localRotation;
+    w.localScale = localScale;
+    w.parent = parent_;
+    w.parentVersion = upVersion;
+    // A node only ever has the parent it was made under (AddChild), and a child dies with its
+    // parent, so a version is never mistaken for one of another node at the same address.
+    ++w.version;
+    return w;
+}
+
+Mat4 Node::WorldMatrix() const {
+    return World().matrix;
 }
 
 Vec3 Node::WorldPosition() const {
     if (!parent_)
         return localPosition;
-    return Vec3(parent_->WorldMatrix() * Vec4(localPosition, 1.0f));
+    return Vec3(parent_->World().matrix * Vec4(localPosition, 1.0f));
 }
 
 Quat Node::WorldRotation() const {
-    return parent_ ? parent_->WorldRotation() * localRotation : localRotation;
+    return World().rotation;
 }
 
 void Node::SetWorldPosition(Vec3 p) {
@@ -80,7 +115,7 @@ void Node::SetWorldPosition(Vec3 p) {
         localPosition = p;
         return;
     }
-    localPosition = Vec3(glm::inverse(parent_->WorldMatrix()) * Vec4(p, 1.0f));
+    localPosition = Vec3(glm::inverse(parent_->World().matrix) * Vec4(p, 1.0f));
 }
 
 void Node::Attach(std::unique_ptr<Component> c) {

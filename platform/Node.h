@@ -1,6 +1,7 @@
 // Scene graph: named nodes with a local transform, children and components.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,7 +79,10 @@ public:
     Quat localRotation = Identity();
     Vec3 localScale{1.0f};
 
-    // World transform, computed on demand from the parents.
+    // World transform, from the parents. Each node keeps its last result and the inputs it
+    // came from: the local transform, the parent and the parent's version. A call compares
+    // those up the chain (bit for bit) and recomputes only the nodes whose inputs changed,
+    // with the same operations as a fresh computation, so results stay exactly the same.
     Mat4 WorldMatrix() const;
     Vec3 WorldPosition() const;
     Quat WorldRotation() const;
@@ -113,6 +117,20 @@ private:
     friend class Engine;
     void Attach(std::unique_ptr<Component> c);
 
+    // The cached world transform (see WorldMatrix) and what it was computed from. `version`
+    // grows at each recomputation; a child compares it with the one it last saw.
+    struct WorldCache {
+        Mat4 matrix{1.0f};
+        Quat rotation = Identity();
+        Vec3 localPosition{0.0f};
+        Quat localRotation = Identity();
+        Vec3 localScale{1.0f};
+        const Node* parent = nullptr;
+        std::uint64_t parentVersion = 0;
+        std::uint64_t version = 0;  // 0: never computed
+    };
+    const WorldCache& World() const;
+
     Engine* engine_;
     std::string name_;
     Node* parent_ = nullptr;
@@ -120,6 +138,7 @@ private:
     bool destroyed_ = false;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable WorldCache world_;
 };
 
 }  // namespace mv
