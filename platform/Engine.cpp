@@ -196,14 +196,19 @@ void Engine::RunTriggers() {
         TriggerCapsule* cap = capsules_[ci];
         if (!cap->Live())
             continue;
+        // The capsule stays as it is until a contact's handlers run.
+        CapsuleSegment segment = SegmentOf(*cap);
+        bool capLive = true;
         for (std::size_t bi = 0; bi < boxes_.size(); ++bi) {
             TriggerBox* box = boxes_[bi];
-            if (!box->Live() || !cap->Live())
+            if (!capLive)
+                break;
+            if (!box->Live())
                 continue;
             bool known = std::any_of(contacts_.begin(), contacts_.end(), [&](const Contact& c) {
                 return c.capsule == cap && c.box == box;
             });
-            if (known || !CapsuleTouchesBox(*cap, *box))
+            if (known || !CapsuleTouchesBox(segment, *box))
                 continue;
             contacts_.push_back({cap, box});
             Node& capNode = cap->node();
@@ -214,6 +219,8 @@ void Engine::RunTriggers() {
             for (std::size_t i = 0; i < boxNode.components_.size(); ++i) {
                 boxNode.components_[i]->OnContact(*cap);
             }
+            capLive = cap->Live();
+            segment = SegmentOf(*cap);
         }
     }
 }

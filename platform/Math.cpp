@@ -1,11 +1,9 @@
 #include "platform/Math.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-
-#include <algorithm>
-#include <cmath>
 
 namespace mv {
 

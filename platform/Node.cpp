@@ -76,18 +76,20 @@ const Node::WorldCache& Node::World() const {
     const WorldCache* up = parent_ ? &parent_->World() : nullptr;
     const std::uint64_t upVersion = up ? up->version : 0;
     WorldCache& w = world_;
-    if (w.version != 0 && w.parent == parent_ && w.parentVersion == upVersion &&
-        SameBits(w.localPosition, localPosition) && SameBits(w.localRotation, localRotation) &&
-        SameBits(w.localScale, localScale)) {
+    const bool sameLocal = w.version != 0 && SameBits(w.localPosition, localPosition) &&
+                           SameBits(w.localRotation, localRotation) &&
+                           SameBits(w.localScale, localScale);
+    if (sameLocal && w.parent == parent_ && w.parentVersion == upVersion)
         return w;
+    // Often only a parent moved (the track turns under its gates): the local matrix stays.
+    if (!sameLocal) {
+        w.local = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                  glm::scale(Mat4(1.0f), localScale);
+        w.localPosition = localPosition;
+        w.localRotation = localRotation;
+        w.localScale = localScale;
     }
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                 glm::scale(Mat4(1.0f), localScale);
-    w.matrix = up ? up->matrix * local : local;
-    w.rotation = up ? up->rotation * localRotation : localRotation;
-    w.localPosition = localPosition;
-    w.localRotation = localRotation;
-    w.localScale = localScale;
+    w.matrix = up ? up->matrix * w.local : w.local;
     w.parent = parent_;
     w.parentVersion = upVersion;
     // A node only ever has the parent it was made under (AddChild), and a child dies with its
@@ -106,8 +108,18 @@ Vec3 Node::WorldPosition() const {
     return Vec3(parent_->World().matrix * Vec4(localPosition, 1.0f));
 }
 
+const Quat& Node::CachedRotation() const {
+    WorldCache& w = world_;
+    if (w.rotationVersion != w.version) {
+        w.rotation = parent_ ? parent_->CachedRotation() * localRotation : localRotation;
+        w.rotationVersion = w.version;
+    }
+    return w.rotation;
+}
+
 Quat Node::WorldRotation() const {
-    return World().rotation;
+    World();
+    return CachedRotation();
 }
 
 void Node::SetWorldPosition(Vec3 p) {

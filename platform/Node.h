@@ -90,6 +90,13 @@ public:
     Vec3 Up() const { return WorldRotation() * Vec3(0, 1, 0); }
     Vec3 Right() const { return WorldRotation() * Vec3(1, 0, 0); }
     void SetWorldPosition(Vec3 p);
+    // The world matrix with a number that changes whenever it is recomputed (it may come out
+    // the same): what is derived from the matrix can be kept while the number stays.
+    const Mat4& WorldMatrix(std::uint64_t& version) const {
+        const WorldCache& w = World();
+        version = w.version;
+        return w.matrix;
+    }
 
     // Components.
     template <class T, class... Args>
@@ -121,7 +128,9 @@ private:
     // grows at each recomputation; a child compares it with the one it last saw.
     struct WorldCache {
         Mat4 matrix{1.0f};
-        Quat rotation = Identity();
+        Mat4 local{1.0f};
+        Quat rotation = Identity();  // worked out when asked for: valid at `rotationVersion`
+        std::uint64_t rotationVersion = 0;
         Vec3 localPosition{0.0f};
         Quat localRotation = Identity();
         Vec3 localScale{1.0f};
@@ -130,6 +139,8 @@ private:
         std::uint64_t version = 0;  // 0: never computed
     };
     const WorldCache& World() const;
+    // The world rotation of a node whose World() was just brought up to date.
+    const Quat& CachedRotation() const;
 
     Engine* engine_;
     std::string name_;
