@@ -189,6 +189,7 @@ void Engine::Frame(float dt, float unscaledDt) {
 }
 
 void Engine::RunTriggers() {
+    transformPass_ = ++lastTransformPass_;
     std::erase_if(contacts_, [](const Contact& c) {
         return !c.capsule->Live() || !c.box->Live() || !CapsuleTouchesBox(*c.capsule, *c.box);
     });
@@ -211,6 +212,7 @@ void Engine::RunTriggers() {
             if (known || !CapsuleTouchesBox(segment, *box))
                 continue;
             contacts_.push_back({cap, box});
+            transformPass_ = 0;  // the handlers may move anything
             Node& capNode = cap->node();
             Node& boxNode = box->node();
             for (std::size_t i = 0; i < capNode.components_.size(); ++i) {
@@ -219,10 +221,12 @@ void Engine::RunTriggers() {
             for (std::size_t i = 0; i < boxNode.components_.size(); ++i) {
                 boxNode.components_[i]->OnContact(*cap);
             }
+            transformPass_ = ++lastTransformPass_;
             capLive = cap->Live();
             segment = SegmentOf(*cap);
         }
     }
+    transformPass_ = 0;
 }
 
 void Engine::RunTasks() {

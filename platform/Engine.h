@@ -85,6 +85,7 @@ public:
     void QueueDestroy(Node* n);
 
 private:
+    friend class Node;
     struct TaskSlot {
         Component* owner;
         Task::Handle handle;
@@ -113,6 +114,10 @@ private:
     AudioDevice* audio_;
     const TextMetrics* text_;
     bool started_ = false;
+    // Non-zero while the engine tests triggers and no game code runs: a node's world
+    // transform checked in the same pass is used without checking it again.
+    std::uint64_t transformPass_ = 0;
+    std::uint64_t lastTransformPass_ = 0;
     bool pendingStarts_ = false;
     std::vector<TaskSlot> tasks_;
     std::vector<TriggerCapsule*> capsules_;

@@ -73,9 +73,13 @@ bool SameBits(const T& a, const T& b) {
 }  // namespace
 
 const Node::WorldCache& Node::World() const {
+    WorldCache& w = world_;
+    const std::uint64_t pass = engine_->transformPass_;
+    if (pass != 0 && w.checkedInPass == pass)
+        return w;
+    w.checkedInPass = pass;
     const WorldCache* up = parent_ ? &parent_->World() : nullptr;
     const std::uint64_t upVersion = up ? up->version : 0;
-    WorldCache& w = world_;
     const bool sameLocal = w.version != 0 && SameBits(w.localPosition, localPosition) &&
                            SameBits(w.localRotation, localRotation) &&
                            SameBits(w.localScale, localScale);

@@ -83,6 +83,8 @@ public:
     // came from: the local transform, the parent and the parent's version. A call compares
     // those up the chain (bit for bit) and recomputes only the nodes whose inputs changed,
     // with the same operations as a fresh computation, so results stay exactly the same.
+    // While the engine tests triggers no game code runs, and a node checked once in that
+    // pass is not checked again.
     Mat4 WorldMatrix() const;
     Vec3 WorldPosition() const;
     Quat WorldRotation() const;
@@ -136,7 +138,8 @@ private:
         Vec3 localScale{1.0f};
         const Node* parent = nullptr;
         std::uint64_t parentVersion = 0;
-        std::uint64_t version = 0;  // 0: never computed
+        std::uint64_t version = 0;        // 0: never computed
+        std::uint64_t checkedInPass = 0;  // see Engine::transformPass_
     };
     const WorldCache& World() const;
     // The world rotation of a node whose World() was just brought up to date.
