@@ -24,6 +24,7 @@ Node& Node::AddChild(std::string name) {
     child->parent_ = this;
     Node& ref = *child;
     children_.push_back(std::move(child));
+    ++engine_->shape_;
     return ref;
 }
 
@@ -51,6 +52,13 @@ std::string Node::Path() const {
         return name_;
     std::string p = parent_->Path();
     return p.empty() ? name_ : p + "/" + name_;
+}
+
+void Node::SetActive(bool active) {
+    if (active_ == active)
+        return;
+    active_ = active;
+    ++engine_->shape_;
 }
 
 bool Node::ActiveInHierarchy() const {
@@ -139,6 +147,7 @@ void Node::Attach(std::unique_ptr<Component> c) {
     c->engine_ = engine_;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    ++engine_->shape_;
     engine_->OnComponentAttached(ref);
 }
 
@@ -146,6 +155,7 @@ void Node::Destroy() {
     if (destroyed_)
         return;
     destroyed_ = true;
+    ++engine_->shape_;
     engine_->QueueDestroy(this);
 }
 

@@ -72,7 +72,7 @@ public:
     // Activation.
     bool activeSelf() const { return active_; }
     bool ActiveInHierarchy() const;
-    void SetActive(bool active) { active_ = active; }
+    void SetActive(bool active);
 
     // Local transform.
     Vec3 localPosition{0.0f};

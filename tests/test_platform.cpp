@@ -7,10 +7,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -333,6 +335,65 @@ TEST(Lifecycle, HooksComeInTheirOrder) {
     EXPECT_EQ(Count(log, "sleeper:frame"), 1);
     EXPECT_LT(std::find(log.begin(), log.end(), "sleeper:start") - log.begin(),
               std::find(log.begin(), log.end(), "sleeper:frame") - log.begin());
+}
+
+// A component that changes the scene from its step, once.
+class Reshaper : public Component {
+public:
+    explicit Reshaper(std::function<void()> change) : change_(std::move(change)) {}
+    void OnFrame() override {
+        if (change_)
+            std::exchange(change_, nullptr)();
+    }
+
+private:
+    std::function<void()> change_;
+};
+
+TEST(Lifecycle, AStepThatReshapesTheSceneIsFollowedByTheWalkAsTheTreeNowStands) {
+    // The engine remembers where a walk goes while nothing changes; a step that activates,
+    // deactivates, adds or destroys must still be followed exactly as in a fresh walk.
+    Log log;
+    Engine e;
+    Node& a = e.root().AddChild("A");
+    a.Add<Probe>(log, "a");
+    Node& b = a.AddChild("B");
+    b.Add<Probe>(log, "b");
+    Node& c = e.root().AddChild("C");
+    c.Add<Probe>(log, "c");
+    Node& d = e.root().AddChild("D");
+    d.Add<Probe>(log, "d");
+    d.SetActive(false);
+    Node& f = e.root().AddChild("F");
+    f.Add<Probe>(log, "f");
+    e.Start();
+    log.clear();
+    e.Frame(0.1f);
+    EXPECT_EQ(log, (Log{"a:frame", "b:frame", "c:frame", "f:frame", "a:after", "b:after", "c:after",
+                        "f:after"}));
+
+    log.clear();
+    a.Add<Reshaper>([&] {
+        b.Add<Probe>(log, "b2");
+        a.AddChild("E").Add<Probe>(log, "e");
+        c.SetActive(false);
+        d.SetActive(true);
+        f.Destroy();
+        a.Add<Probe>(log, "a2");
+    });
+    e.Frame(0.1f);
+    EXPECT_EQ(log, (Log{"a:frame",  "b2:create", "e:create", "a2:create", "a2:start",
+                        "a2:frame", "b:frame",   "b2:start", "b2:frame",  "e:start",
+                        "e:frame",  "d:start",   "d:frame",  "a:after",   "a2:after",
+                        "b:after",  "b2:after",  "e:after",  "d:after",   "f:gone"}));
+
+    // And the next, unchanged frames keep that shape.
+    for (int i = 0; i < 2; ++i) {
+        log.clear();
+        e.Frame(0.1f);
+        EXPECT_EQ(log, (Log{"a:frame", "a2:frame", "b:frame", "b2:frame", "e:frame", "d:frame",
+                            "a:after", "a2:after", "b:after", "b2:after", "e:after", "d:after"}));
+    }
 }
 
 TEST(Sequences, FirstStepAtOnceThenFramesThenWaitsOnTheGameClock) {
