@@ -1,9 +1,11 @@
 #include "platform/Math.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+
+#include <algorithm>
+#include <cmath>
 
 namespace mv {
 
