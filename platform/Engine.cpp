@@ -313,6 +313,7 @@ void Engine::FlushDestroyed() {
     if (destroyQueue_.empty())
         return;
     destroyQueue_.clear();
+    ++shape_;  // before and after: a component's destructor may start a walk
     Prune(*root_);
     ++shape_;
 }

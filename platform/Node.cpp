@@ -62,11 +62,19 @@ void Node::SetActive(bool active) {
 }
 
 bool Node::ActiveInHierarchy() const {
+    // Activation changes only through SetActive, which changes the scene's shape.
+    if (activeShape_ == engine_->shape_)
+        return activeInHierarchy_;
+    bool active = true;
     for (const Node* n = this; n; n = n->parent_) {
-        if (!n->active_)
-            return false;
+        if (!n->active_) {
+            active = false;
+            break;
+        }
     }
-    return true;
+    activeInHierarchy_ = active;
+    activeShape_ = engine_->shape_;
+    return active;
 }
 
 namespace {

@@ -153,6 +153,8 @@ private:
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     mutable WorldCache world_;
+    mutable bool activeInHierarchy_ = true;
+    mutable std::uint64_t activeShape_ = 0;  // the engine's shape when it was found
 };
 
 }  // namespace mv

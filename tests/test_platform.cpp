@@ -249,10 +249,13 @@ TEST(SceneGraph, WorldTransformsFollowEveryChangeUpTheChain) {
     ExpectFresh(leaf);
 
     // While inactive the transform still follows; SetWorldPosition uses the fresh parent.
+    EXPECT_TRUE(leaf.ActiveInHierarchy());
     top.SetActive(false);
+    EXPECT_FALSE(leaf.ActiveInHierarchy());
     top.localRotation = AngleAxis(-64.0f, {0, 1, 0});
     ExpectFresh(leaf);
     top.SetActive(true);
+    EXPECT_TRUE(leaf.ActiveInHierarchy());
     ExpectFresh(leaf);
     leaf.SetWorldPosition(Vec3(1.0f, 2.0f, 3.0f));
     ExpectNear(leaf.WorldPosition(), Vec3(1.0f, 2.0f, 3.0f), 1e-4f);
