@@ -1,6 +1,7 @@
 #include "diagnostics/fps.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -54,8 +55,12 @@ void fps::OnFrame() {
 }
 
 void fps::OnOverlay() {
-    char text[48];
-    const std::size_t n = FormatRate(lastFPSCalculated, text, sizeof text);
+    const auto rate = std::bit_cast<std::uint32_t>(lastFPSCalculated);
+    if (!shown_ || rate != shownRate_) {
+        textLength_ = FormatRate(lastFPSCalculated, text_, sizeof text_);
+        shownRate_ = rate;
+        shown_ = true;
+    }
     OverlayStyle style = Overlay::DefaultLabelStyle();
     style.anchor = TextAnchor::UpperCenter;
     style.fontSize = 36.0f;
@@ -63,7 +68,7 @@ void fps::OnOverlay() {
     style.color = Color(1.0f, 0.0f, 0.0f, 1.0f);
     const float w = static_cast<float>(engine().display.width);
     const float h = static_cast<float>(engine().display.height);
-    engine().overlay.Label({0.0f, 50.0f, w, h}, std::string_view(text, n), style);
+    engine().overlay.Label({0.0f, 50.0f, w, h}, std::string_view(text_, textLength_), style);
 }
 
 }  // namespace mv

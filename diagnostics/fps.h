@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "platform/Node.h"
@@ -33,6 +34,13 @@ public:
     std::vector<float> frameTimes;  // seconds, oldest first
     // Shared by every counter in the scene: the last one to run wins.
     static inline float lastFPSCalculated = 0.0f;
+
+private:
+    // The label's text for the rate last drawn: formatting is dear, and the rate seldom moves.
+    std::uint32_t shownRate_ = 0;
+    bool shown_ = false;
+    char text_[48] = {};
+    std::size_t textLength_ = 0;
 };
 
 }  // namespace mv

@@ -42,10 +42,14 @@ void gfps::OnFrame() {
 }
 
 void gfps::JoinInto(std::string& out) const {
-    out.clear();
+    std::size_t size = 0;
+    for (const std::string& line : f)
+        size += line.size() + 1;
+    out.resize(size);
+    char* p = out.data();
     for (const std::string& line : f) {
-        out += line;
-        out += '\n';
+        p = std::copy(line.begin(), line.end(), p);
+        *p++ = '\n';
     }
 }
 

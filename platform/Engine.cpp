@@ -71,6 +71,55 @@ void Engine::ForEachActive(Node& n, F&& f) {
         ForEachActive(*n.children_[i], f);
 }
 
+void Engine::CollectVisits(Node& n) {
+    if (!n.active_ || n.destroyed_)
+        return;
+    for (std::size_t i = 0; i < n.components_.size(); ++i)
+        visits_.push_back({n.components_[i].get(), &n, i});
+    for (std::size_t i = 0; i < n.children_.size(); ++i)
+        CollectVisits(*n.children_[i]);
+}
+
+// The rest of a walk from the root that has just called component `nextComponent - 1` of
+// `n`: the node's later components and its children, then the later siblings of it and of
+// each of its parents. Children are only added during a frame, so places do not move.
+template <class F>
+void Engine::ContinueAfter(Node& n, std::size_t nextComponent, F& f) {
+    for (std::size_t i = nextComponent; i < n.components_.size(); ++i)
+        f(*n.components_[i]);
+    for (std::size_t i = 0; i < n.children_.size(); ++i)
+        ForEachActive(*n.children_[i], f);
+    for (Node* c = &n; c->parent_; c = c->parent_) {
+        Node& p = *c->parent_;
+        std::size_t i = 0;
+        while (p.children_[i].get() != c)
+            ++i;
+        for (++i; i < p.children_.size(); ++i)
+            ForEachActive(*p.children_[i], f);
+    }
+}
+
+// The same calls in the same order as ForEachActive(*root_, f), without walking the tree
+// while its shape stays. When a call changes the shape, the walk goes on in the tree from
+// there, as ForEachActive would.
+template <class F>
+void Engine::ForEachActiveInScene(F&& f) {
+    if (visitsShape_ != shape_) {
+        visits_.clear();
+        CollectVisits(*root_);
+        visitsShape_ = shape_;
+    }
+    const std::uint64_t shape = shape_;
+    for (std::size_t k = 0; k < visits_.size(); ++k) {
+        const Visit v = visits_[k];  // a nested walk may make the list anew
+        f(*v.component);
+        if (shape_ != shape) {
+            ContinueAfter(*v.node, v.index + 1, f);
+            return;
+        }
+    }
+}
+
 void Engine::CreateAll(Node& n) {
     for (std::size_t i = 0; i < n.components_.size(); ++i) {
         Component& c = *n.components_[i];
@@ -170,7 +219,7 @@ void Engine::Frame(float dt, float unscaledDt) {
         pendingStarts_ = false;
         StartPending(*root_);
     }
-    ForEachActive(*root_, [](Component& c) {
+    ForEachActiveInScene([](Component& c) {
         if (!c.created_)
             return;
         if (!c.started_) {
@@ -180,7 +229,7 @@ void Engine::Frame(float dt, float unscaledDt) {
         c.OnFrame();
     });
     RunTriggers();
-    ForEachActive(*root_, [](Component& c) {
+    ForEachActiveInScene([](Component& c) {
         if (c.started_)
             c.OnAfterFrame();
     });
@@ -189,6 +238,7 @@ void Engine::Frame(float dt, float unscaledDt) {
 }
 
 void Engine::RunTriggers() {
+    transformPass_ = ++lastTransformPass_;
     std::erase_if(contacts_, [](const Contact& c) {
         return !c.capsule->Live() || !c.box->Live() || !CapsuleTouchesBox(*c.capsule, *c.box);
     });
@@ -196,16 +246,22 @@ void Engine::RunTriggers() {
         TriggerCapsule* cap = capsules_[ci];
         if (!cap->Live())
             continue;
+        // The capsule stays as it is until a contact's handlers run.
+        CapsuleSegment segment = SegmentOf(*cap);
+        bool capLive = true;
         for (std::size_t bi = 0; bi < boxes_.size(); ++bi) {
             TriggerBox* box = boxes_[bi];
-            if (!box->Live() || !cap->Live())
+            if (!capLive)
+                break;
+            if (!box->Live())
                 continue;
             bool known = std::any_of(contacts_.begin(), contacts_.end(), [&](const Contact& c) {
                 return c.capsule == cap && c.box == box;
             });
-            if (known || !CapsuleTouchesBox(*cap, *box))
+            if (known || !CapsuleTouchesBox(segment, *box))
                 continue;
             contacts_.push_back({cap, box});
+            transformPass_ = 0;  // the handlers may move anything
             Node& capNode = cap->node();
             Node& boxNode = box->node();
             for (std::size_t i = 0; i < capNode.components_.size(); ++i) {
@@ -214,8 +270,12 @@ void Engine::RunTriggers() {
             for (std::size_t i = 0; i < boxNode.components_.size(); ++i) {
                 boxNode.components_[i]->OnContact(*cap);
             }
+            transformPass_ = ++lastTransformPass_;
+            capLive = cap->Live();
+            segment = SegmentOf(*cap);
         }
     }
+    transformPass_ = 0;
 }
 
 void Engine::RunTasks() {
@@ -253,20 +313,22 @@ void Engine::FlushDestroyed() {
     if (destroyQueue_.empty())
         return;
     destroyQueue_.clear();
+    ++shape_;  // before and after: a component's destructor may start a walk
     Prune(*root_);
+    ++shape_;
 }
 
 void Engine::SendFocus(bool hasFocus) {
-    ForEachActive(*root_, [&](Component& c) { c.OnFocus(hasFocus); });
+    ForEachActiveInScene([&](Component& c) { c.OnFocus(hasFocus); });
 }
 
 void Engine::SendPause(bool paused) {
-    ForEachActive(*root_, [&](Component& c) { c.OnPause(paused); });
+    ForEachActiveInScene([&](Component& c) { c.OnPause(paused); });
 }
 
 void Engine::DrawOverlay() {
     overlay.Clear();
-    ForEachActive(*root_, [](Component& c) {
+    ForEachActiveInScene([](Component& c) {
         if (c.started_)
             c.OnOverlay();
     });

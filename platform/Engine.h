@@ -85,6 +85,7 @@ public:
     void QueueDestroy(Node* n);
 
 private:
+    friend class Node;
     struct TaskSlot {
         Component* owner;
         Task::Handle handle;
@@ -95,6 +96,12 @@ private:
     };
     template <class F>
     void ForEachActive(Node& n, F&& f);
+    // ForEachActive from the root, through `visits_` while the scene keeps its shape.
+    template <class F>
+    void ForEachActiveInScene(F&& f);
+    template <class F>
+    void ContinueAfter(Node& n, std::size_t nextComponent, F& f);
+    void CollectVisits(Node& n);
     void CreateAll(Node& n);
     void StartPending(Node& n);
     void RunTriggers();
@@ -113,6 +120,21 @@ private:
     AudioDevice* audio_;
     const TextMetrics* text_;
     bool started_ = false;
+    // Non-zero while the engine tests triggers and no game code runs: a node's world
+    // transform checked in the same pass is used without checking it again.
+    std::uint64_t transformPass_ = 0;
+    std::uint64_t lastTransformPass_ = 0;
+    // The components a walk from the root reaches, in its order, with their place. Kept
+    // while `shape_` stays: it grows with every change a walk could see (a node made,
+    // activated, deactivated, destroyed or removed; a component added).
+    struct Visit {
+        Component* component;
+        Node* node;
+        std::size_t index;  // in node->components_
+    };
+    std::vector<Visit> visits_;
+    std::uint64_t shape_ = 1;
+    std::uint64_t visitsShape_ = 0;
     bool pendingStarts_ = false;
     std::vector<TaskSlot> tasks_;
     std::vector<TriggerCapsule*> capsules_;

@@ -1,5 +1,7 @@
 #include "platform/Node.h"
 
+#include <cstring>
+
 #include "platform/Engine.h"
 
 namespace mv {
@@ -22,6 +24,7 @@ Node& Node::AddChild(std::string name) {
     child->parent_ = this;
     Node& ref = *child;
     children_.push_back(std::move(child));
+    ++engine_->shape_;
     return ref;
 }
 
@@ -51,28 +54,92 @@ std::string Node::Path() const {
     return p.empty() ? name_ : p + "/" + name_;
 }
 
+void Node::SetActive(bool active) {
+    if (active_ == active)
+        return;
+    active_ = active;
+    ++engine_->shape_;
+}
+
 bool Node::ActiveInHierarchy() const {
+    // Activation changes only through SetActive, which changes the scene's shape.
+    if (activeShape_ == engine_->shape_)
+        return activeInHierarchy_;
+    bool active = true;
     for (const Node* n = this; n; n = n->parent_) {
-        if (!n->active_)
-            return false;
+        if (!n->active_) {
+            active = false;
+            break;
+        }
     }
-    return true;
+    activeInHierarchy_ = active;
+    activeShape_ = engine_->shape_;
+    return active;
+}
+
+namespace {
+
+// Bits, not values: -0 and +0 compare equal but may give different results, and a NaN
+// never equals itself.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+const Node::WorldCache& Node::World() const {
+    WorldCache& w = world_;
+    const std::uint64_t pass = engine_->transformPass_;
+    if (pass != 0 && w.checkedInPass == pass)
+        return w;
+    w.checkedInPass = pass;
+    const WorldCache* up = parent_ ? &parent_->World() : nullptr;
+    const std::uint64_t upVersion = up ? up->version : 0;
+    const bool sameLocal = w.version != 0 && SameBits(w.localPosition, localPosition) &&
+                           SameBits(w.localRotation, localRotation) &&
+                           SameBits(w.localScale, localScale);
+    if (sameLocal && w.parent == parent_ && w.parentVersion == upVersion)
+        return w;
+    // Often only a parent moved (the track turns under its gates): the local matrix stays.
+    if (!sameLocal) {
+        w.local = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
+                  glm::scale(Mat4(1.0f), localScale);
+        w.localPosition = localPosition;
+        w.localRotation = localRotation;
+        w.localScale = localScale;
+    }
+    w.matrix = up ? up->matrix * w.local : w.local;
+    w.parent = parent_;
+    w.parentVersion = upVersion;
+    // A node only ever has the parent it was made under (AddChild), and a child dies with its
+    // parent, so a version is never mistaken for one of another node at the same address.
+    ++w.version;
+    return w;
 }
 
 Mat4 Node::WorldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                 glm::scale(Mat4(1.0f), localScale);
-    return parent_ ? parent_->WorldMatrix() * local : local;
+    return World().matrix;
 }
 
 Vec3 Node::WorldPosition() const {
     if (!parent_)
         return localPosition;
-    return Vec3(parent_->WorldMatrix() * Vec4(localPosition, 1.0f));
+    return Vec3(parent_->World().matrix * Vec4(localPosition, 1.0f));
+}
+
+const Quat& Node::CachedRotation() const {
+    WorldCache& w = world_;
+    if (w.rotationVersion != w.version) {
+        w.rotation = parent_ ? parent_->CachedRotation() * localRotation : localRotation;
+        w.rotationVersion = w.version;
+    }
+    return w.rotation;
 }
 
 Quat Node::WorldRotation() const {
-    return parent_ ? parent_->WorldRotation() * localRotation : localRotation;
+    World();
+    return CachedRotation();
 }
 
 void Node::SetWorldPosition(Vec3 p) {
@@ -80,7 +147,7 @@ void Node::SetWorldPosition(Vec3 p) {
         localPosition = p;
         return;
     }
-    localPosition = Vec3(glm::inverse(parent_->WorldMatrix()) * Vec4(p, 1.0f));
+    localPosition = Vec3(glm::inverse(parent_->World().matrix) * Vec4(p, 1.0f));
 }
 
 void Node::Attach(std::unique_ptr<Component> c) {
@@ -88,6 +155,7 @@ void Node::Attach(std::unique_ptr<Component> c) {
     c->engine_ = engine_;
     Component& ref = *c;
     components_.push_back(std::move(c));
+    ++engine_->shape_;
     engine_->OnComponentAttached(ref);
 }
 
@@ -95,6 +163,7 @@ void Node::Destroy() {
     if (destroyed_)
         return;
     destroyed_ = true;
+    ++engine_->shape_;
     engine_->QueueDestroy(this);
 }
 

@@ -1,6 +1,7 @@
 // Scene graph: named nodes with a local transform, children and components.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -71,14 +72,19 @@ public:
     // Activation.
     bool activeSelf() const { return active_; }
     bool ActiveInHierarchy() const;
-    void SetActive(bool active) { active_ = active; }
+    void SetActive(bool active);
 
     // Local transform.
     Vec3 localPosition{0.0f};
     Quat localRotation = Identity();
     Vec3 localScale{1.0f};
 
-    // World transform, computed on demand from the parents.
+    // World transform, from the parents. Each node keeps its last result and the inputs it
+    // came from: the local transform, the parent and the parent's version. A call compares
+    // those up the chain (bit for bit) and recomputes only the nodes whose inputs changed,
+    // with the same operations as a fresh computation, so results stay exactly the same.
+    // While the engine tests triggers no game code runs, and a node checked once in that
+    // pass is not checked again.
     Mat4 WorldMatrix() const;
     Vec3 WorldPosition() const;
     Quat WorldRotation() const;
@@ -86,6 +92,13 @@ public:
     Vec3 Up() const { return WorldRotation() * Vec3(0, 1, 0); }
     Vec3 Right() const { return WorldRotation() * Vec3(1, 0, 0); }
     void SetWorldPosition(Vec3 p);
+    // The world matrix with a number that changes whenever it is recomputed (it may come out
+    // the same): what is derived from the matrix can be kept while the number stays.
+    const Mat4& WorldMatrix(std::uint64_t& version) const {
+        const WorldCache& w = World();
+        version = w.version;
+        return w.matrix;
+    }
 
     // Components.
     template <class T, class... Args>
@@ -113,6 +126,25 @@ private:
     friend class Engine;
     void Attach(std::unique_ptr<Component> c);
 
+    // The cached world transform (see WorldMatrix) and what it was computed from. `version`
+    // grows at each recomputation; a child compares it with the one it last saw.
+    struct WorldCache {
+        Mat4 matrix{1.0f};
+        Mat4 local{1.0f};
+        Quat rotation = Identity();  // worked out when asked for: valid at `rotationVersion`
+        std::uint64_t rotationVersion = 0;
+        Vec3 localPosition{0.0f};
+        Quat localRotation = Identity();
+        Vec3 localScale{1.0f};
+        const Node* parent = nullptr;
+        std::uint64_t parentVersion = 0;
+        std::uint64_t version = 0;        // 0: never computed
+        std::uint64_t checkedInPass = 0;  // see Engine::transformPass_
+    };
+    const WorldCache& World() const;
+    // The world rotation of a node whose World() was just brought up to date.
+    const Quat& CachedRotation() const;
+
     Engine* engine_;
     std::string name_;
     Node* parent_ = nullptr;
@@ -120,6 +152,9 @@ private:
     bool destroyed_ = false;
     std::vector<std::unique_ptr<Node>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable WorldCache world_;
+    mutable bool activeInHierarchy_ = true;
+    mutable std::uint64_t activeShape_ = 0;  // the engine's shape when it was found
 };
 
 }  // namespace mv

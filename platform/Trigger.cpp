@@ -1,6 +1,7 @@
 #include "platform/Trigger.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/Engine.h"
 
@@ -14,24 +15,34 @@ TriggerVolume::~TriggerVolume() {
 
 namespace {
 
-struct BoxFrame {
-    Vec3 origin;
-    Vec3 axis[3];
-    Vec3 half;
-};
+// Bits, not values: -0 and +0 compare equal but may give different results.
+bool SameBits(const Vec3& a, const Vec3& b) {
+    return std::memcmp(&a, &b, sizeof(Vec3)) == 0;
+}
 
-BoxFrame FrameOf(const TriggerBox& box) {
-    Mat4 m = box.node().WorldMatrix();
-    BoxFrame f;
-    f.origin = Vec3(m * Vec4(box.center, 1.0f));
+}  // namespace
+
+const BoxFrame& TriggerBox::Frame() const {
+    std::uint64_t version = 0;
+    const Mat4& m = node().WorldMatrix(version);
+    if (version == frameVersion_ && SameBits(frameCenter_, center) && SameBits(frameSize_, size))
+        return frame_;
+    BoxFrame& f = frame_;
+    f.origin = Vec3(m * Vec4(center, 1.0f));
     for (int i = 0; i < 3; ++i) {
         Vec3 col(m[i]);
         float len = glm::length(col);
         f.axis[i] = len > 0.0f ? col / len : Vec3(0.0f);
-        f.half[i] = 0.5f * box.size[i] * len;
+        f.half[i] = 0.5f * size[i] * len;
     }
+    f.halfLength = glm::length(f.half);
+    frameVersion_ = version;
+    frameCenter_ = center;
+    frameSize_ = size;
     return f;
 }
+
+namespace {
 
 float DistanceSquared(const BoxFrame& f, Vec3 p) {
     Vec3 d = p - f.origin;
@@ -47,20 +58,30 @@ float DistanceSquared(const BoxFrame& f, Vec3 p) {
 
 }  // namespace
 
-bool CapsuleTouchesBox(const TriggerCapsule& capsule, const TriggerBox& box) {
+CapsuleSegment SegmentOf(const TriggerCapsule& capsule) {
     const Node& cn = capsule.node();
     Mat4 cm = cn.WorldMatrix();
-    Vec3 centre = Vec3(cm * Vec4(capsule.center, 1.0f));
+    CapsuleSegment s;
+    s.centre = Vec3(cm * Vec4(capsule.center, 1.0f));
     Vec3 up = SafeNormalize(Vec3(cm[1]));
     float scale = glm::length(Vec3(cm[0]));
-    float radius = capsule.radius * scale;
-    float halfSegment = std::max(0.0f, 0.5f * capsule.height * scale - radius);
-    Vec3 a = centre - up * halfSegment;
-    Vec3 b = centre + up * halfSegment;
+    s.radius = capsule.radius * scale;
+    s.halfSegment = std::max(0.0f, 0.5f * capsule.height * scale - s.radius);
+    s.a = s.centre - up * s.halfSegment;
+    s.b = s.centre + up * s.halfSegment;
+    return s;
+}
 
-    BoxFrame f = FrameOf(box);
+bool CapsuleTouchesBox(const TriggerCapsule& capsule, const TriggerBox& box) {
+    return CapsuleTouchesBox(SegmentOf(capsule), box);
+}
+
+bool CapsuleTouchesBox(const CapsuleSegment& capsule, const TriggerBox& box) {
+    const Vec3 centre = capsule.centre, a = capsule.a, b = capsule.b;
+    const float radius = capsule.radius, halfSegment = capsule.halfSegment;
+    const BoxFrame& f = box.Frame();
     // Cheap rejection by bounding spheres: most boxes are far away.
-    float reach = radius + halfSegment + glm::length(f.half);
+    float reach = radius + halfSegment + f.halfLength;
     Vec3 gap = centre - f.origin;
     if (glm::dot(gap, gap) > reach * reach)
         return false;

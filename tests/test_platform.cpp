@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Engine.h"
@@ -155,6 +160,116 @@ TEST(SceneGraph, NodesAreFoundByNameAndPath) {
     EXPECT_FALSE(layers.ActiveInHierarchy());
 }
 
+// The world transform as it is computed without a cache: the parent's times the local one.
+Mat4 Uncached(const Node& n) {
+    const Mat4 local = glm::translate(Mat4(1.0f), n.localPosition) *
+                       glm::mat4_cast(n.localRotation) * glm::scale(Mat4(1.0f), n.localScale);
+    return n.parent() ? Uncached(*n.parent()) * local : local;
+}
+
+Quat UncachedRotation(const Node& n) {
+    return n.parent() ? UncachedRotation(*n.parent()) * n.localRotation : n.localRotation;
+}
+
+// Bit for bit: the game's results must not change by a rounding.
+template <class T>
+void ExpectSameBits(const T& got, const T& want, const char* what) {
+    const float* g = glm::value_ptr(got);
+    const float* w = glm::value_ptr(want);
+    for (std::size_t i = 0; i < sizeof(T) / sizeof(float); ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(g[i]), std::bit_cast<std::uint32_t>(w[i]))
+            << what << " element " << i << ": " << g[i] << " instead of " << w[i];
+    }
+}
+
+void ExpectFresh(const Node& n) {
+    ExpectSameBits(n.WorldMatrix(), Uncached(n), "matrix");
+    ExpectSameBits(n.WorldRotation(), UncachedRotation(n), "rotation");
+    const Vec3 position =
+        n.parent() ? Vec3(Uncached(*n.parent()) * Vec4(n.localPosition, 1.0f)) : n.localPosition;
+    ExpectSameBits(n.WorldPosition(), position, "position");
+}
+
+TEST(SceneGraph, WorldTransformsFollowEveryChangeUpTheChain) {
+    Engine e;
+    Node& top = e.root().AddChild("Top");
+    Node& mid = top.AddChild("Mid");
+    Node& leaf = mid.AddChild("Leaf");
+    Node& sibling = mid.AddChild("Sibling");
+    top.localPosition = Vec3(0.3f, -1.7f, 2.9f);
+    top.localRotation = AngleAxis(33.0f, {0.2f, 1.0f, -0.4f});
+    mid.localPosition = Vec3(-4.1f, 0.6f, 1.3f);
+    mid.localScale = Vec3(1.5f, 0.7f, 2.2f);
+    leaf.localPosition = Vec3(0.9f, 2.4f, -0.35f);
+    leaf.localRotation = Euler(12.0f, -71.0f, 5.0f);
+
+    struct Case {
+        const char* what;
+        void (*change)(Node& top, Node& mid, Node& leaf);
+    };
+    const Case cases[] = {
+        {"nothing", [](Node&, Node&, Node&) {}},
+        {"parent moves", [](Node&, Node& m, Node&) { m.localPosition.x += 0.125f; }},
+        {"parent turns",
+         [](Node&, Node& m, Node&) {
+             m.localRotation = AngleAxis(17, {1, 0, 0});
+         }},
+        {"parent scales", [](Node&, Node& m, Node&) { m.localScale.y = 3.0f; }},
+        {"grandparent moves", [](Node& t, Node&, Node&) { t.localPosition.z -= 8.5f; }},
+        {"grandparent turns",
+         [](Node& t, Node&, Node&) { t.localRotation = Euler(0.0f, 190.0f, 3.0f); }},
+        {"the node itself moves", [](Node&, Node&, Node& l) { l.localPosition.y = -0.01f; }},
+        {"the node turns",
+         [](Node&, Node&, Node& l) {
+             l.localRotation = AngleAxis(5, {0, 0, 1});
+         }},
+        {"the node scales", [](Node&, Node&, Node& l) { l.localScale = Vec3(0.5f); }},
+        {"a change undone", [](Node& t, Node&, Node&) { t.localPosition.x = 0.3f; }},
+        {"everything at once",
+         [](Node& t, Node& m, Node& l) {
+             t.localScale = Vec3(2.0f);
+             m.localPosition = Vec3(0.0f);
+             l.localRotation = Identity();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectFresh(leaf);  // the cache is filled before the change
+        c.change(top, mid, leaf);
+        ExpectFresh(leaf);
+        ExpectFresh(mid);
+        ExpectFresh(sibling);
+    }
+
+    // The parent refreshed through one child: the other child must still see the change.
+    ExpectFresh(leaf);
+    ExpectFresh(sibling);
+    mid.localPosition.z = 7.0f;
+    ExpectFresh(sibling);
+    ExpectFresh(leaf);
+
+    // While inactive the transform still follows; SetWorldPosition uses the fresh parent.
+    EXPECT_TRUE(leaf.ActiveInHierarchy());
+    top.SetActive(false);
+    EXPECT_FALSE(leaf.ActiveInHierarchy());
+    top.localRotation = AngleAxis(-64.0f, {0, 1, 0});
+    ExpectFresh(leaf);
+    top.SetActive(true);
+    EXPECT_TRUE(leaf.ActiveInHierarchy());
+    ExpectFresh(leaf);
+    leaf.SetWorldPosition(Vec3(1.0f, 2.0f, 3.0f));
+    ExpectNear(leaf.WorldPosition(), Vec3(1.0f, 2.0f, 3.0f), 1e-4f);
+    ExpectFresh(leaf);
+
+    // A node made after another was destroyed (perhaps at its address) starts fresh.
+    mid.Destroy();
+    e.Frame(0.1f);
+    Node& again = top.AddChild("Mid").AddChild("Leaf");
+    again.parent()->localPosition = Vec3(5.0f, 0.0f, 0.0f);
+    again.localPosition = Vec3(0.0f, 1.0f, 0.0f);
+    ExpectFresh(again);
+}
+
 TEST(SceneGraph, DestructionWaitsForTheEndOfTheFrame) {
     Log log;
     Engine e;
@@ -223,6 +338,65 @@ TEST(Lifecycle, HooksComeInTheirOrder) {
     EXPECT_EQ(Count(log, "sleeper:frame"), 1);
     EXPECT_LT(std::find(log.begin(), log.end(), "sleeper:start") - log.begin(),
               std::find(log.begin(), log.end(), "sleeper:frame") - log.begin());
+}
+
+// A component that changes the scene from its step, once.
+class Reshaper : public Component {
+public:
+    explicit Reshaper(std::function<void()> change) : change_(std::move(change)) {}
+    void OnFrame() override {
+        if (change_)
+            std::exchange(change_, nullptr)();
+    }
+
+private:
+    std::function<void()> change_;
+};
+
+TEST(Lifecycle, AStepThatReshapesTheSceneIsFollowedByTheWalkAsTheTreeNowStands) {
+    // The engine remembers where a walk goes while nothing changes; a step that activates,
+    // deactivates, adds or destroys must still be followed exactly as in a fresh walk.
+    Log log;
+    Engine e;
+    Node& a = e.root().AddChild("A");
+    a.Add<Probe>(log, "a");
+    Node& b = a.AddChild("B");
+    b.Add<Probe>(log, "b");
+    Node& c = e.root().AddChild("C");
+    c.Add<Probe>(log, "c");
+    Node& d = e.root().AddChild("D");
+    d.Add<Probe>(log, "d");
+    d.SetActive(false);
+    Node& f = e.root().AddChild("F");
+    f.Add<Probe>(log, "f");
+    e.Start();
+    log.clear();
+    e.Frame(0.1f);
+    EXPECT_EQ(log, (Log{"a:frame", "b:frame", "c:frame", "f:frame", "a:after", "b:after", "c:after",
+                        "f:after"}));
+
+    log.clear();
+    a.Add<Reshaper>([&] {
+        b.Add<Probe>(log, "b2");
+        a.AddChild("E").Add<Probe>(log, "e");
+        c.SetActive(false);
+        d.SetActive(true);
+        f.Destroy();
+        a.Add<Probe>(log, "a2");
+    });
+    e.Frame(0.1f);
+    EXPECT_EQ(log, (Log{"a:frame",  "b2:create", "e:create", "a2:create", "a2:start",
+                        "a2:frame", "b:frame",   "b2:start", "b2:frame",  "e:start",
+                        "e:frame",  "d:start",   "d:frame",  "a:after",   "a2:after",
+                        "b:after",  "b2:after",  "e:after",  "d:after",   "f:gone"}));
+
+    // And the next, unchanged frames keep that shape.
+    for (int i = 0; i < 2; ++i) {
+        log.clear();
+        e.Frame(0.1f);
+        EXPECT_EQ(log, (Log{"a:frame", "a2:frame", "b:frame", "b2:frame", "e:frame", "d:frame",
+                            "a:after", "a2:after", "b:after", "b2:after", "e:after", "d:after"}));
+    }
 }
 
 TEST(Sequences, FirstStepAtOnceThenFramesThenWaitsOnTheGameClock) {
