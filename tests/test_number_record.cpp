@@ -242,6 +242,61 @@ INSTANTIATE_TEST_SUITE_P(
         TakenCase{"MasterMissedDigit", 27, 47, {-14, 15, -17}, {}, false, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The runner itself, steered by the pilot, through one frame for 47 laid out with a decoy
+// beside each digit: "4" and "1" side by side, then "7" and "2". Steering wrong at a digit runs
+// through the decoy beside it.
+TEST(TakenForWhenThePilotSteersWrong, IsTheNumberOfTheGatesRunThrough) {
+    const struct {
+        int missDigitGate;  // -1: none
+        int takenFor;
+    } cases[] = {{-1, -1}, {0, 17}, {1, 42}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missDigitGate);
+        Game g({.seed = 3,
+                .clipLength = 0.8f,
+                .pilot = PilotOptions{.missDigitGate = c.missDigitGate}});
+        g.PastIntro();
+        Main& m = g.main();
+        m.gameLevel = 12;
+        m.GameLoad();
+        // Only the test's frame: the level's own gates go, and no more frames come.
+        Map& map = g.map();
+        ASSERT_FALSE(map.activeGates.empty());
+        const float first = map.activeGates.front().pos;
+        for (const gateStruct& gate : map.activeGates)
+            map.gates[gate.id]->node().parent()->SetActive(false);
+        map.activeGates.clear();
+        m.frames.clear();
+        m.levelData.framesTotal = m.LevelSize();
+
+        const float gap = g.player().modelSize.z * m.gateGap;
+        map.lastPos = first - gap;
+        map.AddGate("4", -gap);
+        map.AddGate("1", 0.0f);
+        const float last = map.AddGate("7", -gap);
+        map.AddGate("2", 0.0f);
+        frameStruct f;
+        f.num = 47;
+        f.targets = {4, 7};
+        f.gates = {-14, 11, -17, 12};
+        f.lpos = last;
+        f.lloc = -1;
+        f.start = m.runPos;
+        f.finish = last + 0.5f * g.player().modelSize.z;
+        f.play = true;
+        m.frames.push_back(f);
+
+        ASSERT_TRUE(g.session->RunUntil(
+            [&] { return m.state == kStateMenus && m.sMenu->GetLast() == kScreenFinish; },
+            61 * 60));
+        EXPECT_EQ(m.levelData.framesOk, c.takenFor < 0 ? 1 : 0);
+        const NumberRecord& r = LoadNumberRecords(g.store, "0_", 0)[47];
+        EXPECT_EQ(r.heard, 1);
+        EXPECT_EQ(r.wrong, c.takenFor < 0 ? 0 : 1);
+        EXPECT_EQ(r.takenFor[0].number, c.takenFor);
+    }
+}
+
 TEST(NumberRecordAnswer, KeepsTheThreeMostFrequentConfusionsFirst) {
     NumberRecords r;
     for (int taken : {45, 45, 41, 44, 45, 41, 43, 47, 150, -1})
