@@ -242,6 +242,30 @@ INSTANTIATE_TEST_SUITE_P(
         TakenCase{"MasterMissedDigit", 27, 47, {-14, 15, -17}, {}, false, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Stopping a level from the pause screen counts the frame under way only when its answer is
+// known already.
+TEST(StoppedLevel, CountsTheFrameUnderWayOnlyWhenItsAnswerIsKnown) {
+    const struct {
+        std::vector<int> touched;
+        int heard, wrong, takenFor;
+    } cases[] = {{{}, 0, 0, -1}, {{0}, 0, 0, -1}, {{0, 2}, 1, 0, -1}, {{0, 1}, 1, 1, 45}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.touched));
+        LaidOut l(12);
+        Main& m = l.m();
+        const std::vector<Node*> gates = l.AddFrame(47, {-14, 15, -17});
+        for (int index : c.touched)
+            m.OnCheckPoint(*gates[index]);
+        m.GamePause(true);
+        m.GameFinish();
+        const NumberRecord& r = m.numberRecords[47];
+        EXPECT_EQ(r.heard, c.heard);
+        EXPECT_EQ(r.wrong, c.wrong);
+        EXPECT_EQ(r.takenFor[0].number, c.takenFor);
+        EXPECT_EQ(HeardSum(m.numberRecords), c.heard);
+    }
+}
+
 // The runner itself, steered by the pilot, through one frame for 47 laid out with a decoy
 // beside each digit: "4" and "1" side by side, then "7" and "2". Steering wrong at a digit runs
 // through the decoy beside it.
