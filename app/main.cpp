@@ -42,6 +42,8 @@ const char* kUsage =
     "  --capture-every S     ... every S seconds of game time\n"
     "  --diagnostics         show the frame-rate graph and counter in the window\n"
     "  --json                print one JSON line per finished level\n"
+    "  --stats               print the record of the store's learned language, one JSON\n"
+    "                        line per number heard, and exit; the store is only read\n"
     "  --version             the program's version\n"
     "  --help                this text\n";
 
@@ -112,6 +114,33 @@ std::filesystem::path FindDataFolder(std::string* error) {
     return {};
 }
 
+// `--stats`: the record of the learned language the store names, as the game reads it, one
+// line per number that was heard. The file is read through a copy and never changed.
+int PrintStats(const std::filesystem::path& file) {
+    std::string error;
+    const std::unique_ptr<mv::SqliteStore> store = mv::SqliteStore::OpenReadOnly(file, &error);
+    if (!store) {
+        std::fprintf(stderr, "mirvane: %s\n", error.c_str());
+        return 1;
+    }
+    // The player's values carry user slot 0. A language outside the game's seven slots is
+    // read as the game reads it, as the first.
+    constexpr std::string_view kPlayer = "0_";
+    constexpr int kLanguageSlots = 7;
+    int lang = store->Get(std::string(kPlayer) + "dest").value_or(0);
+    if (lang < 0 || lang >= kLanguageSlots)
+        lang = 0;
+    const mv::NumberRecords records = mv::LoadNumberRecords(*store, kPlayer, lang);
+    for (int n = 0; n < mv::kRecordNumbers; ++n) {
+        const mv::NumberRecord& r = records[n];
+        if (r.heard > 0) {
+            std::printf("{\"lang\":%d,\"number\":%d,\"heard\":%d,\"wrong\":%d}\n", lang, n, r.heard,
+                        r.wrong);
+        }
+    }
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,6 +151,7 @@ int main(int argc, char** argv) {
     std::optional<std::uint64_t> seed;
     std::optional<std::pair<int, int>> screen;
     bool json = false;
+    bool stats = false;
     bool diagnostics = false;
     std::filesystem::path captureDir;
     float captureEvery = 0.0f;
@@ -186,10 +216,14 @@ int main(int argc, char** argv) {
             diagnostics = true;
         } else if (a == "--json") {
             json = true;
+        } else if (a == "--stats") {
+            stats = true;
         } else {
             Fail("unknown option " + std::string(a));
         }
     }
+    if (stats)
+        return PrintStats(storeFile.empty() ? DefaultStoreFile() : storeFile);
     if (!data) {
         std::string error;
         data = FindDataFolder(&error);

@@ -24,6 +24,12 @@ void Main::OnCheckPoint(Node& obj) {
     const Node* text = obj.Child("Text");
     const TextLabel* label = text ? text->Get<TextLabel>() : nullptr;
     const bool right = label && label->text == std::to_string(targets.front());
+    // What the runner ran through, for the record of what the number was taken for.
+    if (label && label->text.size() == 1 && label->text[0] >= '0' && label->text[0] <= '9') {
+        if (frameTakenDigits < 2)
+            frameTaken = frameTaken * 10 + (label->text[0] - '0');
+        frameTakenDigits += 1;
+    }
     if (right) {
         levelData.stepsOk += 1;
         sMap->GateAction(obj, 1);
@@ -44,6 +50,17 @@ void Main::OnCheckPoint(Node& obj) {
         }
         InterfacePhrase(std::string());
     }
+}
+
+void Main::NumberRecordJudge(const frameStruct& f, bool right) {
+    // A whole answer only: as many digits run through as the number has.
+    const int digits = f.num >= 10 ? 2 : 1;
+    const int taken = !right && frameTakenDigits == digits ? frameTaken : -1;
+    frameTaken = 0;
+    frameTakenDigits = 0;
+    if (f.num < 0 || !f.play)
+        return;
+    numberRecords.Answer(f.num, right, taken);
 }
 
 void Main::InterfaceScores(int num) {

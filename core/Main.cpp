@@ -196,6 +196,8 @@ void Main::GameLoad() {
     levelData.framesTotal = 0;
     levelData.framesComplete = 0;
     levelData.frameSuccess = true;
+    frameTaken = 0;
+    frameTakenDigits = 0;
 
     const int introCount = static_cast<int>(IntroRow().size());
     levelData.master = gameLevel - introCount + (introCount > 0 ? 1 : 0) - 18;
@@ -288,6 +290,7 @@ void Main::GamePlay() {
             GameFinish();
             return;
         }
+        NumberRecordJudge(first, first.targets.empty() && levelData.frameSuccess);
         frames.erase(frames.begin());
         levelData.frameSuccess = true;
     }
@@ -309,6 +312,14 @@ void Main::GamePause(bool pause) {
 }
 
 void Main::GameFinish() {
+    // The frame in front counts when its answer is known: all its digits judged, a wrong
+    // gate run through (which ends a master level) or the frame passed with digits left.
+    // Frames not reached, or under way without a wrong gate, are not counted.
+    if ((state == kStatePlaying || state == kStatePaused) && !frames.empty()) {
+        const frameStruct& f = frames.front();
+        if (f.targets.empty() || !levelData.frameSuccess || runPos >= f.finish)
+            NumberRecordJudge(f, f.targets.empty() && levelData.frameSuccess);
+    }
     asVoice->Stop();
     if (state == kStatePaused)
         GamePause(false);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/NumberRecord.h"
 #include "core/Records.h"
 #include "mesh/MeshStruct.h"
 #include "platform/Audio.h"
@@ -197,6 +198,19 @@ public:
     float playerSpeed = 0.0f;
     levelStruct levelData;
     int finishStars = 0;  // stars of the level the finish screen shows last
+
+    // --- The record of every number of the learned language (core/NumberRecord.h) ---
+    // Read with the language's progress; each number frame counts in when it is judged, and
+    // the record is written with the level's other values at the finish.
+    NumberRecords numberRecords;
+    // The digits the runner ran through in the frame in front, as a number, and their count.
+    int frameTaken = 0;
+    int frameTakenDigits = 0;
+    void NumberRecordLoad();
+    void NumberRecordSave();
+    // Counts the frame `f` into the record, answered right or not, and starts the next frame's
+    // digits afresh. Bonus frames and frames whose voice never started do not count.
+    void NumberRecordJudge(const frameStruct& f, bool right);
 
 private:
     // Stored key for a setting: the user slot and "_" before it when personal.

@@ -81,6 +81,17 @@ void Main::SavesLoadProgress() {
     const int offered = std::max(introCount - 1, 0) + 18 + progressMaster + 1;
     if (gameLevel >= offered)
         gameLevel = 0;
+    NumberRecordLoad();
+}
+
+void Main::NumberRecordLoad() {
+    const std::string prefix = StoredKey({}, true);
+    numberRecords = LoadNumberRecords(engine().store(), prefix, gameLangDest);
+}
+
+void Main::NumberRecordSave() {
+    const std::string prefix = StoredKey({}, true);
+    SaveNumberRecords(engine().store(), prefix, numberRecords);
 }
 
 }  // namespace mv

@@ -548,6 +548,56 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path
     return store;
 }
 
+std::unique_ptr<SqliteStore> SqliteStore::OpenReadOnly(const std::filesystem::path& path,
+                                                       std::string* error) {
+    auto fail = [&](std::string message) -> std::unique_ptr<SqliteStore> {
+        if (error)
+            *error = std::move(message);
+        return nullptr;
+    };
+    auto store = [&](Values values) {
+        std::unique_ptr<SqliteStore> s(new SqliteStore(path, nullptr, std::move(values)));
+        // Nothing is saved, by design: no message about it.
+        s->failure_ = "opened to read only";
+        s->reported_ = true;
+        return s;
+    };
+    if (path.empty())
+        return fail("no settings file given");
+    const Found found = LookAt(path);
+    if (found.kind == Kind::Refused)
+        return fail(found.refusal);
+    if (found.kind == Kind::Missing || found.kind == Kind::Empty)
+        return store({});
+    std::error_code ec;
+    if (found.kind == Kind::Unmarked && fs::file_size(path, ec) > kMaxUnmarkedBytes)
+        return fail(NotOurs(path, "it is too large"));
+    Snapshot copy;
+    std::string why;
+    sqlite3* db = copy.Make(path, &why) ? copy.Open(&why) : nullptr;
+    if (!db)
+        return fail("cannot read the settings file " + path.string() + ": " + why);
+    if (found.kind == Kind::Unmarked) {
+        bool shaped = false;
+        Tolerate(db, true);
+        HasOldShape(db, &shaped);
+        Tolerate(db, false);
+        if (!shaped) {
+            sqlite3_close_v2(db);
+            return fail(NotOurs(path, "it holds no Mirvane settings table"));
+        }
+    }
+    Contents contents = ReadStore(db);
+    sqlite3_close_v2(db);
+    if (contents.failure != SQLITE_OK)
+        return fail("cannot read the settings file " + path.string() + ": " + contents.why);
+    if (contents.damaged) {
+        return fail("the settings file " + path.string() + " is damaged (" + contents.why +
+                    "); it is left as it is; the game keeps what can be read when it opens it");
+    }
+    return store(std::move(contents.values));
+}
+
 SqliteStore::SqliteStore(std::filesystem::path path, sqlite3* db, Values values)
     : path_(std::move(path)), db_(db), values_(std::move(values)) {}
 
@@ -690,6 +740,19 @@ void SqliteStore::Set(std::string_view key, std::int32_t value) {
     put(pending_);
     if (Commit()) {
         // A later failure is news again.
+        if (db_)
+            reported_ = false;
+        return;
+    }
+    ReportOnce(failure_);
+}
+
+void SqliteStore::SetMany(std::span<const std::pair<std::string, std::int32_t>> values) {
+    for (const auto& [key, value] : values) {
+        values_[key] = value;
+        pending_[key] = value;
+    }
+    if (Commit()) {
         if (db_)
             reported_ = false;
         return;

@@ -33,6 +33,12 @@ public:
     // A file or folder that cannot be written still gives a store: it reads what the file
     // holds, keeps changes in memory (Saving() is false) and says so once on stderr.
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& path, std::string* error);
+    // Reads the file for a tool that only looks: nothing is written to it or made beside it
+    // (SQLite reads a private copy), and a missing file is not made. A missing or empty file
+    // gives an empty store; a damaged one, or one that is not ours, gives null with the reason.
+    // What is set on the store stays in memory.
+    static std::unique_ptr<SqliteStore> OpenReadOnly(const std::filesystem::path& path,
+                                                     std::string* error);
     // Flushes first.
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
@@ -44,6 +50,8 @@ public:
     // Committed when it returns, together with every earlier value that could not be: a
     // process killed right after loses nothing.
     void Set(std::string_view key, std::int32_t value) override;
+    // All in one transaction.
+    void SetMany(std::span<const std::pair<std::string, std::int32_t>> values) override;
     bool Saving() const override;
     bool Flush() override;
 

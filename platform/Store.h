@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace mv {
 
@@ -17,6 +19,11 @@ public:
     // Durable when it returns, if the store is saving; otherwise kept for this run and
     // written again with the next Set and at Flush.
     virtual void Set(std::string_view key, std::int32_t value) = 0;
+    // Several values at once, as Set each; a store on disk writes them in one go.
+    virtual void SetMany(std::span<const std::pair<std::string, std::int32_t>> values) {
+        for (const auto& [key, value] : values)
+            Set(key, value);
+    }
     // False while values are only kept in memory: the file is read-only, the disk is full,
     // or no file could be made. The game tells the player that progress is not saved.
     virtual bool Saving() const { return true; }

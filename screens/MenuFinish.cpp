@@ -55,6 +55,7 @@ void Main::MenuFinish() {
     const int framesOk = levelData.framesOk;
     const int stars = Stars(framesOk, size);
     finishStars = stars;
+    NumberRecordSave();
     if (stars == 3) {
         // The count comes from a file: one at the top of the range stays there.
         const int perfect = SavesLoad("stars", 0, true);

@@ -1,0 +1,69 @@
+// The record of every number of a learned language: how often it was heard, how often it was
+// answered wrong, when it was last answered right and what it was taken for. The game keeps
+// the learned language's record in Main::numberRecords, counts each judged number frame into
+// it during play and writes it with the level's other values at the finish.
+//
+// In the store, beside the other personal values (the user slot prefix "0_" in front), a
+// number N of learned language L has up to five keys, each written only once it holds
+// something:
+//   record_L_N          heard * 100000 + wrong    1200003: heard 12 times, 3 of them wrong
+//   record_right_L_N    last right, 0 = never      the language's heard count at that answer
+//   record_taken_L_N_K  taken * 1000000 + count    47000005: taken for 47, 5 times (K 0..2)
+// A missing key is an empty field. A value out of its range (negative, wrong above heard, a
+// taken-for number outside 0-99 or the number itself, a count of 0) reads as an empty field.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <string_view>
+
+namespace mv {
+
+class Store;
+
+inline constexpr int kRecordNumbers = 100;   // the numbers 0 to 99
+inline constexpr int kRecordConfusions = 3;  // taken-for numbers kept per number
+// Where the fields stop counting: far beyond any learner's play.
+inline constexpr int kRecordMaxHeard = 21474;
+inline constexpr int kRecordMaxTaken = 999999;
+inline constexpr int kRecordMaxSequence = 1 << 30;
+
+struct NumberConfusion {
+    int number = -1;  // what the player ran through instead; -1: an empty slot
+    int count = 0;
+};
+
+struct NumberRecord {
+    int heard = 0;      // judged frames asking for the number
+    int wrong = 0;      // of those, the ones not answered right
+    int lastRight = 0;  // NumberRecords::heardTotal at its last right answer; 0: never right
+    // The most frequent first; the empty slots last. Only whole answers count: as many digits
+    // run through as the number has, spelling another number.
+    std::array<NumberConfusion, kRecordConfusions> takenFor{};
+};
+
+// The record of one learned language.
+struct NumberRecords {
+    int lang = 0;
+    std::array<NumberRecord, kRecordNumbers> numbers{};
+    // Numbers heard in this language so far; orders the lastRight of its numbers, so that the
+    // least recently right ranks by the smallest lastRight (0 for never right).
+    int heardTotal = 0;
+    // Numbers counted into since the record was read or last written.
+    std::bitset<kRecordNumbers> changed;
+
+    const NumberRecord& operator[](int number) const { return numbers[number]; }
+    // One judged frame of `number`; `takenFor` the number the player ran through, or -1.
+    // Numbers outside 0-99 are not counted, a takenFor outside 0-99 or equal to the number is
+    // dropped. When all slots are taken, a new confusion replaces the rarest one. Allocates
+    // nothing: it runs during play.
+    void Answer(int number, bool right, int takenFor = -1);
+};
+
+// Reads the record of `lang` from the keys `prefix` + "record_..." (prefix: the user slot).
+NumberRecords LoadNumberRecords(const Store& store, std::string_view prefix, int lang);
+// Writes the numbers counted into since the record was read, only the keys whose value
+// differs from the store's, all in one write, and clears `changed`.
+void SaveNumberRecords(Store& store, std::string_view prefix, NumberRecords& records);
+
+}  // namespace mv

@@ -1,0 +1,586 @@
+// The record of every number: what a played level leaves in it, what a number was taken for,
+// how it reads back from stores old and damaged, and `mirvane --stats`, which prints it
+// without touching the store.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/NumberRecord.h"
+#include "platform/SqliteStore.h"
+#include "tests/support/Files.h"
+#include "tests/support/GameFixture.h"
+
+namespace mv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+int HeardSum(const NumberRecords& r) {
+    int sum = 0;
+    for (const NumberRecord& n : r.numbers)
+        sum += n.heard;
+    return sum;
+}
+
+int WrongSum(const NumberRecords& r) {
+    int sum = 0;
+    for (const NumberRecord& n : r.numbers)
+        sum += n.wrong;
+    return sum;
+}
+
+// --- A level played by the pilot ---
+
+struct PlayedCase {
+    const char* name;
+    int part, level, sizeIndex;
+    float miss;
+    std::uint64_t seed;
+};
+
+void PrintTo(const PlayedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlayedLevel : public ::testing::TestWithParam<PlayedCase> {};
+
+}  // namespace
+
+// Each number's heard and wrong counts are what the level itself showed: every frame asking
+// for it, less the ones that raised the score. The same counts are in the store afterwards.
+TEST_P(PlayedLevel, RecordMatchesTheLevelsOwnFigures) {
+    const PlayedCase& c = GetParam();
+    Game g({.seed = c.seed,
+            .clipLength = 0.8f,
+            .pilot = PilotOptions{.missProbability = c.miss, .seed = c.seed * 31}});
+    g.PastIntro();
+    Main& m = g.main();
+    m.gamePart = c.part;
+    m.gameLevel = c.level;
+    m.gameLevelSize = c.sizeIndex;
+    m.GameLoad();
+    const int size = m.LevelSize();
+    const bool master = m.levelData.master >= 0;
+
+    // Every frame of the level by the position of its last gate, and the right answers by
+    // number, as the score shows them.
+    std::map<float, int> frames;
+    std::map<int, int> right;
+    const auto done = [&] { return m.state == kStateMenus && m.sMenu->GetLast() == kScreenFinish; };
+    for (int i = 0; i < 61 * 60 * 30 && !done(); ++i) {
+        const int before = m.levelData.framesOk;
+        g.session->Frame();
+        for (const frameStruct& f : m.frames)
+            frames.emplace(f.lpos, f.num);
+        if (m.levelData.framesOk > before) {
+            const auto judged = std::find_if(m.frames.begin(), m.frames.end(), [](const auto& f) {
+                return f.num >= 0 && f.targets.empty();
+            });
+            ASSERT_NE(judged, m.frames.end());
+            right[judged->num] += 1;
+        }
+    }
+    ASSERT_TRUE(done()) << "the level never reached the finish screen";
+    const int framesOk = m.levelData.framesOk;
+    const NumberRecords& r = m.numberRecords;
+
+    if (master) {
+        // The level ends at the first frame answered wrong: the frames before it count
+        // right, that one wrong, and none after it.
+        ASSERT_LT(framesOk, size) << "choose a miss probability that ends the level early";
+        EXPECT_EQ(HeardSum(r), framesOk + 1);
+        EXPECT_EQ(WrongSum(r), 1);
+    } else {
+        EXPECT_EQ(HeardSum(r), size);
+        EXPECT_EQ(WrongSum(r), size - framesOk);
+        EXPECT_LT(framesOk, size) << "the pilot should miss some";
+        std::map<int, int> heard;
+        for (const auto& [pos, num] : frames) {
+            if (num >= 0)
+                heard[num] += 1;
+        }
+        for (int n = 0; n < kRecordNumbers; ++n) {
+            EXPECT_EQ(r[n].heard, heard[n]) << "number " << n;
+            EXPECT_EQ(r[n].wrong, heard[n] - right[n]) << "number " << n;
+            EXPECT_EQ(r[n].lastRight > 0, right[n] > 0) << "number " << n;
+        }
+    }
+    EXPECT_EQ(r.heardTotal, HeardSum(r));
+
+    // Written at the finish, read back the same.
+    const NumberRecords saved = LoadNumberRecords(g.store, "0_", m.gameLangDest);
+    for (int n = 0; n < kRecordNumbers; ++n) {
+        EXPECT_EQ(saved[n].heard, r[n].heard) << "number " << n;
+        EXPECT_EQ(saved[n].wrong, r[n].wrong) << "number " << n;
+        EXPECT_EQ(saved[n].lastRight, r[n].lastRight) << "number " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pilot, PlayedLevel,
+                         ::testing::Values(PlayedCase{"IntroductionLevel", 0, 0, 1, 0.3f, 1},
+                                           PlayedCase{"LaterIntroductionLevel", 0, 6, 0, 0.2f, 2},
+                                           PlayedCase{"FreeLevel", 0, 12, 1, 0.3f, 3},
+                                           PlayedCase{"FreeTwoDigitLevel", 1, 20, 1, 0.25f, 4},
+                                           PlayedCase{"MasterLevel", 0, 27, 1, 0.2f, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// --- What a number was taken for: frames the test lays out and touches ---
+
+// A level under way with its frames replaced by one the test lays out; the gates stand well
+// ahead of the runner, so only the test touches them.
+class LaidOut {
+public:
+    explicit LaidOut(int level) {
+        g.PastIntro();
+        m().gameLevel = level;
+        m().GameLoad();
+        m().frames.clear();
+    }
+    Main& m() { return g.main(); }
+
+    std::vector<Node*> AddFrame(int num, const std::vector<std::int32_t>& gates) {
+        frameStruct f;
+        f.num = num;
+        f.gates = gates;
+        for (char ch : std::to_string(num))
+            f.targets.push_back(ch - '0');
+        f.play = true;
+        f.start = m().runPos;
+        f.finish = m().runPos + 500.0f;
+        m().frames.push_back(f);
+        std::vector<Node*> nodes;
+        for (std::int32_t v : gates) {
+            g.map().AddGate(std::to_string(std::abs(v) - 10), (v < 0 ? -1.0f : 1.0f) * 2.1f);
+            nodes.push_back(g.map().gates[g.map().activeGates.back().id]->node().parent());
+        }
+        return nodes;
+    }
+    // The runner passes the frame's end.
+    void Pass() {
+        if (m().state != kStatePlaying)
+            return;
+        m().frames[0].finish = m().runPos;
+        m().GamePlay();
+        if (m().state == kStatePlaying)
+            m().GamePlay();  // no frame left: the level ends
+    }
+
+    Game g;
+};
+
+struct TakenCase {
+    const char* name;
+    int level;  // 12: a free level; 27: the first master level
+    int num;
+    std::vector<std::int32_t> gates;  // lane * (digit + 10), in running order
+    std::vector<int> touched;         // gate indices, in running order
+    bool right;
+    int takenFor;  // -1: no confusion recorded
+};
+
+void PrintTo(const TakenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TakenFor : public ::testing::TestWithParam<TakenCase> {};
+
+}  // namespace
+
+TEST_P(TakenFor, IsTheNumberTheDigitsRunThroughSpell) {
+    const TakenCase& c = GetParam();
+    LaidOut l(c.level);
+    Main& m = l.m();
+    const std::vector<Node*> gates = l.AddFrame(c.num, c.gates);
+    for (int index : c.touched)
+        m.OnCheckPoint(*gates[index]);
+    l.Pass();
+    ASSERT_EQ(m.state, kStateMenus) << "one frame, so the level is over";
+
+    const NumberRecord& r = m.numberRecords[c.num];
+    EXPECT_EQ(r.heard, 1);
+    EXPECT_EQ(r.wrong, c.right ? 0 : 1);
+    EXPECT_EQ(r.lastRight, c.right ? 1 : 0);
+    EXPECT_EQ(r.takenFor[0].number, c.takenFor);
+    EXPECT_EQ(r.takenFor[0].count, c.takenFor >= 0 ? 1 : 0);
+    EXPECT_EQ(r.takenFor[1].number, -1);
+    EXPECT_EQ(HeardSum(m.numberRecords), 1);
+
+    m.MenuFinish();
+    EXPECT_EQ(l.g.store.Get("0_record_0_" + std::to_string(c.num)), c.right ? 100000 : 100001);
+    const auto taken = l.g.store.Get("0_record_taken_0_" + std::to_string(c.num) + "_0");
+    if (c.takenFor >= 0) {
+        EXPECT_EQ(taken, c.takenFor * 1000000 + 1);
+    } else {
+        EXPECT_FALSE(taken.has_value());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Judged, TakenFor,
+    ::testing::Values(
+        // "4" left, decoy "5" right, "7" left.
+        TakenCase{"RightAnswer", 12, 47, {-14, 15, -17}, {0, 2}, true, -1},
+        TakenCase{"WrongSecondDigit", 12, 47, {-14, 15, -17}, {0, 1}, false, 45},
+        // Decoy "5" first: it is judged against the 4, then the "7" against the 7.
+        TakenCase{"WrongFirstDigit", 12, 47, {-15, 14, -17}, {0, 2}, false, 57},
+        TakenCase{"OneDigit", 12, 7, {-17, 13}, {1}, false, 3},
+        // Digits missed: no whole answer, so nothing it was taken for.
+        TakenCase{"OnlyOneOfTwoDigits", 12, 47, {-14, 17, -15}, {1}, false, -1},
+        TakenCase{"NoDigitAtAll", 12, 47, {-14, 15, -17}, {}, false, -1},
+        // A master level ends at the wrong gate, with what was run through so far.
+        TakenCase{"MasterWrongLastDigit", 27, 47, {-14, 15, -17}, {0, 1}, false, 45},
+        TakenCase{"MasterWrongFirstDigit", 27, 47, {-15, 14, -17}, {0}, false, -1},
+        TakenCase{"MasterMissedDigit", 27, 47, {-14, 15, -17}, {}, false, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Stopping a level from the pause screen counts the frame under way only when its answer is
+// known already.
+TEST(StoppedLevel, CountsTheFrameUnderWayOnlyWhenItsAnswerIsKnown) {
+    const struct {
+        std::vector<int> touched;
+        int heard, wrong, takenFor;
+    } cases[] = {{{}, 0, 0, -1}, {{0}, 0, 0, -1}, {{0, 2}, 1, 0, -1}, {{0, 1}, 1, 1, 45}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.touched));
+        LaidOut l(12);
+        Main& m = l.m();
+        const std::vector<Node*> gates = l.AddFrame(47, {-14, 15, -17});
+        for (int index : c.touched)
+            m.OnCheckPoint(*gates[index]);
+        m.GamePause(true);
+        m.GameFinish();
+        const NumberRecord& r = m.numberRecords[47];
+        EXPECT_EQ(r.heard, c.heard);
+        EXPECT_EQ(r.wrong, c.wrong);
+        EXPECT_EQ(r.takenFor[0].number, c.takenFor);
+        EXPECT_EQ(HeardSum(m.numberRecords), c.heard);
+    }
+}
+
+// The runner itself, steered by the pilot, through one frame for 47 laid out with a decoy
+// beside each digit: "4" and "1" side by side, then "7" and "2". Steering wrong at a digit runs
+// through the decoy beside it.
+TEST(TakenForWhenThePilotSteersWrong, IsTheNumberOfTheGatesRunThrough) {
+    const struct {
+        int missDigitGate;  // -1: none
+        int takenFor;
+    } cases[] = {{-1, -1}, {0, 17}, {1, 42}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missDigitGate);
+        Game g({.seed = 3,
+                .clipLength = 0.8f,
+                .pilot = PilotOptions{.missDigitGate = c.missDigitGate}});
+        g.PastIntro();
+        Main& m = g.main();
+        m.gameLevel = 12;
+        m.GameLoad();
+        // Only the test's frame: the level's own gates go, and no more frames come.
+        Map& map = g.map();
+        ASSERT_FALSE(map.activeGates.empty());
+        const float first = map.activeGates.front().pos;
+        for (const gateStruct& gate : map.activeGates)
+            map.gates[gate.id]->node().parent()->SetActive(false);
+        map.activeGates.clear();
+        m.frames.clear();
+        m.levelData.framesTotal = m.LevelSize();
+
+        const float gap = g.player().modelSize.z * m.gateGap;
+        map.lastPos = first - gap;
+        map.AddGate("4", -gap);
+        map.AddGate("1", 0.0f);
+        const float last = map.AddGate("7", -gap);
+        map.AddGate("2", 0.0f);
+        frameStruct f;
+        f.num = 47;
+        f.targets = {4, 7};
+        f.gates = {-14, 11, -17, 12};
+        f.lpos = last;
+        f.lloc = -1;
+        f.start = m.runPos;
+        f.finish = last + 0.5f * g.player().modelSize.z;
+        f.play = true;
+        m.frames.push_back(f);
+
+        ASSERT_TRUE(g.session->RunUntil(
+            [&] { return m.state == kStateMenus && m.sMenu->GetLast() == kScreenFinish; },
+            61 * 60));
+        EXPECT_EQ(m.levelData.framesOk, c.takenFor < 0 ? 1 : 0);
+        const NumberRecord& r = LoadNumberRecords(g.store, "0_", 0)[47];
+        EXPECT_EQ(r.heard, 1);
+        EXPECT_EQ(r.wrong, c.takenFor < 0 ? 0 : 1);
+        EXPECT_EQ(r.takenFor[0].number, c.takenFor);
+    }
+}
+
+TEST(NumberRecordAnswer, KeepsTheThreeMostFrequentConfusionsFirst) {
+    NumberRecords r;
+    for (int taken : {45, 45, 41, 44, 45, 41, 43, 47, 150, -1})
+        r.Answer(47, false, taken);
+    r.Answer(47, true);
+    r.Answer(200, false, 3);  // no number of the record
+    const NumberRecord& n = r[47];
+    EXPECT_EQ(n.heard, 11);
+    EXPECT_EQ(n.wrong, 10);
+    EXPECT_EQ(n.lastRight, 11);
+    // 43 took the slot of the rarest, 44; the number itself and 150 are no confusion.
+    const std::vector<std::pair<int, int>> expected = {{45, 3}, {41, 2}, {43, 1}};
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(n.takenFor[k].number, expected[k].first) << "slot " << k;
+        EXPECT_EQ(n.takenFor[k].count, expected[k].second) << "slot " << k;
+    }
+    EXPECT_EQ(r.heardTotal, 11);
+    EXPECT_EQ(r.changed.count(), 1u);
+}
+
+// --- Reading the record back ---
+
+// A store from before the record: everything today's keys hold still reads, the record is
+// empty, and a level plays and scores as it always has, then leaves its record.
+TEST(NumberRecordStore, StoreWithoutTheRecordReadsEmptyAndPlaysNormally) {
+    Game g({.seed = 2, .clipLength = 0.8f, .pilot = PilotOptions{}});
+    const std::pair<const char*, int> old[] = {
+        {"0_src", 0}, {"0_dest", 0}, {"0_level_0", 3}, {"0_progress_added_0", 60}, {"0_stars", 2}};
+    for (const auto& [key, value] : old)
+        g.store.Set(key, value);
+    // The store was read at the start; read it again now that it holds the old values.
+    g.main().SavesLoadAll();
+    g.main().SavesLoadProgress();
+    Main& m = g.main();
+    EXPECT_EQ(m.gameLevel, 3);
+    EXPECT_EQ(HeardSum(m.numberRecords), 0);
+    EXPECT_EQ(m.numberRecords.heardTotal, 0);
+
+    const std::optional<LevelResult> r = g.session->PlayLevel();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->level, 3);
+    EXPECT_EQ(r->framesOk, r->size);
+    EXPECT_EQ(r->stars, 3);
+    EXPECT_EQ(g.store.Get("0_level_0"), 3);
+    EXPECT_EQ(g.store.Get("0_progress_added_0"), 60 + r->size);
+    EXPECT_EQ(g.store.Get("0_stars"), 3);
+    EXPECT_EQ(HeardSum(LoadNumberRecords(g.store, "0_", 0)), r->size);
+    EXPECT_EQ(WrongSum(LoadNumberRecords(g.store, "0_", 0)), 0);
+}
+
+namespace {
+
+struct StoredField {
+    const char* key;  // as stored, for number 5 of language 0
+    int value;
+    int heard, wrong, lastRight;
+    int taken, takenCount;  // the first slot
+};
+
+void PrintTo(const StoredField& c, std::ostream* os) {
+    *os << c.key << " = " << c.value;
+}
+
+class RecordReadBack : public ::testing::TestWithParam<StoredField> {};
+
+}  // namespace
+
+TEST_P(RecordReadBack, IsKeptInRangeAndEmptyOutside) {
+    const StoredField& c = GetParam();
+    MemoryStore store;
+    store.Set(c.key, c.value);
+    Game g;
+    g.store.Set(c.key, c.value);
+    g.main().SavesLoadProgress();
+    for (const NumberRecords& r : {LoadNumberRecords(store, "0_", 0), g.main().numberRecords}) {
+        const NumberRecord& n = r[5];
+        EXPECT_EQ(n.heard, c.heard);
+        EXPECT_EQ(n.wrong, c.wrong);
+        EXPECT_EQ(n.lastRight, c.lastRight);
+        EXPECT_EQ(n.takenFor[0].number, c.taken);
+        EXPECT_EQ(n.takenFor[0].count, c.takenCount);
+        for (int k = 0; k < kRecordNumbers; ++k) {
+            if (k != 5) {
+                EXPECT_EQ(r[k].heard, 0);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, RecordReadBack,
+    ::testing::Values(
+        // Kept.
+        StoredField{"0_record_0_5", 1200003, 12, 3, 0, -1, 0},
+        StoredField{"0_record_0_5", 2147400000, 21474, 0, 0, -1, 0},
+        StoredField{"0_record_right_0_5", 40, 0, 0, 40, -1, 0},
+        StoredField{"0_record_taken_0_5_0", 47000012, 0, 0, 0, 47, 12},
+        StoredField{"0_record_taken_0_5_2", 3, 0, 0, 0, 0, 3},  // taken for 0
+        // Empty: negative, huge, wrong above heard, taken for 150, for itself, never.
+        StoredField{"0_record_0_5", -1, 0, 0, 0, -1, 0},
+        StoredField{"0_record_0_5", INT_MAX, 0, 0, 0, -1, 0},
+        StoredField{"0_record_0_5", 300005, 0, 0, 0, -1, 0},
+        StoredField{"0_record_right_0_5", -7, 0, 0, 0, -1, 0},
+        StoredField{"0_record_right_0_5", INT_MAX, 0, 0, 0, -1, 0},
+        StoredField{"0_record_taken_0_5_0", 150000001, 0, 0, 0, -1, 0},
+        StoredField{"0_record_taken_0_5_1", 5000004, 0, 0, 0, -1, 0},
+        StoredField{"0_record_taken_0_5_0", 47000000, 0, 0, 0, -1, 0},
+        StoredField{"0_record_taken_0_5_0", INT_MIN, 0, 0, 0, -1, 0},
+        StoredField{"0_record_taken_0_5_3", 47000012, 0, 0, 0, -1, 0},  // no such slot
+        StoredField{"0_record_1_5", 1200003, 0, 0, 0, -1, 0}),          // another language
+    [](const auto& info) {
+        std::string name =
+            std::string(info.param.key) + "_" +
+            (info.param.value < 0
+                 ? "minus" + std::to_string(-static_cast<long long>(info.param.value))
+                 : std::to_string(info.param.value));
+        return name;
+    });
+
+TEST(NumberRecordStore, EachLearnedLanguageHasItsOwnRecord) {
+    Game g;
+    g.resources.AddLanguage(2);
+    Main& m = g.main();
+    m.OnStart();  // finds language 2 too
+    g.store.Set("0_record_0_5", 300001);
+    g.store.Set("0_record_2_5", 700002);
+    g.store.Set("0_record_right_2_5", 9);
+    for (const int dest : {0, 2, 0}) {
+        m.gameLangDest = dest;
+        m.SavesLoadProgress();
+        EXPECT_EQ(m.numberRecords.lang, dest);
+        EXPECT_EQ(m.numberRecords[5].heard, dest == 0 ? 3 : 7) << "language " << dest;
+        EXPECT_EQ(m.numberRecords.heardTotal, dest == 0 ? 3 : 9) << "language " << dest;
+    }
+}
+
+// --- mirvane --stats ---
+
+namespace {
+
+class Stats : public ::testing::Test {
+protected:
+    ProgramRun Start(const std::string& args, const std::string& env = {}) {
+        return RunProgram(env + std::string(MIRVANE_BINARY) + " " + args, dir_.path());
+    }
+    static int Field(const std::string& json, const std::string& name) {
+        const std::string key = "\"" + name + "\":";
+        const auto at = json.find(key);
+        return at == std::string::npos ? -999 : std::stoi(json.substr(at + key.size()));
+    }
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::recursive_directory_iterator(dir_.path())) {
+            if (e.path().filename() != "stderr.txt")
+                names.push_back(fs::relative(e.path(), dir_.path()).string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    TempDir dir_{"mirvane-stats-"};
+};
+
+}  // namespace
+
+TEST_F(Stats, PrintsTheRecordOfThePilotsLevelsAndLeavesTheStoreAsItWas) {
+    const fs::path store = dir_ / "s.sqlite3";
+    const ProgramRun play =
+        Start("--headless --autoplay 2 --miss 0.3 --seed 1 --json --store " + store.string());
+    ASSERT_EQ(play.exitCode, 0) << play.err;
+    ASSERT_EQ(play.out.size(), 2u);
+    int size = 0, wrong = 0;
+    for (const std::string& level : play.out) {
+        size += Field(level, "size");
+        wrong += Field(level, "size") - Field(level, "frames_ok");
+    }
+    ASSERT_GT(wrong, 0);
+    const int lang = Field(play.out[0], "lang");
+
+    const std::string before = ReadAll(store);
+    const std::vector<std::string> files = Files();
+    const ProgramRun stats = Start("--stats --store " + store.string());
+    EXPECT_EQ(stats.exitCode, 0) << stats.err;
+    EXPECT_TRUE(stats.err.empty()) << stats.err;
+    EXPECT_EQ(ReadAll(store), before) << "--stats changed the store";
+    EXPECT_EQ(Files(), files) << "--stats left something beside the store";
+
+    const std::regex line(R"(\{"lang":(\d+),"number":(\d+),"heard":(\d+),"wrong":(\d+)\})");
+    int heardSum = 0, wrongSum = 0, last = -1;
+    for (const std::string& s : stats.out) {
+        SCOPED_TRACE(s);
+        std::smatch f;
+        ASSERT_TRUE(std::regex_match(s, f, line));
+        EXPECT_EQ(std::stoi(f[1]), lang);
+        EXPECT_GT(std::stoi(f[2]), last) << "in number order, each once";
+        last = std::stoi(f[2]);
+        EXPECT_GT(std::stoi(f[3]), 0) << "only numbers that were heard";
+        EXPECT_LE(std::stoi(f[4]), std::stoi(f[3]));
+        heardSum += std::stoi(f[3]);
+        wrongSum += std::stoi(f[4]);
+    }
+    EXPECT_EQ(heardSum, size);
+    EXPECT_EQ(wrongSum, wrong);
+}
+
+TEST_F(Stats, MissingStorePrintsNothingAndMakesNothing) {
+    const fs::path home = dir_ / "home";
+    const struct {
+        std::string args, env;
+    } cases[] = {
+        {"--stats --store " + (dir_ / "none" / "s.sqlite3").string(), ""},
+        {"--stats", "env XDG_DATA_HOME=" + home.string() + " "},  // the player's default store
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.env + c.args);
+        const ProgramRun r = Start(c.args, c.env);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_TRUE(r.err.empty()) << r.err;
+        EXPECT_EQ(Files(), std::vector<std::string>{});
+    }
+}
+
+TEST_F(Stats, UnreadableStoreSaysSoInOneLineAndIsLeftAlone) {
+    // Our own store, cut short.
+    const fs::path made = dir_ / "made";
+    {
+        std::string error;
+        auto store = SqliteStore::Open(made, &error);
+        ASSERT_TRUE(store) << error;
+        std::vector<std::pair<std::string, std::int32_t>> values;
+        for (int i = 0; i < 2000; ++i)
+            values.emplace_back("0_record_0_" + std::to_string(i), 100000);
+        store->SetMany(values);
+    }
+    std::string damaged = ReadAll(made);
+    damaged.resize(damaged.size() / 2);
+    fs::remove(made);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"text", "key = 3\n"},
+        {"damaged", damaged},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = dir_ / c.name;
+        WriteAll(file, c.bytes);
+        const ProgramRun r = Start("--stats --store " + file.string());
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_NE(r.err.find(file.string()), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(ReadAll(file), c.bytes);
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"damaged", "text"}));
+    const ProgramRun help = Start("--help");
+    EXPECT_TRUE(std::any_of(help.out.begin(), help.out.end(), [](const std::string& s) {
+        return s.find("--stats") != std::string::npos;
+    }));
+}
+
+}  // namespace mv::test
