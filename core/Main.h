@@ -198,6 +198,13 @@ public:
     levelStruct levelData;
     int finishStars = 0;  // stars of the level the finish screen shows last
 
+    // --- Hear it again ---
+    // The number whose voice was started last in this level (-1: none yet). ReplayPhrase says
+    // it once more at the voice volume, during play only (the R key and a tap on the written
+    // number's band or its speaker), and changes nothing else of the level.
+    int replayNum = -1;
+    void ReplayPhrase();
+
 private:
     // Stored key for a setting: the user slot and "_" before it when personal.
     // The key is built in a buffer kept between calls: saving the progress at every frame of
