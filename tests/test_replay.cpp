@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kBand = "Canvas/Interface/Replay";
 constexpr const char* kSpeaker = "Canvas/Interface/Replay/Icon";
 
-// Part 0 levels (ten digits brought in): the written number shows up to master -10.
+// Levels of gamePart 0 (ten digits brought in): the written number shows up to master -10.
 constexpr int kWrittenLevel = 12;    // master -15
 constexpr int kVoiceOnlyLevel = 20;  // master -7: the number is heard, not written
 constexpr int kMasterLevel = 27;     // master 0
