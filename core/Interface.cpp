@@ -1,4 +1,5 @@
-// The play overlay (score, pause button, written number) and the screen set-up.
+// The play overlay (score, pause button, written number and its speaker) and the screen
+// set-up.
 #include <algorithm>
 
 #include "core/Main.h"
@@ -77,6 +78,28 @@ void Main::InterfaceOpen() {
         r->size = {1.8f * hw, 0.7f * hh};
         r->position = {0.0f, hh};
     }
+    if (Node* replay = overlay ? overlay->Child("Replay") : nullptr) {
+        // The band is the written number's middle, 3.2 fs tall: two lines of it. Its top stays
+        // below the pause button on any screen (fs is 0.09 hh: 0.65 hh + 1.6 fs < 0.94 hh -
+        // 1.2 fs).
+        if (auto* r = replay->Get<UiRect>()) {
+            r->size = {1.8f * hw, 3.2f * fs};
+            r->position = {0.0f, 0.65f * hh};
+        }
+        // The speaker sits in the score's row, just right of the middle where the score's box
+        // ends, 1.2 fs square like the score's line; a tap on it is the band's too.
+        if (Node* icon = replay->Child("Icon")) {
+            if (auto* r = icon->Get<UiRect>()) {
+                r->size = {1.2f * fs, 1.2f * fs};
+                r->position = {0.725f * fs, 0.97f * hh - 0.6f * fs - 0.65f * hh};
+            }
+        }
+        if (auto* button = replay->Get<Button>()) {
+            button->RemoveAllListeners();
+            button->AddListener([this] { ReplayPhrase(); });
+        }
+    }
+
     InterfacePhrase(std::string());
     engine().StartTask(*this, GoInterfaceMove(true));
 }

@@ -217,6 +217,14 @@ void Main::PlayPhrase(int id) {
     asVoice->PlayOneShot(phrasesAudio[id], static_cast<float>(gameVoiceVolume) * 0.2f);
 }
 
+void Main::ReplayPhrase() {
+    if (state != kStatePlaying || replayNum < 0)
+        return;
+    // Said again from its start, not on top of itself.
+    asVoice->Stop();
+    PlayPhrase(replayNum);
+}
+
 std::string Main::GetLanguagePref(int id) {
     switch (id) {
         case 0:

@@ -130,6 +130,8 @@ void Main::OnFrame() {
             GamePause(true);
             return;
         }
+        if (engine().input.KeyDown(Key::R))
+            ReplayPhrase();
         GamePlay();
         return;
     }
@@ -207,6 +209,7 @@ void Main::GameLoad() {
     sPlayer->Init();
     playerControl = -1.0f;
     bonusId = 0;
+    replayNum = -1;
 
     // Choose ahead the bonus that falls due in this level, so its look can be prepared.
     const int levelSize = LevelSize();
@@ -247,7 +250,8 @@ void Main::GamePlay() {
             playerControl = x;
             sPlayer->stateMove = -sPlayer->stateMove;
         }
-    } else if (in.PointerDown()) {
+    } else if (in.PointerDown() && !in.PointerOverUi()) {
+        // A press on the overlay (the pause sign, the written number) is a tap, not a drag.
         playerControl = x;
     }
     // On a desktop the arrow keys steer too: each takes its lane.
@@ -274,6 +278,8 @@ void Main::GamePlay() {
                 engine().StartTask(*this, InterfacePhrase(GetPhrase(f.num), soundDelay));
             }
             PlayPhrase(f.num);
+            if (f.num >= 0)
+                replayNum = f.num;  // a bonus frame says nothing
             f.play = true;
             if (i + 1 == frames.size())
                 f.finish += sMap->floorFinishPad;

@@ -212,6 +212,13 @@ public:
     // digits afresh. Bonus frames and frames whose voice never started do not count.
     void NumberRecordJudge(const frameStruct& f, bool right);
 
+    // --- Hear it again ---
+    // The number whose voice was started last in this level (-1: none yet). ReplayPhrase says
+    // it once more at the voice volume, during play only (the R key and a tap on the written
+    // number's band or its speaker), and changes nothing else of the level.
+    int replayNum = -1;
+    void ReplayPhrase();
+
 private:
     // Stored key for a setting: the user slot and "_" before it when personal.
     // The key is built in a buffer kept between calls: saving the progress at every frame of

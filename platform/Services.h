@@ -24,8 +24,9 @@ struct Time {
 
 // Keys the game reads. Escape is the back key; in menus Up, Down and Tab (Shift+Tab backwards)
 // move the keyboard focus, Enter and Space press, Left and Right step a value chooser; during
-// play Left and Right steer and P pauses. Shift is only ever read as held.
-enum class Key { Escape, F9, Left, Right, P, Up, Down, Tab, Enter, Space, Shift, Count };
+// play Left and Right steer, P pauses and R says the current number again. Shift is only ever
+// read as held.
+enum class Key { Escape, F9, Left, Right, P, Up, Down, Tab, Enter, Space, Shift, R, Count };
 
 // The primary pointer (mouse button or first touch) and a few keys, as seen in this frame.
 // Backends and tests feed events through the Inject calls; the engine applies everything

@@ -82,7 +82,8 @@ Main& BuildGameScene(Engine& engine) {
 
     // The play overlay covers the screen and places its elements from its centre: the score
     // by its top-left corner, the pause button by its top-right corner (its label too, from
-    // the button's top-right corner), the phrase by the middle of its top edge.
+    // the button's top-right corner), the phrase by the middle of its top edge, the replay
+    // band by its centre and its speaker from the band's centre.
     Node& overlay = AddUi(canvas, "Interface");
     overlay.SetActive(false);
     overlay.Get<UiRect>()->size = {static_cast<float>(engine.display.width),
@@ -100,6 +101,12 @@ Main& BuildGameScene(Engine& engine) {
     Node& phrase = AddUi(overlay, "Phrase");
     phrase.Get<UiRect>()->pivot = {0.5f, 1.0f};
     overlayText(phrase);
+    // Hear it again: a tap on the written number's band or on the speaker beside it says the
+    // number once more. The speaker is a picture: the font has no such sign.
+    Node& replay = AddUi(overlay, "Replay");
+    replay.Add<Button>();
+    Node& speaker = AddUi(replay, "Icon");
+    speaker.Add<Image>().picture = std::make_shared<Picture>(Picture{"icon_speaker"});
     Node& pause = AddUi(overlay, "Menu");
     pause.Get<UiRect>()->pivot = {1.0f, 1.0f};
     pause.Add<Button>();

@@ -480,6 +480,9 @@ TEST(Pictures, EveryPictureTheSceneNamesIsAnAntialiasedPng) {
         {"logoTembrel", m.logoTembrel, false},
         {"logoCaspiro", m.logoCaspiro, false},
         {"logoTembrelMulti", m.logoTembrelMulti, false},
+        // Outlined like the overlay's texts, so not tinted.
+        {"replay speaker", g.engine().Find("Canvas/Interface/Replay/Icon")->Get<Image>()->picture,
+         false},
     };
     std::set<std::string> paths;
     for (const Named& n : pictures) {

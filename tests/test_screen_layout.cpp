@@ -147,6 +147,21 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
     m.InterfaceOpen();
     for (int i = 0; i < 61 * 2; ++i)  // the overlay's slide in
         session.Frame();
+    // The replay's speaker and its band: on the screen, clear of the score's box and of the
+    // pause button.
+    const ScreenRect score = UiScreenRect(*engine.Find("Canvas/Interface/Score"));
+    const ScreenRect pause = UiScreenRect(*engine.Find("Canvas/Interface/Menu"));
+    for (const char* path : {"Canvas/Interface/Replay", "Canvas/Interface/Replay/Icon"}) {
+        const ScreenRect r = UiScreenRect(*engine.Find(path));
+        const std::string what = shape + " " + path;
+        EXPECT_FALSE(r.Empty()) << what;
+        EXPECT_GE(r.min.x, 0.0f) << what << " leaves the left";
+        EXPECT_GE(r.min.y, 0.0f) << what << " leaves the bottom";
+        EXPECT_LE(r.max.x, static_cast<float>(size.width)) << what << " leaves the right";
+        EXPECT_LE(r.max.y, static_cast<float>(size.height)) << what << " leaves the top";
+        EXPECT_TRUE(Intersect(r, score).Empty()) << what << " meets the score";
+        EXPECT_TRUE(Intersect(r, pause).Empty()) << what << " meets the pause button";
+    }
     for (int dest : kLearnedLanguages) {
         m.gameLangDest = dest;
         m.LoadPhrases();
@@ -158,6 +173,15 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
                            std::to_string(n));
             EXPECT_LE(m.tmPhrase->Layout().text.lines.size(), 2u)
                 << shape << " learned " << dest << " number " << n << ": " << m.tmPhrase->text;
+            // A tap anywhere on the written number replays it: the band holds the text.
+            const UiFrame phrase = UiNodeFrame(m.tmPhrase->node());
+            const Vec2 extent = m.tmPhrase->Layout().Size() * phrase.scale;
+            const ScreenRect band = UiScreenRect(*engine.Find("Canvas/Interface/Replay"));
+            EXPECT_LE(extent.x, band.Size().x + 0.5f) << shape << ": " << m.tmPhrase->text;
+            EXPECT_LE(phrase.rect.Center().y + 0.5f * extent.y, band.max.y + 0.5f)
+                << shape << ": " << m.tmPhrase->text << " stands above the replay band";
+            EXPECT_GE(phrase.rect.Center().y - 0.5f * extent.y, band.min.y - 0.5f)
+                << shape << ": " << m.tmPhrase->text << " stands below the replay band";
             if (::testing::Test::HasFailure())
                 return;
         }

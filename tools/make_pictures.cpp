@@ -261,6 +261,26 @@ Canvas LeftArrow() {
     return c;
 }
 
+// The play overlay's speaker for "say it again": a cone and two sound waves, white in a dark
+// ring like the overlay's texts, so that it reads over the sky and the sand alike.
+Canvas Speaker() {
+    Canvas c(256, 256);
+    const Shape cone = Polygon({{40.0f, 100.0f},
+                                {84.0f, 100.0f},
+                                {140.0f, 52.0f},
+                                {140.0f, 204.0f},
+                                {84.0f, 156.0f},
+                                {40.0f, 156.0f}},
+                               8.0f);
+    const V2 mouth{140.0f, 128.0f};
+    const Shape waves =
+        Union(Arc(mouth, 40.0f, 18.0f, -0.9f, 0.9f), Arc(mouth, 76.0f, 18.0f, -0.95f, 0.95f));
+    const Shape speaker = Union(cone, waves);
+    c.Fill([&](V2 p) { return speaker(p) - 14.0f; }, Hex(0x1B2A3A, 0.92f));
+    c.Fill(speaker, kWhite);
+    return c;
+}
+
 // A runner in strokes, running to the right, its feet at `feet`, `h` pixels tall.
 Shape Runner(V2 feet, float h) {
     const float s = h / 100.0f;
@@ -434,6 +454,7 @@ int main(int argc, char** argv) {
         {"icon_back", BackArrow()},
         {"icon_down", DownArrow()},
         {"icon_star", Star()},
+        {"icon_speaker", Speaker()},
         {"logo", GameLogo(haveFont ? &font : nullptr)},
         {"arrow_left", left},
         {"arrow_right", left.Mirrored()},

@@ -38,6 +38,9 @@ bool MapKey(int glfwKey, Key& key) {
         case GLFW_KEY_P:
             key = Key::P;
             return true;
+        case GLFW_KEY_R:
+            key = Key::R;
+            return true;
         case GLFW_KEY_UP:
             key = Key::Up;
             return true;

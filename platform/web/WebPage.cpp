@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -72,6 +73,13 @@ EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
+    // A letter with Ctrl, Alt or Cmd is the browser's (Ctrl+R reloads, Ctrl+P prints), not the
+    // game's R or P.
+    if (type == EMSCRIPTEN_EVENT_KEYDOWN && (e->ctrlKey || e->altKey || e->metaKey) &&
+        e->key[0] != '\0' && e->key[1] == '\0' &&
+        std::isalpha(static_cast<unsigned char>(e->key[0]))) {
+        return EM_FALSE;
+    }
     return Self(user).Key(e->key, type == EMSCRIPTEN_EVENT_KEYDOWN, e->repeat) ? EM_TRUE : EM_FALSE;
 }
 
@@ -200,6 +208,8 @@ bool WebPage::Key(const char* key, bool down, bool repeat) {
         {"ArrowRight", Key::Right},
         {"p", Key::P},
         {"P", Key::P},
+        {"r", Key::R},
+        {"R", Key::R},
         {"ArrowUp", Key::Up},
         {"ArrowDown", Key::Down},
         {"Tab", Key::Tab},
