@@ -87,6 +87,7 @@ int RunWindow(const WindowOptions& options) {
     window.Attach(engine);
 
     GlRenderer renderer(engine);
+    renderer.SetExactPresets(options.exactPresets);
     if (!renderer.Init(window.es(), fonts.get(), &error)) {
         std::fprintf(stderr, "mirvane: %s (%s)\n", error.c_str(), window.glVersion().c_str());
         return 1;

@@ -38,6 +38,9 @@ struct WindowOptions {
     // limit).
     std::uint64_t maxFrames = 0;
     bool forceDesktopGl = false;
+    // Draw every quality preset as its table says, even on a software rasterizer, where the
+    // game otherwise draws them all as the default (platform/gl/GlRenderer.h).
+    bool exactPresets = false;
     // Shows the frame-rate graph and counter over the game.
     bool diagnostics = false;
     // Called after each frame's game step, before drawing; for tests and tools.

@@ -2,9 +2,11 @@
 // game steps a fixed 1/61 s per frame and is not paced, so each frame lasts as long as the
 // machine takes to run and draw it; vsync is off. Only frames of play count, not the menus.
 //
-//   window_play [FRAMES] [WIDTHxHEIGHT] [PRESET]   (default: 2000 1080x1920, the game's own)
+//   window_play [FRAMES] [WIDTHxHEIGHT] [PRESET [exact]]  (default: 2000 1080x1920, the game's)
 //
-// PRESET forces a graphics quality preset (2 to 5) whatever the settings choose.
+// PRESET forces a graphics quality preset (2 to 5) whatever the settings choose; with `exact`
+// it is drawn as its table says even on a software rasterizer, where the game draws every
+// preset as 3.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +23,11 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 2000;
     int width = 1080, height = 1920;
     const int forcedPreset = argc > 3 ? std::atoi(argv[3]) : 0;
+    const bool exact = argc > 4 && std::string(argv[4]) == "exact";
     if ((argc > 2 && std::sscanf(argv[2], "%dx%d", &width, &height) != 2) || frames < 1 ||
-        width < 16 || height < 16 || (argc > 3 && (forcedPreset < 2 || forcedPreset > 5))) {
-        std::fprintf(stderr, "usage: window_play [FRAMES] [WIDTHxHEIGHT] [PRESET 2-5]\n");
+        width < 16 || height < 16 || (argc > 3 && (forcedPreset < 2 || forcedPreset > 5)) ||
+        (argc > 4 && !exact)) {
+        std::fprintf(stderr, "usage: window_play [FRAMES] [WIDTHxHEIGHT] [PRESET 2-5 [exact]]\n");
         return 2;
     }
 
@@ -45,6 +49,7 @@ int main(int argc, char** argv) {
     o.pilot = mv::PilotOptions{};
     o.autoplay = 1000000;  // more than fit in the frames asked for
     o.fixedStep = 1.0f / 61.0f;
+    o.exactPresets = exact;
     o.afterFrame = [&](mv::Engine& e, mv::Main& m) {
         e.display.vsync = false;
         if (forcedPreset)
@@ -74,8 +79,8 @@ int main(int argc, char** argv) {
     if (code != 0 || times.empty())
         return code != 0 ? code : 1;
     char what[96];
-    std::snprintf(what, sizeof what, "game in play %dx%d, quality preset %d", screenW, screenH,
-                  preset);
+    std::snprintf(what, sizeof what, "game in play %dx%d, quality preset %d%s", screenW, screenH,
+                  preset, exact ? " (exact)" : "");
     mv::bench::PrintFrameStats(what, "game", preset, std::move(times), firstFrame, memory);
     return 0;
 }

@@ -9,6 +9,8 @@
 # the bare window and each preset's frame-time budget at p99.
 #
 #   tools/window_bench.sh [FRAMES] [RUNS] [PRESETS]   (default: 2000 3 "3 2 4 5")
+# MIRVANE_EXACT_PRESETS=1 draws every preset as its table says, also on a software rasterizer
+# (where the game draws them all as preset 3): what they would cost there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 frames="${1:-2000}"
@@ -49,7 +51,7 @@ launch() {
 for run in $(seq "$runs"); do
     echo "-- run $run"
     for p in $presets; do
-        launch build/bench/bench/window_play "$frames" 1080x1920 "$p"
+        launch build/bench/bench/window_play "$frames" 1080x1920 "$p" ${MIRVANE_EXACT_PRESETS:+exact}
         launch build/bench/bench/bare_window "$frames" 1080x1920
     done
 done 2>&1 | grep -v '^RESULT'

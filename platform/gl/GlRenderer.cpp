@@ -6,6 +6,7 @@
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <optional>
+#include <string_view>
 
 #include "platform/Overlay.h"
 #include "platform/UiLayout.h"
@@ -167,7 +168,18 @@ GLuint GlLinkProgram(bool es, const char* vertexBody, const char* fragmentBody, 
     return p;
 }
 
-GlQuality QualityOfPreset(int preset) {
+bool IsSoftwareRasterizer(const char* glRenderer) {
+    const std::string_view name = glRenderer ? glRenderer : "";
+    for (const char* software : {"llvmpipe", "softpipe", "SwiftShader"}) {
+        if (name.find(software) != std::string_view::npos)
+            return true;
+    }
+    return false;
+}
+
+GlQuality QualityOfPreset(int preset, bool softwareRaster, bool exact) {
+    if (softwareRaster && !exact)
+        return {1.0f, 0};
     switch (preset) {
         case 2:
             return {0.5f, 0};
@@ -232,6 +244,7 @@ bool GlRenderer::Init(bool es, const FontTextMetrics* fonts, std::string* error)
     sFogColor_ = glGetUniformLocation(spriteProgram_, "uFogColor");
     sFog_ = glGetUniformLocation(spriteProgram_, "uFog");
     sFogOn_ = glGetUniformLocation(spriteProgram_, "uFogOn");
+    softwareRaster_ = IsSoftwareRasterizer(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 
     glGenVertexArrays(1, &spriteVao_);
     glGenBuffers(1, &spriteVbo_);
@@ -371,7 +384,7 @@ void GlRenderer::FreeTargets() {
 
 void GlRenderer::EnsureTargets(int width, int height) {
     const int preset = engine_.display.qualityPreset;
-    const GlQuality q = QualityOfPreset(preset);
+    const GlQuality q = QualityOfPreset(preset, softwareRaster_, exactPresets_);
     // A smaller world is drawn plain and scaled up; a multisampled one is full size and
     // resolves straight into the window.
     const bool scaled = q.renderScale < 1.0f;

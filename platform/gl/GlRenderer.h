@@ -30,13 +30,19 @@ namespace mv {
 //   2: the world at half resolution, scaled up (slow devices);
 //   3: everything straight into the window at full resolution (the default);
 //   4, 5: 2 and 4 samples per pixel, resolved straight into the window.
+// A software rasterizer (Mesa's llvmpipe, SwiftShader) pays for every pixel of every pass and
+// every sample: there the scaled world's pass up to the window costs more than the pixels it
+// saves, and four samples cost four times the floor, which covers two thirds of the screen.
+// So there every preset draws as 3, the cheapest and the sharpest it can do, unless `exact`.
 // tools/window_bench.sh measures each against its frame-time budget: 61 frames a second for
 // presets 2 and 3, 31 for the multisampled ones.
 struct GlQuality {
     float renderScale;
     int samples;
 };
-GlQuality QualityOfPreset(int preset);
+GlQuality QualityOfPreset(int preset, bool softwareRaster = false, bool exact = false);
+// Whether GL_RENDERER names a software rasterizer.
+bool IsSoftwareRasterizer(const char* glRenderer);
 
 class GlRenderer {
 public:
@@ -47,6 +53,9 @@ public:
 
     // Needs the context current. `fonts` may be null: then no text is drawn.
     bool Init(bool es, const FontTextMetrics* fonts, std::string* error);
+    // Every preset as its table says, even on a software rasterizer (tests and benchmarks of
+    // the ways of drawing).
+    void SetExactPresets(bool exact) { exactPresets_ = exact; }
     // Draws the frame into the default framebuffer of `width` x `height` pixels.
     void Draw(int width, int height);
     // Writes what the default framebuffer shows to a PNG; false when it cannot.
@@ -125,6 +134,8 @@ private:
           sFogOn_ = -1;
     GLuint spriteVao_ = 0, spriteVbo_ = 0, white_ = 0;
     int maxSamples_ = 0;
+    bool softwareRaster_ = false;
+    bool exactPresets_ = false;
     bool windowAlpha_ = true;  // whether the window's colour buffer has an alpha channel
     Target scene_;
     Target failed_;           // the size of the last target that could not be used

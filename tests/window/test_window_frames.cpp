@@ -102,6 +102,9 @@ TEST_P(WindowFrames, DrawTheWorldAndTheInterfaceKit) {
     o.maxFrames = 400;
     o.captureDir = dir;
     o.forceDesktopGl = c.desktopGl;
+    // Each way of drawing, also where this machine's software rasterizer would draw them all
+    // as preset 3.
+    o.exactPresets = true;
     int frame = 0;
     o.afterFrame = [&](Engine& e, Main&) {
         e.display.qualityPreset = c.preset;
