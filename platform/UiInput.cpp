@@ -51,7 +51,13 @@ void Walk(HitSearch& s, const Node& n, const UiFrame& parent, bool inUi,
 
 UiHit UiInput::HitTest(Engine& engine, Vec2 p) {
     HitSearch s{p};
-    Walk(s, engine.root(), UiDisplayFrame(engine), false, std::nullopt);
+    // Only the interface kit under "Canvas" is drawn on the screen, so only it can be hit; the
+    // world's nodes (the ring, the gates, the runner's bones) are not walked for each press.
+    if (const Node* canvas = engine.Find("Canvas")) {
+        Walk(s, *canvas, UiDisplayFrame(engine), false, std::nullopt);
+    } else {
+        Walk(s, engine.root(), UiDisplayFrame(engine), false, std::nullopt);
+    }
     UiHit hit;
     hit.target = s.found;
     for (const Node* n = s.found; n; n = n->parent()) {

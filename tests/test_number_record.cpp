@@ -314,7 +314,7 @@ TEST(TakenForWhenThePilotSteersWrong, IsTheNumberOfTheGatesRunThrough) {
             [&] { return m.state == kStateMenus && m.sMenu->GetLast() == kScreenFinish; },
             61 * 60));
         EXPECT_EQ(m.levelData.framesOk, c.takenFor < 0 ? 1 : 0);
-        const NumberRecord& r = LoadNumberRecords(g.store, "0_", 0)[47];
+        const NumberRecord r = LoadNumberRecords(g.store, "0_", 0)[47];
         EXPECT_EQ(r.heard, 1);
         EXPECT_EQ(r.wrong, c.takenFor < 0 ? 0 : 1);
         EXPECT_EQ(r.takenFor[0].number, c.takenFor);
