@@ -35,11 +35,14 @@ int Taken(const NumberConfusion& c) {
     return c.number >= 0 && c.count >= 1 ? c.number * kTakenUnit + c.count : 0;
 }
 
-// Most frequent first, empty slots last; equal counts keep their order.
+// Most frequent first, empty slots last; equal counts keep their order. An insertion sort of
+// the three slots: std::stable_sort takes a buffer from the heap, and this runs during play.
 void SortConfusions(NumberRecord& r) {
-    std::stable_sort(
-        r.takenFor.begin(), r.takenFor.end(),
-        [](const NumberConfusion& a, const NumberConfusion& b) { return a.count > b.count; });
+    auto& slots = r.takenFor;
+    for (std::size_t i = 1; i < slots.size(); ++i) {
+        for (std::size_t j = i; j > 0 && slots[j].count > slots[j - 1].count; --j)
+            std::swap(slots[j], slots[j - 1]);
+    }
 }
 
 }  // namespace
