@@ -1,9 +1,9 @@
 #include "diagnostics/fps.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -55,7 +55,10 @@ void fps::OnFrame() {
 }
 
 void fps::OnOverlay() {
-    const auto rate = std::bit_cast<std::uint32_t>(lastFPSCalculated);
+    // The rate's bits (std::bit_cast is missing from the web build's library).
+    std::uint32_t rate = 0;
+    static_assert(sizeof rate == sizeof lastFPSCalculated);
+    std::memcpy(&rate, &lastFPSCalculated, sizeof rate);
     if (!shown_ || rate != shownRate_) {
         textLength_ = FormatRate(lastFPSCalculated, text_, sizeof text_);
         shownRate_ = rate;
