@@ -533,6 +533,12 @@ void GlRenderer::Draw(int width, int height) {
 
     // The world, drawn smaller or multisampled, reaches the window in one pass.
     if (scene_.fbo) {
+        if (checkBlit_) {
+            // Errors left from before must not be taken for this blit's (a lost context repeats
+            // its error, hence the bound).
+            for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+            }
+        }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         const bool resolve = scene_.samples > 0;
