@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/support/GameFixture.h"
+#include "tests/support/LaidOutLevel.h"
 
 namespace mv::test {
 
@@ -25,49 +26,13 @@ const char* Name(After a) {
     return "?";
 }
 
-// A level under way with the frames replaced by ones the test lays out; the gates stand
-// well ahead of the runner and no engine frame runs, so only the test touches them.
-class Judge {
-public:
-    explicit Judge(int level) {
-        g.PastIntro();
-        m().gameLevel = level;
-        m().GameLoad();
-        m().frames.clear();
-    }
-    Main& m() { return g.main(); }
+using Judge = LaidOutLevel;
 
-    // Adds a frame asking for `num` with gate values `gates` (lane * (digit + 10)), or a
-    // bonus frame when `num` is negative; returns the gate objects.
-    std::vector<Node*> AddFrame(int num, const std::vector<std::int32_t>& gates) {
-        frameStruct f;
-        f.num = num;
-        f.gates = num < 0 ? std::vector<std::int32_t>{} : gates;
-        if (num >= 0) {
-            for (char ch : std::to_string(num))
-                f.targets.push_back(ch - '0');
-        }
-        f.play = true;
-        f.start = m().runPos;
-        f.finish = m().runPos + 500.0f;
-        m().frames.push_back(f);
-        std::vector<Node*> nodes;
-        for (std::int32_t v : gates) {
-            const std::string label = num < 0 ? "$" : std::to_string(std::abs(v) - 10);
-            g.map().AddGate(label, (v < 0 ? -1.0f : 1.0f) * 2.1f);
-            nodes.push_back(g.map().gates[g.map().activeGates.back().id]->node().parent());
-        }
-        return nodes;
-    }
-
-    static After StateOf(const Node& gate, Vec3 placedAt) {
-        if (!gate.activeSelf())
-            return After::Hidden;
-        return gate.localPosition == placedAt ? After::Untouched : After::Flying;
-    }
-
-    Game g;
-};
+After StateOf(const Node& gate, Vec3 placedAt) {
+    if (!gate.activeSelf())
+        return After::Hidden;
+    return gate.localPosition == placedAt ? After::Untouched : After::Flying;
+}
 
 struct JudgeCase {
     const char* name;
@@ -109,7 +74,7 @@ TEST_P(Number47, GatesAreJudgedAgainstTheNextExpectedDigit) {
     ASSERT_FALSE(m.frames.empty());
     EXPECT_EQ(m.frames[0].targets, c.targetsLeft);
     for (std::size_t i = 0; i < gates.size(); ++i) {
-        EXPECT_EQ(Name(Judge::StateOf(*gates[i], placed[i])), Name(c.after[i])) << "gate " << i;
+        EXPECT_EQ(Name(StateOf(*gates[i], placed[i])), Name(c.after[i])) << "gate " << i;
     }
     EXPECT_EQ(m.tmPhrase->text.empty(), c.phraseCleared);
     EXPECT_EQ(m.tmScore->text, "{ " + std::to_string(c.framesOk));

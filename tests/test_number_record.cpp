@@ -16,6 +16,7 @@
 #include "platform/SqliteStore.h"
 #include "tests/support/Files.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/LaidOutLevel.h"
 
 namespace mv::test {
 namespace {
@@ -135,48 +136,6 @@ namespace {
 
 // --- What a number was taken for: frames the test lays out and touches ---
 
-// A level under way with its frames replaced by one the test lays out; the gates stand well
-// ahead of the runner, so only the test touches them.
-class LaidOut {
-public:
-    explicit LaidOut(int level) {
-        g.PastIntro();
-        m().gameLevel = level;
-        m().GameLoad();
-        m().frames.clear();
-    }
-    Main& m() { return g.main(); }
-
-    std::vector<Node*> AddFrame(int num, const std::vector<std::int32_t>& gates) {
-        frameStruct f;
-        f.num = num;
-        f.gates = gates;
-        for (char ch : std::to_string(num))
-            f.targets.push_back(ch - '0');
-        f.play = true;
-        f.start = m().runPos;
-        f.finish = m().runPos + 500.0f;
-        m().frames.push_back(f);
-        std::vector<Node*> nodes;
-        for (std::int32_t v : gates) {
-            g.map().AddGate(std::to_string(std::abs(v) - 10), (v < 0 ? -1.0f : 1.0f) * 2.1f);
-            nodes.push_back(g.map().gates[g.map().activeGates.back().id]->node().parent());
-        }
-        return nodes;
-    }
-    // The runner passes the frame's end.
-    void Pass() {
-        if (m().state != kStatePlaying)
-            return;
-        m().frames[0].finish = m().runPos;
-        m().GamePlay();
-        if (m().state == kStatePlaying)
-            m().GamePlay();  // no frame left: the level ends
-    }
-
-    Game g;
-};
-
 struct TakenCase {
     const char* name;
     int level;  // 12: a free level; 27: the first master level
@@ -197,7 +156,7 @@ class TakenFor : public ::testing::TestWithParam<TakenCase> {};
 
 TEST_P(TakenFor, IsTheNumberTheDigitsRunThroughSpell) {
     const TakenCase& c = GetParam();
-    LaidOut l(c.level);
+    LaidOutLevel l(c.level);
     Main& m = l.m();
     const std::vector<Node*> gates = l.AddFrame(c.num, c.gates);
     for (int index : c.touched)
@@ -251,7 +210,7 @@ TEST(StoppedLevel, CountsTheFrameUnderWayOnlyWhenItsAnswerIsKnown) {
     } cases[] = {{{}, 0, 0, -1}, {{0}, 0, 0, -1}, {{0, 2}, 1, 0, -1}, {{0, 1}, 1, 1, 45}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.touched));
-        LaidOut l(12);
+        LaidOutLevel l(12);
         Main& m = l.m();
         const std::vector<Node*> gates = l.AddFrame(47, {-14, 15, -17});
         for (int index : c.touched)

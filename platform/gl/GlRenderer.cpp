@@ -315,14 +315,7 @@ void GlRenderer::WarmPipelines() {
                                    1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f,
                                    0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
     glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    const GLint sizes[5] = {3, 3, 2, 2, 1};
-    std::size_t offset = 0;
-    for (GLuint a = 0; a < 5; ++a) {
-        glEnableVertexAttribArray(a);
-        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, 11 * sizeof(float),
-                              reinterpret_cast<const void*>(offset * sizeof(float)));
-        offset += static_cast<std::size_t>(sizes[a]);
-    }
+    SetMeshAttributes();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, 0, 0);
@@ -440,6 +433,18 @@ void GlRenderer::TargetFailed(const char* why) {
 
 // --- meshes ----------------------------------------------------------------------------
 
+// A mesh vertex as Upload lays it out: position, normal, the two colour channels, bone.
+void GlRenderer::SetMeshAttributes() {
+    const GLint sizes[5] = {3, 3, 2, 2, 1};
+    std::size_t offset = 0;
+    for (GLuint a = 0; a < 5; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, 11 * sizeof(float),
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
+        offset += static_cast<std::size_t>(sizes[a]);
+    }
+}
+
 GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
     auto [it, added] = meshes_.try_emplace(mesh.get());
     GpuMesh& g = it->second;
@@ -455,15 +460,7 @@ GlRenderer::GpuMesh* GlRenderer::Upload(const std::shared_ptr<Mesh>& mesh) {
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        const GLsizei stride = 11 * sizeof(float);
-        const GLint sizes[5] = {3, 3, 2, 2, 1};
-        std::size_t offset = 0;
-        for (GLuint a = 0; a < 5; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<const void*>(offset * sizeof(float)));
-            offset += static_cast<std::size_t>(sizes[a]);
-        }
+        SetMeshAttributes();
         glBindVertexArray(0);
     }
     g.owner = mesh;

@@ -98,6 +98,8 @@ private:
     // Reports a target that cannot be used and frees it; the world goes straight to the window.
     void TargetFailed(const char* why);
     GpuMesh* Upload(const std::shared_ptr<Mesh>& mesh);
+    // The vertex attributes of the bound vertex array and buffer, for mesh vertices.
+    static void SetMeshAttributes();
     void SweepMeshes();
 
     void DrawWorld(int width, int height);
