@@ -32,6 +32,14 @@ int gfps::BarCount(float dt) {
 
 void gfps::OnFrame() {
     const int bars = BarCount(engine().time.unscaledDeltaTime);
+    const std::size_t length = static_cast<std::size_t>(bars);
+    // A steady rate gives the same line every frame: once every line is that line, dropping
+    // the oldest and adding the newest changes nothing.
+    const int same = !f.empty() && f.back().size() == length ? sameLines_ : 0;
+    if (same == kLines)
+        return;
+    sameLines_ = same + 1;
+    joined_ = false;
     if (static_cast<int>(f.size()) >= kLines) {
         // The oldest line's buffer becomes the newest line: no allocation once the graph is full.
         std::rotate(f.begin(), f.begin() + 1, f.end());
@@ -63,7 +71,10 @@ void gfps::OnOverlay() {
     if (text_.capacity() < static_cast<std::size_t>(kLines * (kMaxBars + 1))) {
         text_.reserve(static_cast<std::size_t>(kLines * (kMaxBars + 1)));
     }
-    JoinInto(text_);
+    if (!joined_) {
+        JoinInto(text_);
+        joined_ = true;
+    }
     OverlayStyle style = Overlay::DefaultLabelStyle();
     style.anchor = TextAnchor::LowerLeft;
     style.fontSize = 8.0f;

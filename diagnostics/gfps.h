@@ -26,12 +26,14 @@ public:
     void OnFrame() override;
     void OnOverlay() override;
 
-    // The bar lines, oldest first; at most kLines.
+    // The bar lines, oldest first; at most kLines. Only OnFrame writes them.
     std::vector<std::string> f;
 
 private:
     void JoinInto(std::string& out) const;
-    std::string text_;  // the joined lines, reused by every drawing
+    std::string text_;     // the joined lines, reused by every drawing
+    bool joined_ = false;  // text_ holds the lines as they are
+    int sameLines_ = 0;    // how many of the newest lines equal the newest one
 };
 
 }  // namespace mv

@@ -1,5 +1,6 @@
 #include "platform/Trigger.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +45,66 @@ const BoxFrame& TriggerBox::Frame() const {
 
 namespace {
 
+bool SameBits(const Quat& a, const Quat& b) {
+    return std::memcmp(&a, &b, sizeof(Quat)) == 0;
+}
+
+// An upper bound of how much a matrix's upper 3x3 part stretches a vector: the longest column
+// when the columns are at right angles (rotation and scale, as every node here), otherwise
+// the Frobenius norm.
+float StretchBound(const Mat4& m) {
+    const Vec3 x(m[0]), y(m[1]), z(m[2]);
+    const float xx = glm::dot(x, x), yy = glm::dot(y, y), zz = glm::dot(z, z);
+    const float tolerance = 1e-5f * (xx + yy + zz);
+    const bool square = std::fabs(glm::dot(x, y)) <= tolerance &&
+                        std::fabs(glm::dot(y, z)) <= tolerance &&
+                        std::fabs(glm::dot(z, x)) <= tolerance;
+    return std::sqrt(square ? std::max({xx, yy, zz}) : xx + yy + zz);
+}
+
+}  // namespace
+
+const TriggerBox::LocalBounds& TriggerBox::Local() const {
+    const Node& n = node();
+    LocalBounds& l = local_;
+    if (l.valid && SameBits(l.position, n.localPosition) && SameBits(l.rotation, n.localRotation) &&
+        SameBits(l.scale, n.localScale) && SameBits(l.center, center) && SameBits(l.size, size)) {
+        return l;
+    }
+    l.position = n.localPosition;
+    l.rotation = n.localRotation;
+    l.scale = n.localScale;
+    l.center = center;
+    l.size = size;
+    // As the node's local matrix has it: translation, rotation matrix, scale.
+    const glm::mat3 r = glm::mat3_cast(n.localRotation);
+    l.origin = n.localPosition + r * (n.localScale * center);
+    Vec3 half;
+    for (int i = 0; i < 3; ++i)
+        half[i] = 0.5f * size[i] * glm::length(r[i] * n.localScale[i]);
+    l.halfLength = glm::length(half);
+    l.valid = true;
+    return l;
+}
+
+bool TriggerBox::ClearlyApart(Vec3 centre, float radius) const {
+    const Node* parent = node().parent();
+    if (!parent)
+        return false;
+    const LocalBounds& l = Local();
+    std::uint64_t version = 0;
+    const Mat4& m = parent->WorldMatrix(version);
+    const float stretch = StretchBound(m);
+    const Vec3 origin = Vec3(m * Vec4(l.origin, 1.0f));
+    // Rounding here differs from the full test's, so only a clear gap counts.
+    const float reach = (radius + stretch * l.halfLength) * 1.001f + 1e-4f;
+    const Vec3 gap = centre - origin;
+    const float d2 = glm::dot(gap, gap);
+    return std::isfinite(d2) && std::isfinite(reach) && d2 > reach * reach;
+}
+
+namespace {
+
 float DistanceSquared(const BoxFrame& f, Vec3 p) {
     Vec3 d = p - f.origin;
     float sum = 0.0f;
@@ -79,11 +140,18 @@ bool CapsuleTouchesBox(const TriggerCapsule& capsule, const TriggerBox& box) {
 bool CapsuleTouchesBox(const CapsuleSegment& capsule, const TriggerBox& box) {
     const Vec3 centre = capsule.centre, a = capsule.a, b = capsule.b;
     const float radius = capsule.radius, halfSegment = capsule.halfSegment;
+    if (box.ClearlyApart(centre, radius + halfSegment))
+        return false;
     const BoxFrame& f = box.Frame();
     // Cheap rejection by bounding spheres: most boxes are far away.
     float reach = radius + halfSegment + f.halfLength;
     Vec3 gap = centre - f.origin;
     if (glm::dot(gap, gap) > reach * reach)
+        return false;
+
+    // No point of the segment comes nearer the box than its centre less half its length.
+    const float far = (radius + halfSegment) * 1.0001f + 1e-5f;
+    if (DistanceSquared(f, centre) > far * far)
         return false;
 
     // The squared distance from the box along the segment is convex: a ternary search finds

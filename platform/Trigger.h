@@ -30,8 +30,24 @@ public:
     // The box in world space, kept until the node's world transform, `center` or `size`
     // change: most boxes stand still while they are tested every frame.
     const BoxFrame& Frame() const;
+    // Whether a sphere lies clearly outside the box's bounding sphere, found without the box's
+    // world frame: the box is placed from its local transform into its parent's world
+    // transform, which the gates share. False when unsure; the full test then decides.
+    bool ClearlyApart(Vec3 centre, float radius) const;
 
 private:
+    // The box's centre in its parent's space and its bounding radius there, from the local
+    // transform, `center` and `size` they were worked out from.
+    struct LocalBounds {
+        Vec3 position{0.0f}, scale{0.0f}, center{0.0f}, size{0.0f};
+        Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        Vec3 origin{0.0f};
+        float halfLength = 0.0f;
+        bool valid = false;
+    };
+    const LocalBounds& Local() const;
+
+    mutable LocalBounds local_;
     mutable BoxFrame frame_{};
     mutable std::uint64_t frameVersion_ = 0;
     mutable Vec3 frameCenter_{0.0f}, frameSize_{0.0f};

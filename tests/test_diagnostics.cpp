@@ -83,6 +83,30 @@ TEST(FrameGraph, KeepsTheLastFiftyLinesOldestFirst) {
     EXPECT_EQ(b.component.GetFps(), std::string(50, '\n')) << "fast frames: line breaks only";
 }
 
+TEST(FrameGraph, FollowsANewRateAfterALongSteadyRun) {
+    Bench<gfps> b;
+    for (int i = 0; i < 120; ++i)
+        b.Frame(0.05f);
+    std::string steady;
+    for (int i = 0; i < 50; ++i)
+        steady += std::string(41, '|') + "\n";
+    EXPECT_EQ(b.engine.overlay.TextOf(b.OnlyLabel()), steady);
+
+    b.Frame(0.01f);
+    ASSERT_EQ(b.component.f.size(), 50u);
+    EXPECT_EQ(b.component.f.front(), std::string(41, '|'));
+    EXPECT_EQ(b.component.f.back(), "");
+    b.engine.overlay.Clear();
+    EXPECT_EQ(b.engine.overlay.TextOf(b.OnlyLabel()), steady.substr(42) + "\n");
+
+    // Back to the old rate: the one fast line scrolls up and out again.
+    for (int i = 0; i < 49; ++i)
+        b.Frame(0.05f);
+    EXPECT_EQ(b.component.f.front(), "");
+    b.Frame(0.05f);
+    EXPECT_EQ(b.component.GetFps(), steady);
+}
+
 TEST(FrameGraph, DrawsItsLinesAtTheLowerLeftInSmallBlackText) {
     Bench<gfps> b;
     b.engine.display.width = 720;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -513,6 +514,73 @@ INSTANTIATE_TEST_SUITE_P(
         ContactCase{
             "ThinBoxScaledDeep", {0, 0.5f, 0.7f}, {1, 1, 0.1f}, Identity(), Vec3(1, 1, 8), true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The distance from a capsule to a box, found by walking the capsule's segment in fine steps.
+float SampledGap(const CapsuleSegment& c, const BoxFrame& f) {
+    float best = std::numeric_limits<float>::max();
+    for (int i = 0; i <= 4000; ++i) {
+        const Vec3 p = c.a + (c.b - c.a) * (static_cast<float>(i) / 4000.0f);
+        const Vec3 d = p - f.origin;
+        float sum = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            const float excess = std::fabs(glm::dot(d, f.axis[k])) - f.half[k];
+            if (excess > 0.0f)
+                sum += excess * excess;
+        }
+        best = std::min(best, std::sqrt(sum));
+    }
+    return best - c.radius;
+}
+
+}  // namespace
+
+// Gates hang under the turning track, whose own transform may turn, stretch and even shear
+// them: the contact must follow the box where it really is, near and far.
+TEST(Contacts, FollowBoxesUnderMovedStretchedAndShearedParents) {
+    Engine e;
+    Node& runner = e.root().AddChild("Runner");
+    TriggerCapsule& cap = runner.Add<TriggerCapsule>();
+    cap.center = Vec3(0, 0.6f, 0);
+    cap.radius = 0.35f;
+    cap.height = 1.2f;
+    Node& stretched = e.root().AddChild("Stretched");
+    stretched.localScale = Vec3(2.0f, 1.0f, 0.5f);
+    Node& track = stretched.AddChild("Track");
+    const struct {
+        const char* name;
+        Quat turn;
+        Vec3 scale;
+        Vec3 stretch;
+    } parents[] = {
+        {"plain", Identity(), Vec3(1), Vec3(1)},
+        {"turned and scaled", AngleAxis(35, {1, 0, 0}), Vec3(3), Vec3(1)},
+        {"stretched", Identity(), Vec3(1), Vec3(2, 1, 0.5f)},
+        {"sheared", AngleAxis(40, {0, 0, 1}), Vec3(1), Vec3(2, 1, 0.5f)},
+    };
+    Node& gate = track.AddChild("Gate");
+    gate.localRotation = AngleAxis(20, {0, 1, 0});
+    TriggerBox& box = gate.Add<TriggerBox>();
+    box.size = Vec3(1, 1, 0.1f);
+    int touching = 0, apart = 0;
+    for (const auto& p : parents) {
+        stretched.localScale = p.stretch;
+        track.localRotation = p.turn;
+        track.localScale = p.scale;
+        for (int step = -60; step <= 60; ++step) {
+            runner.localPosition = Vec3(0.03f * static_cast<float>(step), 0.1f, 0.02f * step);
+            const CapsuleSegment c = SegmentOf(cap);
+            const float gap = SampledGap(c, box.Frame());
+            if (std::fabs(gap) < 1e-3f)
+                continue;  // on the edge, where sampling is not the finer judge
+            EXPECT_EQ(CapsuleTouchesBox(cap, box), gap < 0.0f) << p.name << " step " << step;
+            ++(gap < 0.0f ? touching : apart);
+        }
+    }
+    EXPECT_GT(touching, 20);
+    EXPECT_GT(apart, 20);
+}
 
 TEST(Contacts, AreReportedOnceWhenTheShapesBeginToTouch) {
     Log log;
