@@ -109,15 +109,48 @@ void Engine::ForEachActiveInScene(F&& f) {
         CollectVisits(*root_);
         visitsShape_ = shape_;
     }
+    WalkVisits(visits_, f);
+}
+
+template <class F>
+void Engine::WalkVisits(const std::vector<Visit>& visits, F& f) {
     const std::uint64_t shape = shape_;
-    for (std::size_t k = 0; k < visits_.size(); ++k) {
-        const Visit v = visits_[k];  // a nested walk may make the list anew
+    for (std::size_t k = 0; k < visits.size(); ++k) {
+        const Visit v = visits[k];  // a nested walk may make the list anew
         f(*v.component);
         if (shape_ != shape) {
             ContinueAfter(*v.node, v.index + 1, f);
             return;
         }
     }
+}
+
+// Leaving out a component whose step is Component's own empty one changes nothing but the
+// cost: there are hundreds of components, and most only draw or only answer contacts.
+template <class F>
+void Engine::ForEachActiveInScene(std::uint8_t step, F&& f) {
+    if (visitsShape_ != shape_) {
+        visits_.clear();
+        CollectVisits(*root_);
+        visitsShape_ = shape_;
+    }
+    StepVisits* sv = nullptr;
+    for (StepVisits& candidate : stepVisits_) {
+        if (candidate.step == step)
+            sv = &candidate;
+    }
+    if (sv->walking == 0 && (sv->shape != visitsShape_ || sv->unused != unusedSteps_)) {
+        sv->visits.clear();
+        for (const Visit& v : visits_) {
+            if (!(v.component->unusedSteps_ & step))
+                sv->visits.push_back(v);
+        }
+        sv->shape = visitsShape_;
+        sv->unused = unusedSteps_;
+    }
+    ++sv->walking;
+    WalkVisits(sv->visits, f);
+    --sv->walking;
 }
 
 void Engine::CreateAll(Node& n) {
@@ -219,7 +252,7 @@ void Engine::Frame(float dt, float unscaledDt) {
         pendingStarts_ = false;
         StartPending(*root_);
     }
-    ForEachActiveInScene([](Component& c) {
+    ForEachActiveInScene(Component::kStepFrame, [](Component& c) {
         if (!c.created_)
             return;
         if (!c.started_) {
@@ -229,7 +262,7 @@ void Engine::Frame(float dt, float unscaledDt) {
         c.OnFrame();
     });
     RunTriggers();
-    ForEachActiveInScene([](Component& c) {
+    ForEachActiveInScene(Component::kStepAfterFrame, [](Component& c) {
         if (c.started_)
             c.OnAfterFrame();
     });
@@ -328,7 +361,7 @@ void Engine::SendPause(bool paused) {
 
 void Engine::DrawOverlay() {
     overlay.Clear();
-    ForEachActiveInScene([](Component& c) {
+    ForEachActiveInScene(Component::kStepOverlay, [](Component& c) {
         if (c.started_)
             c.OnOverlay();
     });

@@ -85,6 +85,7 @@ public:
     void QueueDestroy(Node* n);
 
 private:
+    friend class Component;
     friend class Node;
     struct TaskSlot {
         Component* owner;
@@ -99,6 +100,10 @@ private:
     // ForEachActive from the root, through `visits_` while the scene keeps its shape.
     template <class F>
     void ForEachActiveInScene(F&& f);
+    // The same for one of the per-frame steps: components known to keep Component's empty
+    // step are passed over.
+    template <class F>
+    void ForEachActiveInScene(std::uint8_t step, F&& f);
     template <class F>
     void ContinueAfter(Node& n, std::size_t nextComponent, F& f);
     void CollectVisits(Node& n);
@@ -135,6 +140,19 @@ private:
     std::vector<Visit> visits_;
     std::uint64_t shape_ = 1;
     std::uint64_t visitsShape_ = 0;
+    // `visits_` less the components that keep a step's empty default, for each step. Made
+    // again when the shape changes or another empty step is found (`unusedSteps_` grows),
+    // but never while a walk of the same step goes through it.
+    struct StepVisits {
+        std::uint8_t step;
+        std::vector<Visit> visits;
+        std::uint64_t shape = 0, unused = 0;
+        int walking = 0;
+    };
+    StepVisits stepVisits_[3] = {{1, {}}, {2, {}}, {4, {}}};
+    std::uint64_t unusedSteps_ = 0;
+    template <class F>
+    void WalkVisits(const std::vector<Visit>& visits, F& f);
     bool pendingStarts_ = false;
     std::vector<TaskSlot> tasks_;
     std::vector<TriggerCapsule*> capsules_;

@@ -6,6 +6,14 @@
 
 namespace mv {
 
+void Component::Unused(Step step) {
+    if (unusedSteps_ & step)
+        return;
+    unusedSteps_ = static_cast<std::uint8_t>(unusedSteps_ | step);
+    if (engine_)
+        ++engine_->unusedSteps_;
+}
+
 Component::~Component() {
     if (engine_)
         engine_->OnComponentDestroyed(*this);

@@ -29,23 +29,28 @@ public:
     // Once, before the first frame the component sees.
     virtual void OnStart() {}
     // Every frame.
-    virtual void OnFrame() {}
+    virtual void OnFrame() { Unused(kStepFrame); }
     // Every frame, after all OnFrame steps and trigger contacts (the camera follows here).
-    virtual void OnAfterFrame() {}
+    virtual void OnAfterFrame() { Unused(kStepAfterFrame); }
     // This node's trigger volume began to touch `other`.
     virtual void OnContact(TriggerVolume& /*other*/) {}
     // The immediate overlay is being drawn.
-    virtual void OnOverlay() {}
+    virtual void OnOverlay() { Unused(kStepOverlay); }
     virtual void OnFocus(bool /*hasFocus*/) {}
     virtual void OnPause(bool /*paused*/) {}
 
 private:
     friend class Node;
     friend class Engine;
+    // The steps the engine calls on every component each frame. A component that keeps the
+    // empty one of Component is left out of that step's walk once it has been seen to.
+    enum Step : std::uint8_t { kStepFrame = 1, kStepAfterFrame = 2, kStepOverlay = 4 };
+    void Unused(Step step);
     Node* node_ = nullptr;
     Engine* engine_ = nullptr;
     bool created_ = false;
     bool started_ = false;
+    std::uint8_t unusedSteps_ = 0;
 };
 
 class Node {
