@@ -222,10 +222,12 @@ void Main::GameLoad() {
     }
 
     NewLevel();
-    while (frames.empty() || frames.back().lpos < sMap->offsetForward) {
+    // Add a frame, then look at how far the track reaches: the fixed first frames of an
+    // introduction level are always followed by at least one more.
+    do {
         if (!AddFrame(-1))
             break;
-    }
+    } while (frames.back().lpos < sMap->offsetForward);
 
     playerControlThreshold = static_cast<float>(engine().display.width) * 0.01f *
                              std::pow(1.36f, static_cast<float>(11 - gameControlSensitivity));

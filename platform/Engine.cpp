@@ -227,7 +227,7 @@ void Engine::QueueDestroy(Node* n) {
 void Engine::StartTask(Component& owner, Task task) {
     if (task.Done())
         return;
-    tasks_.push_back({&owner, task.Release()});
+    tasks_.push_back({&owner, task.Release(), time.frameCount});
     Arm(tasks_.back());
 }
 
@@ -315,7 +315,7 @@ void Engine::RunTasks() {
     const std::size_t count = tasks_.size();
     for (std::size_t i = 0; i < count; ++i) {
         TaskSlot slot = tasks_[i];
-        if (!slot.handle || slot.handle.done())
+        if (!slot.handle || slot.handle.done() || slot.startedIn == time.frameCount)
             continue;
         Node& owner = slot.owner->node();
         if (owner.destroyed_ || !owner.ActiveInHierarchy())

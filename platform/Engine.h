@@ -54,7 +54,9 @@ public:
     // Runs one frame of `dt` game seconds (and `unscaledDt` real seconds, default the same).
     void Frame(float dt, float unscaledDt = -1.0f);
 
-    // Starts a timed sequence owned by `owner`; its first step has already run.
+    // Starts a timed sequence owned by `owner`; its first step has already run. One started
+    // during a frame (from a step, a contact or a tap) takes its next step in the next frame:
+    // one step per frame, counting the first.
     void StartTask(Component& owner, Task task);
     std::size_t taskCount() const { return tasks_.size(); }
 
@@ -90,6 +92,9 @@ private:
     struct TaskSlot {
         Component* owner;
         Task::Handle handle;
+        // The frame it was started in: its first step was that frame's, so the resumption
+        // at the end of the same frame passes it over.
+        std::uint64_t startedIn;
     };
     struct Contact {
         TriggerCapsule* capsule;
