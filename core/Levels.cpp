@@ -173,7 +173,7 @@ void Main::PracticeStart() {
     int dmin = 0, dmax = 0;
     PartRange(gamePart, dmin, dmax);
     practice = true;
-    // The round is drawn at the pace GameLoad will give it, so the size is the level's.
+    // A round is paced as a free level, so its length is the level length setting.
     const int last = static_cast<int>(gameLevelSizeArray.size()) - 1;
     const int size = gameLevelSizeArray[std::clamp(gameLevelSize, 0, last)];
     practiceNumbers = DrawPracticeNumbers(numberRecords, dmin, dmax, size, engine().random);
