@@ -113,7 +113,7 @@ void Main::NewFrame(int num, bool pure) {
 
     const std::vector<int>& R = IntroRow();
     const int n = static_cast<int>(R.size());
-    if (!pure && gameLevel + 1 < n) {
+    if (!pure && !practice && gameLevel + 1 < n) {
         // Introduction levels: the decoys spell another number already introduced.
         int D[8];
         int dCount = 0;

@@ -2,9 +2,29 @@
 #include <algorithm>
 
 #include "core/Main.h"
+#include "core/Practice.h"
 #include "platform/Engine.h"
 
 namespace mv {
+
+namespace {
+
+// The numbers of a part: 0-9 for part 0, 10-99 for part 1.
+void PartRange(int part, int& dmin, int& dmax) {
+    dmin = 0;
+    dmax = 9;
+    if (part >= 1) {
+        int a = 9, b = 0;
+        for (int i = 0; i < part; ++i) {
+            b = 10 * a;
+            a = b + 9;
+        }
+        dmax = a;
+        dmin = (b + 10) / 10;
+    }
+}
+
+}  // namespace
 
 const std::vector<int>& Main::IntroRow() const {
     static const std::vector<int> none;
@@ -26,24 +46,19 @@ int Main::LevelSize() const {
 
 void Main::NewLevel() {
     frames.clear();
-    levelData.dmin = 0;
-    levelData.dmax = 9;
-    if (gamePart >= 1) {
-        int a = 9, b = 0;
-        for (int i = 0; i < gamePart; ++i) {
-            b = 10 * a;
-            a = b + 9;
-        }
-        levelData.dmax = a;
-        levelData.dmin = (b + 10) / 10;
-    }
+    PartRange(gamePart, levelData.dmin, levelData.dmax);
     levelData.checkDepth = 1;
     levelData.frameDelay = 1.0f;
     playerSpeed = playerSpeedBase;
 
     const std::vector<int>& R = IntroRow();
     const int n = static_cast<int>(R.size());
-    const int L = gameLevel;
+    int L = gameLevel;
+    if (practice) {
+        // The free level whose stage GameLoad gave the round; its numbers come from the draw.
+        L = levelData.master + 18 + (n > 0 ? n - 1 : 0);
+        practiceNext = 0;
+    }
     if (L + 1 < n) {
         if (L == 0) {
             AddFrame(R[0]);
@@ -62,6 +77,12 @@ void Main::NewLevel() {
 }
 
 int Main::NewNumber() {
+    if (practice) {
+        // A round drawn shorter than the level (it never is) ends on the part's first number.
+        if (practiceNext < practiceNumbers.size())
+            return practiceNumbers[practiceNext++];
+        return levelData.dmin;
+    }
     const std::vector<int>& R = IntroRow();
     const int n = static_cast<int>(R.size());
     const int L = gameLevel;
@@ -140,6 +161,23 @@ int Main::NewNumber() {
         if (!rejected)
             return c;
     }
+}
+
+bool Main::PracticeReady() const {
+    int dmin = 0, dmax = 0;
+    PartRange(gamePart, dmin, dmax);
+    return mv::PracticeReady(numberRecords, dmin, dmax);
+}
+
+void Main::PracticeStart() {
+    int dmin = 0, dmax = 0;
+    PartRange(gamePart, dmin, dmax);
+    practice = true;
+    // A round is paced as a free level, so its length is the level length setting.
+    const int last = static_cast<int>(gameLevelSizeArray.size()) - 1;
+    const int size = gameLevelSizeArray[std::clamp(gameLevelSize, 0, last)];
+    practiceNumbers = DrawPracticeNumbers(numberRecords, dmin, dmax, size, engine().random);
+    GameLoad();
 }
 
 }  // namespace mv

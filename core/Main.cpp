@@ -203,6 +203,9 @@ void Main::GameLoad() {
 
     const int introCount = static_cast<int>(IntroRow().size());
     levelData.master = gameLevel - introCount + (introCount > 0 ? 1 : 0) - 18;
+    // A practice round is paced like the free level nearest to the player's own.
+    if (practice)
+        levelData.master = std::clamp(levelData.master, -18, -1);
 
     asVoice->Stop();
     sMap->Init(std::max(0.0f, (levelData.master + 10) / 9.0f));

@@ -219,6 +219,18 @@ public:
     int replayNum = -1;
     void ReplayPhrase();
 
+    // --- Practice rounds (core/Practice.h) ---
+    // While `practice` is set, GameLoad plays a free level of the player's level length whose
+    // numbers are practiceNumbers in order; the play screen's start button clears it. The
+    // finish screen's repeat button plays the same numbers again, its next button a new round.
+    bool practice = false;
+    std::vector<int> practiceNumbers;
+    std::size_t practiceNext = 0;
+    // Whether the record holds enough of the current part to practise it.
+    bool PracticeReady() const;
+    // Draws a new round from the record of the current part and starts it.
+    void PracticeStart();
+
 private:
     // Stored key for a setting: the user slot and "_" before it when personal.
     // The key is built in a buffer kept between calls: saving the progress at every frame of

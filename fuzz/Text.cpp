@@ -19,7 +19,7 @@ namespace mv::fuzz {
 namespace {
 
 // The highest interface position the screens address.
-constexpr std::size_t kInterfaceTexts = 48;
+constexpr std::size_t kInterfaceTexts = 50;
 
 // One headless game for the whole run: building the scene for every input would cost far
 // more than what is fuzzed.

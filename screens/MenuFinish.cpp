@@ -16,6 +16,8 @@ namespace {
 // The level's name as the play screen lists it, from its stage value.
 std::string LevelTitle(const Main& m) {
     using screens::Phrase;
+    if (m.practice)
+        return Phrase(m, 49);
     const int master = m.levelData.master;
     int phrase = 21, number = m.gameLevel + 1;
     if (master >= 0) {
@@ -75,10 +77,21 @@ void Main::MenuFinish() {
                    [this](int) { GameLoad(); }),
     });
 
-    // Every level before the master stage leads on; a master level only when perfect, and
-    // then the next master level is unlocked if it was not yet.
     bool unlocked = false;
-    if (master < 0 || stars == 3) {
+    if (practice) {
+        // A practice round keeps its results apart from the levels': the rounds played and
+        // the best stars, per learned language and part. Next draws a new round.
+        const std::string key = std::to_string(gameLangDest) + "_" + std::to_string(gamePart);
+        const int rounds =
+            SavesLoadInRange("practice_rounds_" + key, 0, 0, std::numeric_limits<int>::max() - 1);
+        SavesSave("practice_rounds_" + key, rounds + 1, true);
+        if (stars > SavesLoadInRange("practice_best_" + key, 0, 0, 3))
+            SavesSave("practice_best_" + key, stars, true);
+        list->push_back(TextButton(kPlaceCentre, 7, Phrase(*this, 50), Vec2(0.0f),
+                                   [this](int) { MenuFinishNext(); }));
+    } else if (master < 0 || stars == 3) {
+        // Every level before the master stage leads on; a master level only when perfect, and
+        // then the next master level is unlocked if it was not yet.
         if (master >= 0 && progressMaster < master + 1) {
             progressMaster += 1;
             SavesSave(
@@ -118,6 +131,10 @@ void Main::MenuFinish() {
 }
 
 void Main::MenuFinishNext() {
+    if (practice) {
+        PracticeStart();
+        return;
+    }
     // The level reached this way is not saved: the saved one stays the one last chosen.
     gameLevel += 1;
     GameLoad();

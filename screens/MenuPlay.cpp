@@ -54,8 +54,16 @@ void Main::MenuPlay() {
         part,
         level,
         TextButton(kPlaceCentre, 7, Phrase(*this, 24), Vec2(0.0f, 0.7f),
-                   [this](int) { GameLoad(); }),
+                   [this](int) {
+                       practice = false;
+                       GameLoad();
+                   }),
     });
+    // Practice of the numbers most often wrong, once the part's record holds enough.
+    if (PracticeReady()) {
+        list->push_back(TextButton(kPlaceCentre, 7, Phrase(*this, 49), Vec2(0.0f, 0.3f),
+                                   [this](int) { PracticeStart(); }));
+    }
     sMenu->Open(kScreenPlay, 1, 3, 4, BackHead(*this, Phrase(*this, 1)), list);
 }
 

@@ -12,6 +12,7 @@
 //                                its arrows are "Button_left" and "Button_right" below it)
 //                   level        Layers/110/Items/Viewport/Content/Item_1 (likewise)
 //                   start        Layers/110/Items/Viewport/Content/Item_2
+//                   practice     Layers/110/Items/Viewport/Content/Item_3 (only when offered)
 //   110 to 150      back         Layers/<id>/Head/Item_0
 //   finish (150)    repeat       Layers/150/Items/Viewport/Content/Item_4
 //                   next         Layers/150/Items/Viewport/Content/Item_5 (only when offered)
@@ -43,6 +44,7 @@ inline const std::string kPathLanguages = ItemPath(100, 1);
 inline const std::string kPathSettings = ItemPath(100, 2);
 inline const std::string kPathAbout = ItemPath(100, 3);
 inline const std::string kPathStart = ItemPath(110, 2);
+inline const std::string kPathPractice = ItemPath(110, 3);
 inline const std::string kPathRepeat = ItemPath(150, 4);
 inline const std::string kPathNext = ItemPath(150, 5);
 inline const std::string kPathPauseFinish = ItemPath(160, 0);

@@ -38,7 +38,7 @@ std::string Lines(const std::string& prefix, int count) {
 // Slots with interface texts but no phrases, as Russian and Ukrainian ship.
 void AddInterfaceOnly(FakeResources& r, int slot) {
     const std::string dir = "Languages/" + std::to_string(slot);
-    r.texts[dir + "/interface"] = Lines("ui" + std::to_string(slot) + " ", 48);
+    r.texts[dir + "/interface"] = Lines("ui" + std::to_string(slot) + " ", 50);
     r.texts[dir + "/name"] = "L0\nL1\nL2\nL3\nL4\nL5\nL6\n";
 }
 
@@ -309,7 +309,7 @@ TEST(LanguageInterface, ShortOrMissingFileStillGivesEveryText) {
         ::testing::internal::CaptureStderr();
         m.LoadInterface();
         const std::string printed = ::testing::internal::GetCapturedStderr();
-        ASSERT_EQ(m.phrasesInterface.size(), 49u) << c.name;
+        ASSERT_EQ(m.phrasesInterface.size(), 51u) << c.name;
         EXPECT_EQ(m.phrasesInterface[11], c.at11) << c.name;
         EXPECT_EQ(m.phrasesInterface[48], c.at48) << c.name;
         EXPECT_NE(printed.find("Languages/" + std::to_string(c.src) + "/interface"),

@@ -106,6 +106,15 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
     const std::vector<std::pair<const char*, std::function<void()>>> screens = {
         {"main", [&] { m.MenuMain(); }},
         {"play", [&] { m.MenuPlay(); }},
+        // With the record of a part ready to practise: the practice button below the start.
+        {"play with practice",
+         [&] {
+             m.numberRecords = {};
+             for (int n = 0; n <= 9; ++n)
+                 m.numberRecords.Answer(n, false);
+             m.MenuPlay();
+             EXPECT_EQ(m.sMenu->items.back()->size(), 4u) << "no practice button";
+         }},
         {"languages", [&] { m.MenuLanguages(); }},
         {"settings", [&] { m.MenuSettings(); }},
         {"about", [&] { m.MenuAbout(); }},
@@ -117,6 +126,14 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
              m.MenuFinish();
          }},
         {"message", [&] { m.MenuMessage(); }},
+        {"finish of a practice round",
+         [&] {
+             m.practice = true;
+             m.levelData.master = -5;
+             m.levelData.framesOk = 9;
+             m.MenuFinish();
+             m.practice = false;
+         }},
     };
     const std::string shape = std::to_string(size.width) + "x" + std::to_string(size.height);
     for (int src : kInterfaceLanguages) {

@@ -27,6 +27,7 @@ struct ScreenSetup {
     std::vector<std::pair<std::string, int>> saved{};  // keys without the user prefix
     std::string configIni{};                           // the build settings file, when not empty
     int width = 1080, height = 1920;                   // the screen
+    PilotOptions pilot{};                              // how the pilot plays a level
 };
 
 class ScreenGame {
@@ -52,7 +53,7 @@ public:
         d.height = s.height;
         d.store = &store;
         d.resources = &resources;
-        d.pilot = PilotOptions{};
+        d.pilot = s.pilot;
         session = std::make_unique<Session>(d);
         engine().system.openUrl = [this](std::string_view url) {
             opened.emplace_back(url);
@@ -120,7 +121,7 @@ private:
         resources.AddLanguage(slot, 0.8f);
         const std::string dir = "Languages/" + std::to_string(slot);
         std::string interface;
-        for (int k = 1; k <= 48; ++k) {
+        for (int k = 1; k <= 50; ++k) {
             interface += "t" + std::to_string(slot) + "." + std::to_string(k) + "\n";
         }
         resources.texts[dir + "/interface"] = interface;

@@ -2,15 +2,19 @@
 // saves a picture of each, for looking the layout over by eye.
 //
 //   screen_tour --out DIR [--screen WxH] [--lang SRC DEST] [--number N] [--focus K]
-//               [--data DIR]
+//               [--data DIR] [--store FILE]
 //
 // Pictures are named <screen>.png; "level.png" is a level of the learned language with the
 // written number N (default 97) in the overlay. With --focus K each menu is shown with the
-// keyboard focus moved K times down. Needs a display (run it under xvfb-run).
+// keyboard focus moved K times down. With --store the progress and the record of the
+// learned language come from that store, read through a copy that is never written back
+// (a store that the pilot filled shows the practice button). Needs a display (run it under
+// xvfb-run).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "core/Main.h"
 #include "menu/Menu.h"
 #include "platform/Engine.h"
+#include "platform/SqliteStore.h"
 #include "screens/ScreenPaths.h"
 
 namespace {
@@ -29,7 +34,7 @@ using namespace mv;
 [[noreturn]] void Usage(const std::string& message) {
     std::fprintf(stderr,
                  "screen_tour: %s\nusage: screen_tour --out DIR [--screen WxH] [--lang SRC DEST] "
-                 "[--number N] [--data DIR]\n",
+                 "[--number N] [--data DIR] [--store FILE]\n",
                  message.c_str());
     std::exit(2);
 }
@@ -45,7 +50,7 @@ int Int(const char* s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    fs::path out;
+    fs::path out, storeFile;
     fs::path data = fs::path(MIRVANE_SOURCE_DIR) / "assets";
     int width = 540, height = 960, src = 0, dest = 3, number = 97, focus = 0;
     for (int i = 1; i < argc; ++i) {
@@ -59,6 +64,8 @@ int main(int argc, char** argv) {
             out = next();
         } else if (a == "--data") {
             data = next();
+        } else if (a == "--store") {
+            storeFile = next();
         } else if (a == "--screen") {
             if (std::sscanf(next(), "%dx%d", &width, &height) != 2)
                 Usage("--screen takes WIDTHxHEIGHT");
@@ -76,6 +83,13 @@ int main(int argc, char** argv) {
     if (out.empty())
         Usage("--out DIR is needed");
     fs::create_directories(out);
+    std::unique_ptr<SqliteStore> store;
+    if (!storeFile.empty()) {
+        std::string error;
+        store = SqliteStore::OpenReadOnly(storeFile, &error);
+        if (!store)
+            Usage(error);
+    }
 
     struct Stop {
         const char* shot;
@@ -96,6 +110,15 @@ int main(int argc, char** argv) {
          },
          10},
         {"message.png", [](Main& m) { m.MenuMessage(); }, 10},
+        {"practice.png",
+         [](Main& m) {
+             m.practice = true;
+             m.levelData.master = -5;
+             m.levelData.framesOk = 9;
+             m.MenuFinish();
+             m.practice = false;
+         },
+         10},
         {"level.png",
          [](Main& m) {
              m.sMenu->CloseAll();
@@ -113,6 +136,7 @@ int main(int argc, char** argv) {
     o.height = height;
     o.seed = 5;
     o.data = data;
+    o.store = store.get();
     o.captureDir = out;
     o.fixedStep = 1.0f / 61.0f;
     o.afterFrame = [&](Engine& e, Main& m) {
@@ -122,6 +146,8 @@ int main(int argc, char** argv) {
                 return;
             m.gameLangSrc = src;
             m.gameLangDest = dest;
+            if (store)
+                m.SavesLoadProgress();
             m.LoadInterface();
             m.LoadPhrases();
             started = true;
