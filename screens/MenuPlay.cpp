@@ -1,4 +1,5 @@
-// The play screen: the part, the level, and the start of a level.
+// The play screen: the part, the level, the start of a level and the way to the progress
+// picture.
 #include <string>
 #include <vector>
 
@@ -55,6 +56,8 @@ void Main::MenuPlay() {
         level,
         TextButton(kPlaceCentre, 7, Phrase(*this, 24), Vec2(0.0f, 0.7f),
                    [this](int) { GameLoad(); }),
+        TextButton(kPlaceCentre, 8, Phrase(*this, 51), Vec2(0.0f, 0.5f),
+                   [this](int) { MenuProgress(); }),
     });
     sMenu->Open(kScreenPlay, 1, 3, 4, BackHead(*this, Phrase(*this, 1)), list);
 }

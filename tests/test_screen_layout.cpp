@@ -117,6 +117,13 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
              m.MenuFinish();
          }},
         {"message", [&] { m.MenuMessage(); }},
+        {"progress",
+         [&] {
+             // Some numbers heard, some not: every look of a cell on the screen.
+             for (int n = 0; n < 100; n += 3)
+                 m.numberRecords.Answer(n, n % 2 == 0);
+             m.MenuProgress();
+         }},
     };
     const std::string shape = std::to_string(size.width) + "x" + std::to_string(size.height);
     for (int src : kInterfaceLanguages) {
