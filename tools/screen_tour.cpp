@@ -2,15 +2,19 @@
 // saves a picture of each, for looking the layout over by eye.
 //
 //   screen_tour --out DIR [--screen WxH] [--lang SRC DEST] [--number N] [--focus K]
-//               [--data DIR]
+//               [--data DIR] [--store FILE]
 //
 // Pictures are named <screen>.png; "level.png" is a level of the learned language with the
 // written number N (default 97) in the overlay. With --focus K each menu is shown with the
-// keyboard focus moved K times down. Needs a display (run it under xvfb-run).
+// keyboard focus moved K times down. With --store the screens show what that store holds
+// (read only: the file is left as it is), so the progress picture shows a record, for
+// instance one the pilot made with `mirvane --headless --autoplay N --miss P --store FILE`.
+// Needs a display (run it under xvfb-run).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "core/Main.h"
 #include "menu/Menu.h"
 #include "platform/Engine.h"
+#include "platform/SqliteStore.h"
 #include "screens/ScreenPaths.h"
 
 namespace {
@@ -29,7 +34,7 @@ using namespace mv;
 [[noreturn]] void Usage(const std::string& message) {
     std::fprintf(stderr,
                  "screen_tour: %s\nusage: screen_tour --out DIR [--screen WxH] [--lang SRC DEST] "
-                 "[--number N] [--data DIR]\n",
+                 "[--number N] [--focus K] [--data DIR] [--store FILE]\n",
                  message.c_str());
     std::exit(2);
 }
@@ -47,6 +52,7 @@ int Int(const char* s) {
 int main(int argc, char** argv) {
     fs::path out;
     fs::path data = fs::path(MIRVANE_SOURCE_DIR) / "assets";
+    fs::path storeFile;
     int width = 540, height = 960, src = 0, dest = 3, number = 97, focus = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
@@ -69,6 +75,8 @@ int main(int argc, char** argv) {
             number = Int(next());
         } else if (a == "--focus") {
             focus = Int(next());
+        } else if (a == "--store") {
+            storeFile = next();
         } else {
             Usage("unknown option " + std::string(a));
         }
@@ -96,6 +104,7 @@ int main(int argc, char** argv) {
          },
          10},
         {"message.png", [](Main& m) { m.MenuMessage(); }, 10},
+        {"progress.png", [](Main& m) { m.MenuProgress(); }, 10},
         {"level.png",
          [](Main& m) {
              m.sMenu->CloseAll();
@@ -108,7 +117,15 @@ int main(int argc, char** argv) {
     std::size_t stop = 0;
     int settled = -1;
     bool started = false;
+    std::unique_ptr<SqliteStore> store;
+    if (!storeFile.empty()) {
+        std::string error;
+        store = SqliteStore::OpenReadOnly(storeFile, &error);
+        if (!store)
+            Usage("cannot read " + storeFile.string() + ": " + error);
+    }
     WindowOptions o;
+    o.store = store.get();
     o.width = width;
     o.height = height;
     o.seed = 5;
