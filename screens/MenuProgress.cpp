@@ -113,11 +113,13 @@ void Main::MenuProgress() {
             PictureButton(col, kStyleCell, nullptr, gap, [this, n](int) { MenuProgressHear(n); }));
     }
     // The legend: a cell always right, one never right, one not heard yet, each before its
-    // words; on a narrow screen the third goes to a line of its own.
+    // words; on a narrow screen the third goes to a line of its own. A sample stands a little
+    // lower than its words, whose line is a little taller than the sample.
+    ScreenScale();
     const bool oneLine = baseUnit > 0.0f && static_cast<float>(engine().display.width) / baseUnit >=
                                                 kOneLineLegendWidth;
     const float top = 0.35f;
-    const auto sample = [&](int col, float x, float y) {
+    const auto sample = [](int col, float x, float y) {
         return PictureButton(col, kStyleSample, nullptr, Vec2(x, y + 0.06f), nullptr);
     };
     list->push_back(sample(kPlaceGroupStart, 0.0f, top));
