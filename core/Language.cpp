@@ -72,7 +72,7 @@ std::string LanguageDir(int n) {
 
 // The highest phrase position the screens address; a shorter list would make them read
 // past its end.
-constexpr std::size_t kInterfaceTexts = 50;
+constexpr std::size_t kInterfaceTexts = 54;
 constexpr int kFallbackLanguage = 0;
 // The numbers a language writes and speaks.
 constexpr std::size_t kNumbers = 100;

@@ -150,6 +150,9 @@ void Main::OnFrame() {
             case kScreenIntro:
                 MenuMain();
                 break;
+            case kScreenProgress:
+                MenuPlay();
+                break;
             default:
                 break;
         }

@@ -42,6 +42,7 @@ inline constexpr int kScreenFinish = 150;
 inline constexpr int kScreenPause = 160;
 inline constexpr int kScreenIntro = 170;
 inline constexpr int kScreenMessage = 180;
+inline constexpr int kScreenProgress = 190;
 
 class Main : public Component {
 public:
@@ -121,6 +122,10 @@ public:
     void MenuPlay();
     void MenuPlayPart(int val);
     void MenuPlayLevel(int val);
+    // The progress picture: the learned language's numbers 0 to 99 as a grid that shows how
+    // often each was answered right; a tap on a number says it.
+    void MenuProgress();
+    void MenuProgressHear(int num);
     void MenuLanguages();
     void MenuLanguagesSrc(int val);
     void MenuLanguagesDest(int val);

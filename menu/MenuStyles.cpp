@@ -54,6 +54,12 @@ std::vector<menuStyle> DefaultMenuStyles() {
         {0.0f, nullptr, "ffffff", nullptr, {2.2f, 2.2f}, {0, 0}},  // 24
         {0.8f, black, nullptr, nullptr, {0, 2.2f}, {0.5f, 0}},     // 25
         {0.8f, black, nullptr, nullptr, {200, 0}, {110, 0}},       // 26: 90 % wide text
+        // The progress grid: a number's cell (its frame, 0.05 wide, in bgColor), the number
+        // over the whole cell, a sample cell of the legend and the legend's words.
+        {0.0f, nullptr, "ffffff", "444444", {0.9f, 0.9f}, {0.1f, 0.1f}},  // 27
+        {0.45f, black, nullptr, nullptr, {0.9f, 0.9f}, {0, 0}},           // 28
+        {0.0f, nullptr, "ffffff", "444444", {0.6f, 0.6f}, {0.1f, 0.1f}},  // 29
+        {0.6f, black, nullptr, nullptr, {0, 0}, {0, 0}},                  // 30
     };
     std::vector<menuStyle> styles;
     styles.reserve(std::size(rows));

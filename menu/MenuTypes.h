@@ -77,7 +77,7 @@ inline MenuList MakeMenuList(std::vector<menuItem> items = {}) {
     return std::make_shared<std::vector<menuItem>>(std::move(items));
 }
 
-// The fixed style table: styles 0 to 26, in order.
+// The fixed style table: styles 0 to 30, in order.
 std::vector<menuStyle> DefaultMenuStyles();
 
 }  // namespace mv

@@ -1,4 +1,5 @@
-// The play screen: the part, the level, and the start of a level.
+// The play screen: the part, the level, the start of a level and the way to the progress
+// picture.
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ void Main::MenuPlay() {
         list->push_back(TextButton(kPlaceCentre, 7, Phrase(*this, 49), Vec2(0.0f, 0.3f),
                                    [this](int) { PracticeStart(); }));
     }
+    list->push_back(TextButton(kPlaceCentre, 8, Phrase(*this, 51), Vec2(0.0f, 0.5f),
+                               [this](int) { MenuProgress(); }));
     sMenu->Open(kScreenPlay, 1, 3, 4, BackHead(*this, Phrase(*this, 1)), list);
 }
 

@@ -13,13 +13,15 @@
 //                   level        Layers/110/Items/Viewport/Content/Item_1 (likewise)
 //                   start        Layers/110/Items/Viewport/Content/Item_2
 //                   practice     Layers/110/Items/Viewport/Content/Item_3 (only when offered)
-//   110 to 150      back         Layers/<id>/Head/Item_0
+//                   progress     Layers/110/Items/Viewport/Content/Item_3, or Item_4 after practice
+//   110 to 150, 190 back         Layers/<id>/Head/Item_0
 //   finish (150)    repeat       Layers/150/Items/Viewport/Content/Item_4
 //                   next         Layers/150/Items/Viewport/Content/Item_5 (only when offered)
 //   pause (160)     finish       Layers/160/Items/Viewport/Content/Item_0
 //                   continue     Layers/160/Items/Viewport/Content/Item_1
 //   message (180)   review       Layers/180/Items/Viewport/Content/Item_1
 //                   close        Layers/180/Items/Viewport/Content/Item_2
+//   progress (190)  number n     Layers/190/Items/Viewport/Content/Item_<n> (n 0 to 99)
 #pragma once
 
 #include <string>
@@ -34,7 +36,7 @@ inline std::string ItemPath(int screen, int index) {
            std::to_string(index);
 }
 
-// The back arrow in the head of screens 110 to 150.
+// The back arrow in the head of screens 110 to 150 and 190.
 inline std::string BackPath(int screen) {
     return kLayersPath + std::to_string(screen) + "/Head/Item_0";
 }
@@ -45,11 +47,18 @@ inline const std::string kPathSettings = ItemPath(100, 2);
 inline const std::string kPathAbout = ItemPath(100, 3);
 inline const std::string kPathStart = ItemPath(110, 2);
 inline const std::string kPathPractice = ItemPath(110, 3);
+inline const std::string kPathProgress = ItemPath(110, 3);
+inline const std::string kPathProgressAfterPractice = ItemPath(110, 4);
 inline const std::string kPathRepeat = ItemPath(150, 4);
 inline const std::string kPathNext = ItemPath(150, 5);
 inline const std::string kPathPauseFinish = ItemPath(160, 0);
 inline const std::string kPathPauseContinue = ItemPath(160, 1);
 inline const std::string kPathReview = ItemPath(180, 1);
 inline const std::string kPathMessageClose = ItemPath(180, 2);
+
+// The cell of number `n` (0 to 99) on the progress screen.
+inline std::string ProgressCellPath(int n) {
+    return ItemPath(190, n);
+}
 
 }  // namespace mv::screens

@@ -38,7 +38,7 @@ std::string Lines(const std::string& prefix, int count) {
 // Slots with interface texts but no phrases, as Russian and Ukrainian ship.
 void AddInterfaceOnly(FakeResources& r, int slot) {
     const std::string dir = "Languages/" + std::to_string(slot);
-    r.texts[dir + "/interface"] = Lines("ui" + std::to_string(slot) + " ", 50);
+    r.texts[dir + "/interface"] = Lines("ui" + std::to_string(slot) + " ", 54);
     r.texts[dir + "/name"] = "L0\nL1\nL2\nL3\nL4\nL5\nL6\n";
 }
 
@@ -78,7 +78,7 @@ public:
 
 TEST(LanguageText, WindowsLineEndsReadLikeLineFeeds) {
     const std::string phrases = "zero|0.5\none\n\ntwo|1e-1\n";
-    const std::string interface = Lines("t", 20) + "\n" + Lines("u", 30);
+    const std::string interface = Lines("t", 20) + "\n" + Lines("u", 36);
     const std::string names = "English\nAnglais\nInglés\nE3\nE4\nE5\nE6\n";
 
     LanguageGame g;
@@ -106,11 +106,11 @@ TEST(LanguageText, WindowsLineEndsReadLikeLineFeeds) {
     EXPECT_FLOAT_EQ(m.phrasesOffset[0], 0.5f);
     EXPECT_FLOAT_EQ(m.phrasesOffset[1], 0.0f);
     EXPECT_FLOAT_EQ(m.phrasesOffset[2], 0.1f);
-    ASSERT_EQ(m.phrasesInterface.size(), 51u);
+    ASSERT_EQ(m.phrasesInterface.size(), 57u);
     EXPECT_EQ(m.phrasesInterface[0], "Inglés");
     EXPECT_EQ(m.phrasesInterface[20], "t20");
     EXPECT_EQ(m.phrasesInterface[21], "u1") << "the empty line does not count";
-    EXPECT_EQ(m.phrasesInterface[50], "u30");
+    EXPECT_EQ(m.phrasesInterface[56], "u36");
 }
 
 TEST(LanguageText, EmptyLinesSkipInPhrasesButCountInNames) {
@@ -290,7 +290,7 @@ TEST(LanguageInterface, ShortOrMissingFileStillGivesEveryText) {
         int src;
         const char* file;  // nullptr: no interface file at all
         const char* at11;  // what position 11 shows
-        const char* at48;  // the last text, the about screen's credit line
+        const char* at48;  // the about screen's credit line
     } cases[] = {
         {"ShortFileTakesTheRestFromTheFallback", 2,
          "es 1\nes 2\nes 3\nes 4\nes 5\nes 6\nes 7\n"
@@ -309,7 +309,7 @@ TEST(LanguageInterface, ShortOrMissingFileStillGivesEveryText) {
         ::testing::internal::CaptureStderr();
         m.LoadInterface();
         const std::string printed = ::testing::internal::GetCapturedStderr();
-        ASSERT_EQ(m.phrasesInterface.size(), 51u) << c.name;
+        ASSERT_EQ(m.phrasesInterface.size(), 55u) << c.name;
         EXPECT_EQ(m.phrasesInterface[11], c.at11) << c.name;
         EXPECT_EQ(m.phrasesInterface[48], c.at48) << c.name;
         EXPECT_NE(printed.find("Languages/" + std::to_string(c.src) + "/interface"),
@@ -321,14 +321,14 @@ TEST(LanguageInterface, ShortOrMissingFileStillGivesEveryText) {
 TEST(LanguageInterface, FullFileIsTakenAsItStands) {
     LanguageGame g;
     Main& m = g.main();
-    g.resources.texts["Languages/0/interface"] = Lines("x", 50);
+    g.resources.texts["Languages/0/interface"] = Lines("x", 56);
     ::testing::internal::CaptureStderr();
     m.LoadInterface();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    ASSERT_EQ(m.phrasesInterface.size(), 51u);
+    ASSERT_EQ(m.phrasesInterface.size(), 57u);
     EXPECT_EQ(m.phrasesInterface[0], "L0");
     EXPECT_EQ(m.phrasesInterface[1], "x1");
-    EXPECT_EQ(m.phrasesInterface[50], "x50");
+    EXPECT_EQ(m.phrasesInterface[56], "x56");
 }
 
 // --- Languages at a first start ---

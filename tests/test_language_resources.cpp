@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 constexpr int kSlotCount = 7;
 constexpr int kNumbers = 100;                  // every learnable language says 0..99
-constexpr std::size_t kInterfacePhrases = 50;  // the highest phrase index the screens address
+constexpr std::size_t kInterfacePhrases = 54;  // the highest phrase index the screens address
 constexpr double kMinClipSeconds = 0.2;
 constexpr double kMaxClipSeconds = 2.0;
 

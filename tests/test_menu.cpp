@@ -71,7 +71,7 @@ TEST(MenuStack, CloseAllEmptiesBothLists) {
 TEST(MenuStack, StyleTableHasTheFixedStylesAndGrows) {
     MenuScene s;
     Menu& m = *s.menu;
-    ASSERT_EQ(m.styles.size(), 27u);
+    ASSERT_EQ(m.styles.size(), 31u);
     EXPECT_EQ(m.styles[9].fontColor, Main::HexToColor("D85E00"));
     EXPECT_EQ(m.styles[9].itemColor, Main::HexToColor("444444"));
     EXPECT_EQ(m.styles[9].bgColor, Main::HexToColor("999999"));
@@ -84,8 +84,8 @@ TEST(MenuStack, StyleTableHasTheFixedStylesAndGrows) {
     menuStyle extra;
     extra.fontSize = 3.0f;
     m.AddStyle(extra);
-    ASSERT_EQ(m.styles.size(), 28u);
-    EXPECT_EQ(m.styles[27].fontSize, 3.0f);
+    ASSERT_EQ(m.styles.size(), 32u);
+    EXPECT_EQ(m.styles[31].fontSize, 3.0f);
 }
 
 // --- Open: layer, head and list geometry ---

@@ -113,7 +113,7 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
              for (int n = 0; n <= 9; ++n)
                  m.numberRecords.Answer(n, false);
              m.MenuPlay();
-             EXPECT_EQ(m.sMenu->items.back()->size(), 4u) << "no practice button";
+             EXPECT_EQ(m.sMenu->items.back()->size(), 5u) << "no practice button";
          }},
         {"languages", [&] { m.MenuLanguages(); }},
         {"settings", [&] { m.MenuSettings(); }},
@@ -133,6 +133,13 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
              m.levelData.framesOk = 9;
              m.MenuFinish();
              m.practice = false;
+         }},
+        {"progress",
+         [&] {
+             // Some numbers heard, some not: every look of a cell on the screen.
+             for (int n = 0; n < 100; n += 3)
+                 m.numberRecords.Answer(n, n % 2 == 0);
+             m.MenuProgress();
          }},
     };
     const std::string shape = std::to_string(size.width) + "x" + std::to_string(size.height);

@@ -121,7 +121,7 @@ private:
         resources.AddLanguage(slot, 0.8f);
         const std::string dir = "Languages/" + std::to_string(slot);
         std::string interface;
-        for (int k = 1; k <= 50; ++k) {
+        for (int k = 1; k <= 54; ++k) {
             interface += "t" + std::to_string(slot) + "." + std::to_string(k) + "\n";
         }
         resources.texts[dir + "/interface"] = interface;

@@ -6,9 +6,10 @@
 //
 // Pictures are named <screen>.png; "level.png" is a level of the learned language with the
 // written number N (default 97) in the overlay. With --focus K each menu is shown with the
-// keyboard focus moved K times down. With --store the progress and the record of the
-// learned language come from that store, read through a copy that is never written back
-// (a store that the pilot filled shows the practice button). Needs a display (run it under
+// keyboard focus moved K times down. With --store the screens show what that store holds
+// (read through a copy that is never written back), so the progress picture shows a record
+// and the play screen the practice button, for instance from a store the pilot filled with
+// `mirvane --headless --autoplay N --miss P --store FILE`. Needs a display (run it under
 // xvfb-run).
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,7 @@ using namespace mv;
 [[noreturn]] void Usage(const std::string& message) {
     std::fprintf(stderr,
                  "screen_tour: %s\nusage: screen_tour --out DIR [--screen WxH] [--lang SRC DEST] "
-                 "[--number N] [--data DIR] [--store FILE]\n",
+                 "[--number N] [--focus K] [--data DIR] [--store FILE]\n",
                  message.c_str());
     std::exit(2);
 }
@@ -83,13 +84,6 @@ int main(int argc, char** argv) {
     if (out.empty())
         Usage("--out DIR is needed");
     fs::create_directories(out);
-    std::unique_ptr<SqliteStore> store;
-    if (!storeFile.empty()) {
-        std::string error;
-        store = SqliteStore::OpenReadOnly(storeFile, &error);
-        if (!store)
-            Usage(error);
-    }
 
     struct Stop {
         const char* shot;
@@ -119,6 +113,7 @@ int main(int argc, char** argv) {
              m.practice = false;
          },
          10},
+        {"progress.png", [](Main& m) { m.MenuProgress(); }, 10},
         {"level.png",
          [](Main& m) {
              m.sMenu->CloseAll();
@@ -131,6 +126,13 @@ int main(int argc, char** argv) {
     std::size_t stop = 0;
     int settled = -1;
     bool started = false;
+    std::unique_ptr<SqliteStore> store;
+    if (!storeFile.empty()) {
+        std::string error;
+        store = SqliteStore::OpenReadOnly(storeFile, &error);
+        if (!store)
+            Usage("cannot read " + storeFile.string() + ": " + error);
+    }
     WindowOptions o;
     o.width = width;
     o.height = height;

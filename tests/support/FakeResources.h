@@ -47,7 +47,7 @@ public:
             phrases += "n" + std::to_string(k) + "\n";
             clips[dir + "/" + std::to_string(k)] = clipLength;
         }
-        for (int k = 1; k <= 50; ++k)
+        for (int k = 1; k <= 54; ++k)
             interface += "text " + std::to_string(k) + "\n";
         texts[dir + "/phrases"] = phrases;
         texts[dir + "/interface"] = interface;
