@@ -2,6 +2,8 @@
 // --autoplay the pilot plays levels by tapping and dragging as a player would.
 #include "core/Main.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,8 +101,10 @@ std::string StoreFolderProblem(const std::filesystem::path& file) {
 // The --capture folder, made if missing (its parent must exist) and written to once, so
 // that a folder the screenshots cannot go to is one error at the start, not one per
 // screenshot. Empty when it is ready, else why not.
-std::string PrepareCaptureFolder(const std::filesystem::path& dir) {
+std::string PrepareCaptureFolder(const std::filesystem::path& named) {
     namespace fs = std::filesystem;
+    // "shots/" names the folder "shots".
+    const fs::path dir = named.has_filename() ? named : named.parent_path();
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
@@ -113,11 +117,13 @@ std::string PrepareCaptureFolder(const std::filesystem::path& dir) {
             return "cannot make the capture folder " + dir.string() + ": " + ec.message();
         }
     }
-    const fs::path probe = dir / ".mirvane-capture-check";
-    std::FILE* f = std::fopen(probe.c_str(), "wb");
+    // A file of its own ("x": never one that is there already), removed again.
+    const fs::path probe = dir / (".mirvane-capture-check-" + std::to_string(::getpid()));
+    std::FILE* f = std::fopen(probe.c_str(), "wbx");
     const bool written = f && std::fputc('\n', f) != EOF;
     const bool closed = f && std::fclose(f) == 0;
-    fs::remove(probe, ec);
+    if (f)
+        fs::remove(probe, ec);
     if (!written || !closed)
         return "cannot write into the capture folder " + dir.string();
     return {};

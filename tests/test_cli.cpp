@@ -194,6 +194,24 @@ TEST_F(CommandLine, TheDefaultStoresFolderIsMade) {
     EXPECT_TRUE(fs::exists(home / "mirvane" / "settings.sqlite3")) << r.err;
 }
 
+// A capture folder is made (one level, inside a folder that exists) and written to before
+// the window is asked for; here there is no display, and the window is where it ends.
+TEST_F(CommandLine, TheCaptureFolderIsReadyBeforeTheWindowOpens) {
+    for (const std::string name : {"shots", "shots-slash/"}) {
+        SCOPED_TRACE(name);
+        const fs::path shots = dir_ / name;
+        const Outcome r =
+            RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(MIRVANE_BINARY) +
+                           " --autoplay 0 --capture " + shots.string() + " --store " +
+                           (dir_ / "s.sqlite3").string(),
+                       dir_.path());
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.err.find("window system"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_directory(shots));
+        EXPECT_TRUE(fs::is_empty(shots)) << "the check of the folder leaves nothing behind";
+    }
+}
+
 // --frames bounds a run by frames: the pilot stops wherever it is, and that is a success.
 TEST_F(CommandLine, FramesEndTheRunWhicheverComesFirst) {
     const std::string base = "--headless --seed 1 --json --store " + (dir_ / "s.sqlite3").string();
