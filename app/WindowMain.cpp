@@ -56,6 +56,7 @@ int RunWindow(const WindowOptions& options) {
     wd.width = options.width;
     wd.height = options.height;
     wd.forceDesktopGl = options.forceDesktopGl;
+    wd.fitMonitor = options.fitMonitor;
     if (!window.Open(wd, &error)) {
         std::fprintf(stderr, "mirvane: %s\n", error.c_str());
         return 1;

@@ -19,6 +19,9 @@ class Store;
 struct WindowOptions {
     int width = 540;  // window size; the framebuffer (Display::width/height) may be larger
     int height = 960;
+    // The size is the game's default rather than one asked for: it shrinks to fit the
+    // monitor instead of being refused (platform/gl/GlWindow.h).
+    bool fitMonitor = false;
     std::uint64_t seed = 1;
     std::filesystem::path data;  // the resources folder
     Store* store = nullptr;      // default: in memory

@@ -2,6 +2,9 @@
 // --autoplay the pilot plays levels by tapping and dragging as a player would.
 #include "core/Main.h"
 
+#include <unistd.h>
+
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,15 +33,18 @@ const char* kUsage =
     "                        comes first; headless without --autoplay: the pilot plays on)\n"
     "  --miss P              the pilot steers wrong at a digit gate with probability P\n"
     "  --seed S              seed of the game's random numbers (default: from the clock)\n"
-    "  --screen WxH          window size (default 540x960) or headless screen (1080x1920)\n"
+    "  --screen WxH          window size (default 540x960) or headless screen (1080x1920);\n"
+    "                        a window fits the screen and the GL's limits\n"
     "  --data DIR            data folder; without it: $MIRVANE_DATA, else ../share/mirvane\n"
     "                        beside the program, else, in a build folder, the source\n"
     "                        tree's assets\n"
     "  --store FILE          settings store (default:\n"
     "                        $XDG_DATA_HOME/mirvane/settings.sqlite3); when the pilot\n"
     "                        plays (--autoplay, --headless) without --store, it plays on\n"
-    "                        a throwaway store and the player's save is left alone\n"
-    "  --capture DIR         write screenshots of the window into DIR ...\n"
+    "                        a throwaway store and the player's save is left alone; the\n"
+    "                        folder of a named store must exist\n"
+    "  --capture DIR         write screenshots of the window into DIR (made if missing,\n"
+    "                        inside a folder that exists; not with --headless) ...\n"
     "  --capture-every S     ... every S seconds of game time\n"
     "  --diagnostics         show the frame-rate graph and counter in the window\n"
     "  --json                print one JSON line per finished level\n"
@@ -73,6 +79,54 @@ std::filesystem::path DefaultStoreFile() {
         base = ".";
     }
     return base / "mirvane" / "settings.sqlite3";
+}
+
+// The largest screen side --screen takes, headless or not: no display or GL here goes
+// beyond it, and the window system's own limit (32767 on X) is never reached.
+constexpr int kMaxScreenSide = 16384;
+
+// A store named with --store goes into a folder that exists: a mistyped path must not leave
+// new folders behind. Empty when it does, else why not.
+std::string StoreFolderProblem(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (fs::is_directory(folder, ec))
+        return {};
+    const bool exists = fs::exists(folder, ec);
+    return "the folder " + folder.string() + " of the store " + file.string() +
+           (exists ? " is not a folder" : " does not exist (it is not made for you)");
+}
+
+// The --capture folder, made if missing (its parent must exist) and written to once, so
+// that a folder the screenshots cannot go to is one error at the start, not one per
+// screenshot. Empty when it is ready, else why not.
+std::string PrepareCaptureFolder(const std::filesystem::path& named) {
+    namespace fs = std::filesystem;
+    // "shots/" names the folder "shots".
+    const fs::path dir = named.has_filename() ? named : named.parent_path();
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        const fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
+        if (!fs::is_directory(parent, ec)) {
+            return "cannot make the capture folder " + dir.string() + ": " + parent.string() +
+                   (fs::exists(parent, ec) ? " is not a folder" : " does not exist");
+        }
+        fs::create_directory(dir, ec);
+        if (ec) {
+            return "cannot make the capture folder " + dir.string() + ": " + ec.message();
+        }
+    }
+    // A file of its own ("x": never one that is there already), removed again.
+    const fs::path probe = dir / (".mirvane-capture-check-" + std::to_string(::getpid()));
+    std::FILE* f = std::fopen(probe.c_str(), "wbx");
+    const bool written = f && std::fputc('\n', f) != EOF;
+    const bool closed = f && std::fclose(f) == 0;
+    if (f)
+        fs::remove(probe, ec);
+    if (!written || !closed)
+        return "cannot write into the capture folder " + dir.string();
+    return {};
 }
 
 bool IsDataFolder(const std::filesystem::path& dir) {
@@ -183,7 +237,8 @@ int main(int argc, char** argv) {
                 Fail("--frames takes a number of frames, 1 or more");
         } else if (a == "--miss") {
             miss = Number<float>(a, value());
-            if (miss < 0.0f || miss > 1.0f)
+            // Written so that "nan" fails it too.
+            if (!(miss >= 0.0f && miss <= 1.0f))
                 Fail("--miss takes a probability from 0 to 1");
         } else if (a == "--seed") {
             seed = Number<std::uint64_t>(a, value());
@@ -197,6 +252,9 @@ int main(int argc, char** argv) {
             const int height = Number<int>(a, h.c_str());
             if (width < 16 || height < 16)
                 Fail("--screen is too small");
+            if (width > kMaxScreenSide || height > kMaxScreenSide)
+                Fail("--screen is too large (at most " + std::to_string(kMaxScreenSide) +
+                     " a side)");
             screen = std::pair(width, height);
         } else if (a == "--data") {
             data = value();
@@ -208,9 +266,11 @@ int main(int argc, char** argv) {
                 Fail("--store needs a file name");
         } else if (a == "--capture") {
             captureDir = value();
+            if (captureDir.empty())
+                Fail("--capture needs a folder name");
         } else if (a == "--capture-every") {
             captureEvery = Number<float>(a, value());
-            if (!(captureEvery > 0.0f))
+            if (!(captureEvery > 0.0f) || !std::isfinite(captureEvery))
                 Fail("--capture-every takes a positive number of seconds");
         } else if (a == "--diagnostics") {
             diagnostics = true;
@@ -222,6 +282,10 @@ int main(int argc, char** argv) {
             Fail("unknown option " + std::string(a));
         }
     }
+    if (headless && (!captureDir.empty() || captureEvery > 0.0f))
+        Fail("--capture takes screenshots of the window, and --headless has none");
+    if (captureEvery > 0.0f && captureDir.empty())
+        Fail("--capture-every needs --capture DIR");
     if (stats)
         return PrintStats(storeFile.empty() ? DefaultStoreFile() : storeFile);
     if (!data) {
@@ -237,6 +301,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Before the store is touched: a run that cannot keep its screenshots does not start.
+    if (!captureDir.empty()) {
+        if (const std::string problem = PrepareCaptureFolder(captureDir); !problem.empty()) {
+            std::fprintf(stderr, "mirvane: %s\n", problem.c_str());
+            return 1;
+        }
+    }
+
     // The pilot's levels, stars and clothes are not the player's: unless a store is named,
     // it plays on one that is gone when the program ends.
     const bool pilotPlays = headless || autoplay.has_value();
@@ -244,8 +316,13 @@ int main(int argc, char** argv) {
     std::unique_ptr<mv::SqliteStore> saved;
     mv::Store* store = &throwaway;
     if (!pilotPlays || !storeFile.empty()) {
-        if (storeFile.empty())
+        // The default store's folder is made the first time; a named one's is not.
+        if (storeFile.empty()) {
             storeFile = DefaultStoreFile();
+        } else if (const std::string problem = StoreFolderProblem(storeFile); !problem.empty()) {
+            std::fprintf(stderr, "mirvane: %s\n", problem.c_str());
+            return 1;
+        }
         // No store only when the file is not ours to take (someone else's, a folder, a newer
         // version's): it is left alone and the player names another. One that cannot be
         // written still plays, unsaved, and writes what it can when it is destroyed at the end.
@@ -273,11 +350,12 @@ int main(int argc, char** argv) {
     };
 
     if (!headless) {
-        if (captureEvery > 0.0f && captureDir.empty())
-            Fail("--capture-every needs --capture DIR");
         mv::WindowOptions w;
-        if (screen)
+        if (screen) {
             std::tie(w.width, w.height) = *screen;
+        } else {
+            w.fitMonitor = true;
+        }
         w.seed = gameSeed;
         w.data = *data;
         w.store = store;

@@ -5,6 +5,12 @@
 // The file: one `key = value` per line; blank lines and lines starting with '#' are skipped;
 // whitespace around keys and values is trimmed; a '#' inside a value is part of it (web
 // addresses may hold one); unknown keys are ignored; a later line overrides an earlier one.
+//
+// Addresses are built from the values as they are, so each is checked by its kind first: the
+// site is an http or https address of a host name, the contact a plain e-mail address (no
+// '?', '%', '#' or scheme of its own), a store id letters, digits, '.' and '_'; and no value
+// holds anything but UTF-8 text without control characters or text direction marks. A line
+// that fails is reported and ignored, as a line without '=' is: the key keeps what it had.
 #pragma once
 
 #include <string>
@@ -23,7 +29,8 @@ struct Config {
     std::string appTembrel;       // key "app_tembrel"
     std::string appTembrelMulti;  // key "app_tembrelmulti"
 
-    // Lines that could not be read, as "line N: <why>", for the caller to show.
+    // Lines that could not be read or were refused, as "line N: <why>", for the caller to
+    // show: printable ASCII only, whatever bytes the line held.
     std::vector<std::string> problems;
 
     // Reads the text of a config file.

@@ -39,6 +39,7 @@ int Field(const std::string& json, const std::string& name) {
 }
 
 TEST_F(CommandLine, AutoplayOnAFreshStorePlaysThreePerfectLevelsAndSavesThem) {
+    fs::create_directories(dir_ / "new");
     const fs::path store = dir_ / "new" / "settings.sqlite3";
     const Outcome r = Start("--headless --autoplay 3 --seed 1 --json --store " + store.string());
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -107,32 +108,107 @@ TEST_F(CommandLine, APilotThatMissesGetsFewerFramesRight) {
 }
 
 TEST_F(CommandLine, ErrorsSayWhatIsWrongInOneLineAndExitNonZero) {
-    fs::create_directories(dir_ / "readonly");
-    fs::permissions(dir_ / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
     const std::string store = " --store " + (dir_ / "s.sqlite3").string();
+    const fs::path file = dir_ / "file";
+    WriteAll(file, "not a folder");
+    const fs::path missing = dir_ / "missing";
+    // Without --headless the program would open a window: each of these ends before.
+    const std::string window = "--autoplay 0" + store;
     struct Case {
         std::string args;
         std::string says;
+        fs::path absent;  // must not exist afterwards
     } cases[] = {
-        {"--headless --bogus" + store, "--bogus"},
-        {"--headless --autoplay many" + store, "--autoplay"},
-        {"--headless --miss 2" + store, "--miss"},
-        {"--headless --frames 0" + store, "--frames"},
-        {"--headless --frames -5" + store, "--frames"},
-        {"--headless --screen 10" + store, "--screen"},
-        {"--headless --data " + (dir_ / "nothing").string() + store, "data folder"},
-        {"--headless --store " + (dir_ / "readonly" / "sub" / "s.sqlite3").string(), "s.sqlite3"},
+        {"--headless --bogus" + store, "--bogus", {}},
+        {"--headless --autoplay many" + store, "--autoplay", {}},
+        {"--headless --miss 2" + store, "--miss", {}},
+        {"--headless --miss -0.1" + store, "--miss", {}},
+        {"--headless --miss nan" + store, "--miss", {}},
+        {"--headless --miss inf" + store, "--miss", {}},
+        {"--headless --miss -inf" + store, "--miss", {}},
+        {"--headless --miss 0.5x" + store, "--miss", {}},
+        {"--headless --miss ''" + store, "--miss", {}},
+        {"--headless --miss ' 0.5'" + store, "--miss", {}},
+        {"--headless --frames 0" + store, "--frames", {}},
+        {"--headless --frames -5" + store, "--frames", {}},
+        {"--headless --screen 10" + store, "--screen", {}},
+        {"--headless --screen 540x960x2" + store, "--screen", {}},
+        {"--headless --screen x960" + store, "--screen", {}},
+        {"--headless --screen 100000x960" + store, "--screen is too large", {}},
+        {"--headless --screen 540x16385" + store, "--screen is too large", {}},
+        {"--screen 4294967836x960 " + window, "--screen", {}},
+        {"--headless --data " + (dir_ / "nothing").string() + store, "data folder", {}},
+        {"--headless --data ''" + store, "--data", {}},
+        {"--headless --store ''", "--store", {}},
+        {"--headless --store " + (missing / "s.sqlite3").string(), "does not exist", missing},
+        {"--headless --store " + (file / "s.sqlite3").string(), "is not a folder", {}},
+        {"--headless --capture " + (dir_ / "shots").string() + store, "--headless", dir_ / "shots"},
+        {"--headless --capture-every 1" + store, "--headless", {}},
+        {"--capture-every 1 " + window, "--capture DIR", {}},
+        {"--capture " + (dir_ / "s").string() + " --capture-every nan " + window,
+         "--capture-every",
+         {}},
+        {"--capture " + (dir_ / "s").string() + " --capture-every inf " + window,
+         "--capture-every",
+         {}},
+        {"--capture '' " + window, "--capture", {}},
+        {"--capture " + (missing / "shots").string() + " " + window, "does not exist", missing},
+        {"--capture " + (file / "shots").string() + " " + window, "is not a folder", {}},
+        {"--capture " + file.string() + " " + window, "capture folder", {}},
     };
-    const bool root = ::geteuid() == 0;  // root writes into read-only folders
     for (const Case& c : cases) {
-        if (root && c.says == "s.sqlite3")
-            continue;
         SCOPED_TRACE(c.args);
         const Outcome r = Start(c.args);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.out.empty());
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        if (!c.absent.empty()) {
+            EXPECT_FALSE(fs::exists(c.absent)) << c.absent;
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "s.sqlite3")) << "a refused command line touched the store";
+    EXPECT_EQ(ReadAll(file), "not a folder");
+}
+
+// The edges of what is taken: a probability of exactly 0 or 1, the largest screen.
+TEST_F(CommandLine, ValuesAtTheEdgesAreTaken) {
+    const std::string base = "--headless --autoplay 0 --store " + (dir_ / "s.sqlite3").string();
+    for (const std::string args : {"--miss 0", "--miss 1", "--miss 1e-1", "--miss -0",
+                                   "--screen 16x16", "--screen 16384x16384"}) {
+        SCOPED_TRACE(args);
+        const Outcome r = Start(base + " " + args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+    }
+}
+
+// The player's own store, where none is named, goes into a folder that is made the first
+// time; the store file is there before the window is asked for.
+TEST_F(CommandLine, TheDefaultStoresFolderIsMade) {
+    const fs::path home = dir_ / "home";
+    const Outcome r =
+        RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + home.string() + " " +
+                       MIRVANE_BINARY + " --frames 1",
+                   dir_.path());
+    EXPECT_TRUE(fs::exists(home / "mirvane" / "settings.sqlite3")) << r.err;
+}
+
+// A capture folder is made (one level, inside a folder that exists) and written to before
+// the window is asked for; here there is no display, and the window is where it ends.
+TEST_F(CommandLine, TheCaptureFolderIsReadyBeforeTheWindowOpens) {
+    for (const std::string name : {"shots", "shots-slash/"}) {
+        SCOPED_TRACE(name);
+        const fs::path shots = dir_ / name;
+        const Outcome r =
+            RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(MIRVANE_BINARY) +
+                           " --autoplay 0 --capture " + shots.string() + " --store " +
+                           (dir_ / "s.sqlite3").string(),
+                       dir_.path());
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.err.find("window system"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_directory(shots));
+        EXPECT_TRUE(fs::is_empty(shots)) << "the check of the folder leaves nothing behind";
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "platform/gl/GlApi.h"
 #include "platform/gl/WindowHints.h"
@@ -75,6 +78,27 @@ bool Repeats(Key k) {
 
 }  // namespace
 
+std::string WindowSizeProblem(int width, int height, const WindowLimits& limits) {
+    const auto size = [](int w, int h) { return std::to_string(w) + "x" + std::to_string(h); };
+    const std::string asked = "a window of " + size(width, height);
+    if (limits.monitorWidth > 0 && limits.monitorHeight > 0 &&
+        (width > limits.monitorWidth || height > limits.monitorHeight)) {
+        return asked + " does not fit the screen (" +
+               size(limits.monitorWidth, limits.monitorHeight) + "); ask --screen for less";
+    }
+    if (limits.viewportWidth > 0 && limits.viewportHeight > 0 &&
+        (width > limits.viewportWidth || height > limits.viewportHeight)) {
+        return asked + " is beyond what this GL draws (" +
+               size(limits.viewportWidth, limits.viewportHeight) + "); ask --screen for less";
+    }
+    if (limits.renderbufferSize > 0 &&
+        (width > limits.renderbufferSize || height > limits.renderbufferSize)) {
+        return asked + " is beyond the largest picture this GL makes (" +
+               std::to_string(limits.renderbufferSize) + " a side); ask --screen for less";
+    }
+    return {};
+}
+
 GlWindow::~GlWindow() {
     if (window_)
         glfwDestroyWindow(window_);
@@ -95,10 +119,41 @@ bool GlWindow::Open(const GlWindowDesc& desc, std::string* error) {
         return false;
     }
     ownsGlfw_ = true;
+    // A window larger than the monitor cannot be shown, and one far larger fails deep in the
+    // window system with an error of its own: both are refused before one is made. The size
+    // is in screen coordinates, which the window hints scale by the monitor's content scale.
+    int width = desc.width, height = desc.height;
+    WindowLimits limits;
+    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
+        if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) {
+            limits.monitorWidth = mode->width;
+            limits.monitorHeight = mode->height;
+        }
+        float sx = 1.0f, sy = 1.0f;
+        glfwGetMonitorContentScale(monitor, &sx, &sy);
+        sx = std::max(sx, 1.0f);
+        sy = std::max(sy, 1.0f);
+        const int w = static_cast<int>(static_cast<float>(width) * sx);
+        const int h = static_cast<int>(static_cast<float>(height) * sy);
+        std::string problem = WindowSizeProblem(w, h, limits);
+        if (!problem.empty() && desc.fitMonitor && limits.monitorWidth > 0 &&
+            limits.monitorHeight > 0) {
+            const float fit = std::min(static_cast<float>(limits.monitorWidth) / w,
+                                       static_cast<float>(limits.monitorHeight) / h);
+            width = std::max(16, static_cast<int>(static_cast<float>(width) * fit));
+            height = std::max(16, static_cast<int>(static_cast<float>(height) * fit));
+            problem.clear();
+        }
+        if (!problem.empty()) {
+            if (error)
+                *error = std::move(problem);
+            return false;
+        }
+    }
     if (!desc.forceDesktopGl) {
         SetWindowHints();
         SetEsContextHints();
-        window_ = glfwCreateWindow(desc.width, desc.height, desc.title.c_str(), nullptr, nullptr);
+        window_ = glfwCreateWindow(width, height, desc.title.c_str(), nullptr, nullptr);
         es_ = window_ != nullptr;
     }
     if (!window_) {
@@ -108,7 +163,7 @@ bool GlWindow::Open(const GlWindowDesc& desc, std::string* error) {
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
         glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
         glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-        window_ = glfwCreateWindow(desc.width, desc.height, desc.title.c_str(), nullptr, nullptr);
+        window_ = glfwCreateWindow(width, height, desc.title.c_str(), nullptr, nullptr);
         es_ = false;
     }
     if (!window_) {
@@ -119,6 +174,21 @@ bool GlWindow::Open(const GlWindowDesc& desc, std::string* error) {
     glfwMakeContextCurrent(window_);
     const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     version_ = v ? v : "";
+    // The framebuffer must be one the GL can draw into and make targets of its size.
+    GLint viewport[2] = {0, 0};
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    limits = WindowLimits{0, 0, viewport[0], viewport[1], renderbuffer};
+    int fbw = 0, fbh = 0;
+    glfwGetFramebufferSize(window_, &fbw, &fbh);
+    if (std::string problem = WindowSizeProblem(fbw, fbh, limits); !problem.empty()) {
+        glfwDestroyWindow(window_);
+        window_ = nullptr;
+        if (error)
+            *error = std::move(problem);
+        return false;
+    }
     glfwSetWindowUserPointer(window_, this);
 
     glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int button, int action, int) {

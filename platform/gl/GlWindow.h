@@ -15,7 +15,22 @@ struct GlWindowDesc {
     int height = 960;
     std::string title = "Mirvane";
     bool forceDesktopGl = false;  // skip the ES context (for testing the fallback)
+    // A size that is only a wish (the game's default) shrinks to fit the monitor, keeping its
+    // shape; otherwise a size beyond the monitor is refused.
+    bool fitMonitor = false;
 };
+
+// What a window may be at most: the monitor's size in pixels (0: unknown) and the GL's
+// GL_MAX_VIEWPORT_DIMS and GL_MAX_RENDERBUFFER_SIZE (0: not asked yet).
+struct WindowLimits {
+    int monitorWidth = 0, monitorHeight = 0;
+    int viewportWidth = 0, viewportHeight = 0;
+    int renderbufferSize = 0;
+};
+
+// Why a window of `width` x `height` pixels (its framebuffer, once the GL is known) cannot be
+// had within `limits`, in words for the player; empty when it can.
+std::string WindowSizeProblem(int width, int height, const WindowLimits& limits);
 
 class GlWindow {
 public:
@@ -24,7 +39,8 @@ public:
     GlWindow(const GlWindow&) = delete;
     GlWindow& operator=(const GlWindow&) = delete;
 
-    // Opens the window and makes its context current; false with the reason on failure.
+    // Opens the window and makes its context current; false with the reason on failure,
+    // also when the size asked for is beyond the monitor or the GL (WindowSizeProblem).
     bool Open(const GlWindowDesc& desc, std::string* error);
     // Sends the engine the events of this window from now on.
     void Attach(Engine& engine) { engine_ = &engine; }
