@@ -2,14 +2,29 @@
 # Makes the README's screenshots in docs/: builds tools/docs_screenshots and runs it in a
 # virtual 1080 x 1920 screen. The run taps through the game from an empty store with a fixed
 # seed and fixed frame steps, so the pictures only change when the game's looks do.
+# The practice entry and the progress grid need a record: the pilot makes one with fixed
+# seeds in a throwaway store (both parts, some misses), and screen_tour shows it.
 #   tools/make_screenshots.sh [OUT_DIR]   (default: docs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-docs}"
 tools/setup.sh --dev
 cmake --preset default >/dev/null
-cmake --build --preset default --target docs_screenshots
+cmake --build --preset default --target docs_screenshots screen_tour mirvane
 mkdir -p "$out"
 # No sound card is needed: OpenAL's null driver plays into nothing.
 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1080x1920x24" \
   build/default/docs_screenshots --out "$out"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+build/default/mirvane --headless --autoplay 40 --miss 0.25 --seed 3 --store "$work/record.db" >/dev/null
+# The same learner goes on in the part 10-99 (the pilot plays the part the play screen shows).
+dest="$(sqlite3 "$work/record.db" "SELECT value FROM prefs WHERE key = '0_dest'")"
+sqlite3 "$work/record.db" "INSERT OR REPLACE INTO prefs VALUES ('0_part_$dest', 1), ('0_level_$dest', 9)"
+build/default/mirvane --headless --autoplay 25 --miss 0.2 --seed 4 --store "$work/record.db" >/dev/null
+ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1080x1920x24" \
+  build/default/screen_tour --out "$work/tour" --screen 1080x1920 --lang 0 "$dest" \
+  --store "$work/record.db"
+cp "$work/tour/play.png" "$out/practice_entry.png"
+cp "$work/tour/progress.png" "$out/progress.png"
