@@ -1,8 +1,9 @@
 // The settings file on disk and what the controller reads back from it: values survive a
-// reopen and a killed process; files that are not ours are refused and left untouched; our
-// own damaged file gives up every readable value and is kept aside; a store that cannot be
-// written lets the game play on and tries again; stored values outside their ranges or
-// naming absent languages read as the defaults.
+// reopen and a killed process; counters added by two processes at once all count; files
+// that are not ours are refused and left untouched; our own damaged file gives up every
+// readable value and is kept aside; a store that cannot be written lets the game play on and
+// tries again; stored values outside their ranges or naming absent languages read as the
+// defaults.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
