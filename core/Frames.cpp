@@ -39,10 +39,12 @@ bool Main::AddFrame(int num) {
     if (progressAdded >= 1 && progressAdded % bonusInterval == 0)
         AddFrameBonus();
     levelData.framesTotal += 1;
-    progressAdded += 1;
     char key[32];
     std::snprintf(key, sizeof key, "progress_added_%d", gameLangDest);
-    SavesSave(key, progressAdded, true);
+    // Added in the store, where another game on it may count its frames too; this run's
+    // schedule goes on from its own count.
+    SavesAdd(key, progressAdded, 1, kSavedCountMax);
+    progressAdded += 1;
 
     if (num < 0) {
         NewFrame(NewNumber(), false);

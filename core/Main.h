@@ -93,6 +93,12 @@ public:
     // A personal value that must lie in lo..hi; anything else, or nothing, reads as `def`.
     int SavesLoadInRange(std::string_view key, int def, int lo, int hi);
     void SavesSave(std::string_view key, int val, bool personal);
+    // Adds `delta` to the personal counter `key`, which this run holds as `known`, and gives
+    // the stored sum: another game on the same store may add to it too. A stored value or a
+    // sum outside 0..hi (one that read back as the default) is replaced by known + delta, as
+    // a plain save would have written.
+    int SavesAdd(std::string_view key, int known, int delta, int hi);
+    static constexpr int kSavedCountMax = 1 << 30;  // the top of a count read back
     void SavesLoadAll();
     void SavesLoadProgress();
 

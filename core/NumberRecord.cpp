@@ -31,6 +31,18 @@ int Counts(const NumberRecord& r) {
     return r.heard * kHeardUnit + r.wrong;
 }
 
+// The heard and wrong counts of a stored value; false, leaving them, when out of range.
+bool ReadCounts(int v, NumberRecord& r) {
+    if (v < 0)
+        return false;
+    const int heard = v / kHeardUnit, wrong = v % kHeardUnit;
+    if (heard > kRecordMaxHeard || wrong > heard)
+        return false;
+    r.heard = heard;
+    r.wrong = wrong;
+    return true;
+}
+
 int Taken(const NumberConfusion& c) {
     return c.number >= 0 && c.count >= 1 ? c.number * kTakenUnit + c.count : 0;
 }
@@ -56,14 +68,18 @@ void NumberRecords::Answer(int number, bool right, int takenFor) {
         heardTotal += 1;
     // Heard stops at the top of its field, and wrong with it, so that wrong never passes it.
     const bool counting = r.heard < kRecordMaxHeard;
-    if (counting)
+    if (counting) {
         r.heard += 1;
+        unsaved[static_cast<std::size_t>(number)] += kHeardUnit;
+    }
     if (right) {
         r.lastRight = heardTotal;
         return;
     }
-    if (counting)
+    if (counting) {
         r.wrong += 1;
+        unsaved[static_cast<std::size_t>(number)] += 1;
+    }
     if (takenFor < 0 || takenFor >= kRecordNumbers || takenFor == number)
         return;
     auto it = std::find_if(r.takenFor.begin(), r.takenFor.end(),
@@ -85,13 +101,8 @@ NumberRecords LoadNumberRecords(const Store& store, std::string_view prefix, int
     int latestRight = 0;
     for (int n = 0; n < kRecordNumbers; ++n) {
         NumberRecord& r = records.numbers[n];
-        if (const auto v = store.Get(Key(prefix, "record", lang, n)); v && *v >= 0) {
-            const int heard = *v / kHeardUnit, wrong = *v % kHeardUnit;
-            if (heard <= kRecordMaxHeard && wrong <= heard) {
-                r.heard = heard;
-                r.wrong = wrong;
-            }
-        }
+        if (const auto v = store.Get(Key(prefix, "record", lang, n)))
+            ReadCounts(*v, r);
         if (const auto v = store.Get(Key(prefix, "record_right", lang, n));
             v && *v >= 0 && *v <= kRecordMaxSequence) {
             r.lastRight = *v;
@@ -126,11 +137,36 @@ void SaveNumberRecords(Store& store, std::string_view prefix, NumberRecords& rec
         if (stored ? *stored != value : value != 0)
             writes.emplace_back(std::move(key), value);
     };
+    std::vector<std::pair<std::string, std::int32_t>> adds;
+    std::vector<int> added;
+    for (int n = 0; n < kRecordNumbers; ++n) {
+        auto& delta = records.unsaved[static_cast<std::size_t>(n)];
+        if (records.changed.test(static_cast<std::size_t>(n)) && delta != 0) {
+            std::string key = Key(prefix, "record", records.lang, n);
+            // A stored value that read as empty is replaced: a delta added to it could make a
+            // count that nobody counted.
+            NumberRecord probe;
+            if (const auto stored = store.Get(key); stored && !ReadCounts(*stored, probe)) {
+                writes.emplace_back(std::move(key), Counts(records.numbers[n]));
+            } else {
+                adds.emplace_back(std::move(key), delta);
+                added.push_back(n);
+            }
+        }
+        delta = 0;
+    }
+    if (!adds.empty()) {
+        const std::vector<std::int32_t> sums = store.AddMany(adds);
+        for (std::size_t i = 0; i < added.size(); ++i) {
+            NumberRecord sum;
+            if (!ReadCounts(sums[i], sum))
+                writes.emplace_back(std::move(adds[i].first), Counts(records.numbers[added[i]]));
+        }
+    }
     for (int n = 0; n < kRecordNumbers; ++n) {
         if (!records.changed.test(static_cast<std::size_t>(n)))
             continue;
         const NumberRecord& r = records.numbers[n];
-        put(Key(prefix, "record", records.lang, n), Counts(r));
         put(Key(prefix, "record_right", records.lang, n), r.lastRight);
         for (int k = 0; k < kRecordConfusions; ++k)
             put(Key(prefix, "record_taken", records.lang, n, k), Taken(r.takenFor[k]));

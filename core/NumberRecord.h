@@ -51,6 +51,10 @@ struct NumberRecords {
     int heardTotal = 0;
     // Numbers counted into since the record was read or last written.
     std::bitset<kRecordNumbers> changed;
+    // Of each number, heard * 100000 + wrong counted since then: the store adds these to its
+    // own counts, so that two games on one store both count. Wrong never passes heard and
+    // heard stops at kRecordMaxHeard, so wrong stays below 100000 and the sum decodes.
+    std::array<int, kRecordNumbers> unsaved{};
 
     const NumberRecord& operator[](int number) const { return numbers[number]; }
     // One judged frame of `number`; `takenFor` the number the player ran through, or -1.
@@ -62,8 +66,12 @@ struct NumberRecords {
 
 // Reads the record of `lang` from the keys `prefix` + "record_..." (prefix: the user slot).
 NumberRecords LoadNumberRecords(const Store& store, std::string_view prefix, int lang);
-// Writes the numbers counted into since the record was read, only the keys whose value
-// differs from the store's, all in one write, and clears `changed`.
+// Writes the numbers counted into since the record was read: their heard and wrong counts
+// are added to the store's (another game on it may count too; `records` keeps this run's
+// own view), the other fields
+// written where they differ from the store's, in two writes; clears `changed`. A sum out of
+// range (the store held a value that read as empty, or two games passed the top) is
+// replaced by this run's counts.
 void SaveNumberRecords(Store& store, std::string_view prefix, NumberRecords& records);
 
 }  // namespace mv

@@ -6,11 +6,13 @@
 // range reads as that setting's default.
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/Main.h"
 #include "platform/Engine.h"
+#include "platform/Store.h"
 
 namespace mv {
 
@@ -19,7 +21,7 @@ namespace {
 // Far beyond anything playable (level lengths grow by ten frames per master level); the
 // play screen names every unlocked master level, so a wild value must not reach it.
 constexpr int kMaxMasterUnlocked = 999;
-constexpr int kMaxCount = 1 << 30;
+constexpr int kMaxCount = Main::kSavedCountMax;
 
 bool Contains(const std::vector<int>& list, int value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -51,6 +53,21 @@ int Main::SavesLoadInRange(std::string_view key, int def, int lo, int hi) {
 
 void Main::SavesSave(std::string_view key, int val, bool personal) {
     engine().store().Set(StoredKey(key, personal), val);
+}
+
+int Main::SavesAdd(std::string_view key, int known, int delta, int hi) {
+    Store& store = engine().store();
+    // A stored value out of range is replaced, not added to: a delta could bring it back
+    // into range as a count nobody made.
+    const std::optional<int> stored = store.Get(StoredKey(key, true));
+    if (!stored || (*stored >= 0 && *stored <= hi)) {
+        const int sum = store.Add(StoredKey(key, true), delta);
+        if (sum >= 0 && sum <= hi)
+            return sum;
+    }
+    const int own = SaturatingAdd(known, delta);
+    SavesSave(key, own, true);
+    return own;
 }
 
 void Main::SavesLoadAll() {

@@ -33,6 +33,13 @@ public:
     bool Has(std::string_view key) const override { return Use().Has(key); }
     std::optional<std::int32_t> Get(std::string_view key) const override { return Use().Get(key); }
     void Set(std::string_view key, std::int32_t value) override { Use().Set(key, value); }
+    std::int32_t Add(std::string_view key, std::int32_t delta) override {
+        return Use().Add(key, delta);
+    }
+    std::vector<std::int32_t> AddMany(
+        std::span<const std::pair<std::string, std::int32_t>> deltas) override {
+        return Use().AddMany(deltas);
+    }
 
 private:
     mv::Store& Use() const { return target ? *target : idle_; }
@@ -128,6 +135,10 @@ void Store(std::string_view bytes) {
     // What is saved reads back, whatever the file held before.
     m.SavesSave("voice", 3, true);
     Expect(store->Get("0_voice") == 3, "a saved value does not read back");
+    // A counter adds to what the file held, or counts from 0 where that was no 32-bit value.
+    const std::int32_t stars = store->Get("0_stars").value_or(0);
+    Expect(store->Add("0_stars", 1) == SaturatingAdd(stars, 1), "a counter does not add");
+    Expect(store->Get("0_stars") == SaturatingAdd(stars, 1), "an added counter does not read back");
 
     game.store.target = nullptr;
     store.reset();

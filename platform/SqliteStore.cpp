@@ -604,6 +604,7 @@ SqliteStore::SqliteStore(std::filesystem::path path, sqlite3* db, Values values)
 SqliteStore::~SqliteStore() {
     Flush();
     sqlite3_finalize(set_);
+    sqlite3_finalize(add_);
     sqlite3_close_v2(db_);
 }
 
@@ -663,7 +664,23 @@ bool SqliteStore::Ready() {
     const char* set =
         "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
         "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-    rc = sqlite3_prepare_v3(db_, set, -1, SQLITE_PREPARE_PERSISTENT, &set_, nullptr);
+    // Prepared once: a later try after a failure keeps what was made.
+    if (!set_)
+        rc = sqlite3_prepare_v3(db_, set, -1, SQLITE_PREPARE_PERSISTENT, &set_, nullptr);
+    if (rc != SQLITE_OK)
+        return failed(rc);
+    // The sum is made by the database in the one statement, so that two games adding at once
+    // both count. A value Get would not give (text, a real, beyond 32 bits) is replaced, as
+    // a missing key would be given the delta.
+    const char* add =
+        "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+        "ON CONFLICT(key) DO UPDATE SET value = CASE "
+        "WHEN typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647 "
+        "THEN max(-2147483648, min(2147483647, value + excluded.value)) "
+        "ELSE excluded.value END "
+        "RETURNING value";
+    if (!add_)
+        rc = sqlite3_prepare_v3(db_, add, -1, SQLITE_PREPARE_PERSISTENT, &add_, nullptr);
     if (rc != SQLITE_OK)
         return failed(rc);
     ready_ = true;
@@ -683,14 +700,53 @@ int SqliteStore::Write(std::string_view key, std::int32_t value) {
     return rc;
 }
 
+int SqliteStore::WriteAdd(std::string_view key, std::int32_t delta, std::int32_t* sum) {
+    sqlite3_bind_text(add_, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_int64(add_, 2, delta);
+    int rc = sqlite3_step(add_);
+    if (rc == SQLITE_ROW) {
+        *sum = static_cast<std::int32_t>(sqlite3_column_int64(add_, 0));
+        rc = sqlite3_step(add_);
+    }
+    if (rc == SQLITE_DONE)
+        rc = SQLITE_OK;
+    sqlite3_reset(add_);
+    sqlite3_clear_bindings(add_);
+    return rc;
+}
+
+void SqliteStore::KeepAdd(const std::string& key, std::int32_t delta) {
+    auto value = values_.find(key);
+    if (value == values_.end())
+        value = values_.emplace(key, 0).first;
+    value->second = SaturatingAdd(value->second, delta);
+    // A value waiting to be set is set with the sum; otherwise the delta waits, to be added
+    // to what the file holds when it is written.
+    if (auto set = pending_.find(key); set != pending_.end()) {
+        set->second = value->second;
+    } else if (auto it = adds_.find(key); it != adds_.end()) {
+        it->second = SaturatingAdd(it->second, delta);
+    } else {
+        adds_.emplace(key, delta);
+    }
+}
+
 bool SqliteStore::Commit() {
-    if (pending_.empty())
+    if (pending_.empty() && adds_.empty())
         return true;
     if (!db_ || !Ready())
         return false;
+    std::vector<std::pair<const std::string*, std::int32_t>> sums;
+    sums.reserve(adds_.size());
     int rc = Exec(db_, "BEGIN IMMEDIATE");
     for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it)
         rc = Write(it->first, it->second);
+    for (auto it = adds_.begin(); rc == SQLITE_OK && it != adds_.end(); ++it) {
+        std::int32_t sum = 0;
+        rc = WriteAdd(it->first, it->second, &sum);
+        sums.emplace_back(&it->first, sum);
+    }
     if (rc == SQLITE_OK)
         rc = Exec(db_, "COMMIT");
     if (rc != SQLITE_OK) {
@@ -699,7 +755,11 @@ bool SqliteStore::Commit() {
             Exec(db_, "ROLLBACK");
         return false;
     }
+    // What the file holds now, with what other games added since this one read it.
+    for (const auto& [key, sum] : sums)
+        values_[*key] = sum;
     pending_.clear();
+    adds_.clear();
     return true;
 }
 
@@ -731,9 +791,12 @@ void SqliteStore::Set(std::string_view key, std::int32_t value) {
         }
     };
     put(values_);
+    // The value replaces whatever was to be added to it.
+    if (auto it = adds_.find(key); it != adds_.end())
+        adds_.erase(it);
     // The game sets a value at almost every frame of play: with nothing waiting, the value
     // is written on its own (its own transaction), and the pending list is not touched.
-    if (pending_.empty() && db_ && ready_ && Write(key, value) == SQLITE_OK) {
+    if (pending_.empty() && adds_.empty() && db_ && ready_ && Write(key, value) == SQLITE_OK) {
         reported_ = false;
         return;
     }
@@ -751,6 +814,7 @@ void SqliteStore::SetMany(std::span<const std::pair<std::string, std::int32_t>> 
     for (const auto& [key, value] : values) {
         values_[key] = value;
         pending_[key] = value;
+        adds_.erase(key);
     }
     if (Commit()) {
         if (db_)
@@ -760,8 +824,49 @@ void SqliteStore::SetMany(std::span<const std::pair<std::string, std::int32_t>> 
     ReportOnce(failure_);
 }
 
+std::int32_t SqliteStore::Add(std::string_view key, std::int32_t delta) {
+    // A frame of play adds to its counter: with nothing waiting, the add is its own statement.
+    std::int32_t sum = 0;
+    if (pending_.empty() && adds_.empty() && db_ && ready_ &&
+        WriteAdd(key, delta, &sum) == SQLITE_OK) {
+        if (auto it = values_.find(key); it != values_.end()) {
+            it->second = sum;
+        } else {
+            values_.emplace(std::string(key), sum);
+        }
+        reported_ = false;
+        return sum;
+    }
+    const std::string name(key);
+    KeepAdd(name, delta);
+    if (Commit()) {
+        if (db_)
+            reported_ = false;
+    } else {
+        ReportOnce(failure_);
+    }
+    return values_.find(name)->second;
+}
+
+std::vector<std::int32_t> SqliteStore::AddMany(
+    std::span<const std::pair<std::string, std::int32_t>> deltas) {
+    for (const auto& [key, delta] : deltas)
+        KeepAdd(key, delta);
+    if (Commit()) {
+        if (db_)
+            reported_ = false;
+    } else {
+        ReportOnce(failure_);
+    }
+    std::vector<std::int32_t> sums;
+    sums.reserve(deltas.size());
+    for (const auto& [key, delta] : deltas)
+        sums.push_back(values_.find(key)->second);
+    return sums;
+}
+
 bool SqliteStore::Saving() const {
-    return db_ && ready_ && pending_.empty();
+    return db_ && ready_ && pending_.empty() && adds_.empty();
 }
 
 bool SqliteStore::Flush() {

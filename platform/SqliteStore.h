@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Store.h"
 
@@ -52,6 +53,15 @@ public:
     void Set(std::string_view key, std::int32_t value) override;
     // All in one transaction.
     void SetMany(std::span<const std::pair<std::string, std::int32_t>> values) override;
+    // One statement adds in the file, so that games sharing the file never lose each other's
+    // counts; the value given is the file's, with what the others added. A stored value that
+    // is not a 32-bit integer (which Get does not give) counts as missing. When the add
+    // cannot be written now the sum is kept in memory and the delta waits for the next
+    // write, which adds it to whatever the file holds by then.
+    std::int32_t Add(std::string_view key, std::int32_t delta) override;
+    // All in one transaction.
+    std::vector<std::int32_t> AddMany(
+        std::span<const std::pair<std::string, std::int32_t>> deltas) override;
     bool Saving() const override;
     bool Flush() override;
 
@@ -65,16 +75,23 @@ private:
     bool Ready();
     // Writes one value with the prepared statement; an SQLite result code.
     int Write(std::string_view key, std::int32_t value);
-    // Writes every pending value in one transaction.
+    // Adds to one value with the prepared statement, giving the file's new value in `sum`;
+    // an SQLite result code.
+    int WriteAdd(std::string_view key, std::int32_t delta, std::int32_t* sum);
+    // Keeps an add that waits for the next commit; the sum in values_.
+    void KeepAdd(const std::string& key, std::int32_t delta);
+    // Writes every pending value and add in one transaction.
     bool Commit();
     void ReportOnce(const std::string& why);
 
     std::filesystem::path path_;
     sqlite3* db_ = nullptr;  // null when nothing can be written in this run
     sqlite3_stmt* set_ = nullptr;
+    sqlite3_stmt* add_ = nullptr;
     bool ready_ = false;
     Values values_;   // what this run reads: the file's values and every Set since
     Values pending_;  // set but not yet committed (disk full, file locked, read-only)
+    Values adds_;     // deltas not yet added in the file, for keys not in pending_
     std::string failure_;
     bool reported_ = false;
 };

@@ -2,14 +2,26 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace mv {
+
+// a + b, kept within 32 bits: a counter at the top of the range stays there.
+inline std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {
+    const std::int64_t sum = std::int64_t{a} + b;
+    if (sum > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (sum < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(sum);
+}
 
 class Store {
 public:
@@ -23,6 +35,25 @@ public:
     virtual void SetMany(std::span<const std::pair<std::string, std::int32_t>> values) {
         for (const auto& [key, value] : values)
             Set(key, value);
+    }
+    // Adds `delta` to a counter (a missing key counts from 0; the sum stops at the ends of
+    // the 32-bit range) and gives its new value. A store shared by several games at once
+    // adds in one step, so that none loses what another added; its new value then includes
+    // what the others added. Kept like Set when the store is not saving.
+    virtual std::int32_t Add(std::string_view key, std::int32_t delta) {
+        const std::int32_t value = SaturatingAdd(Get(key).value_or(0), delta);
+        Set(key, value);
+        return value;
+    }
+    // Several counters at once, as Add each; a store on disk adds them in one go. The new
+    // values in the order of `deltas`.
+    virtual std::vector<std::int32_t> AddMany(
+        std::span<const std::pair<std::string, std::int32_t>> deltas) {
+        std::vector<std::int32_t> values;
+        values.reserve(deltas.size());
+        for (const auto& [key, delta] : deltas)
+            values.push_back(Add(key, delta));
+        return values;
     }
     // False while values are only kept in memory: the file is read-only, the disk is full,
     // or no file could be made. The game tells the player that progress is not saved.

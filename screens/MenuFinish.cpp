@@ -59,9 +59,9 @@ void Main::MenuFinish() {
     finishStars = stars;
     NumberRecordSave();
     if (stars == 3) {
-        // The count comes from a file: one at the top of the range stays there.
-        const int perfect = SavesLoad("stars", 0, true);
-        SavesSave("stars", perfect < std::numeric_limits<int>::max() ? perfect + 1 : perfect, true);
+        // Added in the store, with what another game on it adds; a count at the top of the
+        // range stays there.
+        SavesAdd("stars", SavesLoad("stars", 0, true), 1, std::numeric_limits<int>::max());
     }
 
     const auto star = [&](int col, int earnedFrom, Vec2 gap) {

@@ -349,6 +349,33 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"MasterWithLead", 0, 27, 1.0f, 0.5f, 2.1f, 4.775f, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The total is added in the store: frames another game on the same store counted meanwhile
+// stay in it, and a value the store held out of range gives way to this run's count. The
+// run's own count, which orders its bonus frames, goes on from where it was.
+TEST(AddFrame, AddsToTheStoredTotalWithWhatAnotherGameAdded) {
+    const struct {
+        const char* name;
+        int stored;    // what the store holds when the frame is added
+        int expected;  // the stored total after it, with progressAdded at 7 before
+    } cases[] = {
+        {"Same", 7, 8},
+        {"AnotherGameAdded50", 57, 58},
+        {"Negative", -5, 8},
+        {"MinusOne", -1, 8},  // plus one would read as a total of 0
+        {"PastTheTop", Main::kSavedCountMax, 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Loaded l(0, 12);
+        Main& m = l.m();
+        m.progressAdded = 7;
+        l.g.store.Set("0_progress_added_0", c.stored);
+        ASSERT_TRUE(m.AddFrame(-1));
+        EXPECT_EQ(m.progressAdded, 8);
+        EXPECT_EQ(l.g.store.Get("0_progress_added_0"), c.expected);
+    }
+}
+
 TEST(AddFrame, CountsAndSavesProgressUntilTheLevelIsFull) {
     Loaded l(0, 12);
     Main& m = l.m();

@@ -399,6 +399,62 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
+// Heard and wrong are added to the store's counts: what another game on the same store
+// counted since this one read the record stays, and a second write adds nothing twice.
+TEST(NumberRecordStore, CountsAreAddedToWhatAnotherGameSavedMeanwhile) {
+    MemoryStore store;
+    store.Set("0_record_0_5", 300001);  // heard 3, 1 wrong
+    store.Set("0_record_right_0_5", 2);
+    NumberRecords r = LoadNumberRecords(store, "0_", 0);
+    store.Set("0_record_0_5", 500002);  // another game: 2 more, 1 of them wrong
+    r.Answer(5, false, 6);
+    r.Answer(5, true);
+    r.Answer(8, false);
+    SaveNumberRecords(store, "0_", r);
+    EXPECT_EQ(store.Get("0_record_0_5"), 700003);
+    EXPECT_EQ(store.Get("0_record_0_8"), 100001);
+    EXPECT_EQ(store.Get("0_record_taken_0_5_0"), 6000001);
+    EXPECT_EQ(store.Get("0_record_right_0_5"), r[5].lastRight);
+    // The record in memory is this run's: what it read and what it counted.
+    EXPECT_EQ(r[5].heard, 5);
+    EXPECT_EQ(r[5].wrong, 2);
+    SaveNumberRecords(store, "0_", r);
+    EXPECT_EQ(store.Get("0_record_0_5"), 700003);
+    EXPECT_EQ(store.Get("0_record_0_8"), 100001);
+}
+
+// A sum that would not read back (the stored value read as empty, or two games together
+// passed the top of heard) is replaced by this run's own counts, as before counts were added.
+TEST(NumberRecordStore, SumOutOfRangeIsReplacedByThisRunsCounts) {
+    const struct {
+        const char* name;
+        int atLoad, before;  // stored when read, and when written
+        int heard, wrong;    // in memory and in the store afterwards
+    } cases[] = {
+        {"Negative", -1, -1, 2, 2},  // plus 200002 would read as heard 2, 1 wrong
+        {"WrongAboveHeard", 300005, 300005, 2, 2},
+        {"Huge", INT_MAX, INT_MAX, 2, 2},
+        {"TwoGamesPastTheTop", 2147300000, 2147400000, 21474, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStore store;
+        store.Set("0_record_0_5", c.atLoad);
+        NumberRecords r = LoadNumberRecords(store, "0_", 0);
+        store.Set("0_record_0_5", c.before);
+        if (c.heard == 2) {
+            r.Answer(5, false);
+            r.Answer(5, false);
+        } else {
+            r.Answer(5, false);  // heard 21473 at load: this one still counts
+        }
+        SaveNumberRecords(store, "0_", r);
+        EXPECT_EQ(r[5].heard, c.heard);
+        EXPECT_EQ(r[5].wrong, c.wrong);
+        EXPECT_EQ(store.Get("0_record_0_5"), c.heard * 100000 + c.wrong);
+    }
+}
+
 TEST(NumberRecordStore, EachLearnedLanguageHasItsOwnRecord) {
     Game g;
     g.resources.AddLanguage(2);

@@ -1,8 +1,9 @@
 // The settings file on disk and what the controller reads back from it: values survive a
-// reopen and a killed process; files that are not ours are refused and left untouched; our
-// own damaged file gives up every readable value and is kept aside; a store that cannot be
-// written lets the game play on and tries again; stored values outside their ranges or
-// naming absent languages read as the defaults.
+// reopen and a killed process; counters added by two processes at once all count; files
+// that are not ours are refused and left untouched; our own damaged file gives up every
+// readable value and is kept aside; a store that cannot be written lets the game play on and
+// tries again; stored values outside their ranges or naming absent languages read as the
+// defaults.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -386,6 +387,169 @@ TEST(SqliteStore, KilledWriterLosesNothingThatWasSet) {
     }
     EXPECT_EQ(lost, 0) << "of " << returned << " acknowledged writes";
     EXPECT_TRUE(AsideFiles(dir.path()).empty()) << "a killed writer must not leave damage";
+}
+
+// --- Counters: added in the file, so that two games on one store both count ---
+
+TEST(SqliteStore, AddSumsInTheFileAndStopsAtTheEndsOfTheRange) {
+    TempDir dir;
+    const fs::path file = dir / "settings.sqlite3";
+    constexpr std::int32_t kTop = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kBottom = std::numeric_limits<std::int32_t>::min();
+    // Values Get does not give count from 0, as a missing key does.
+    RunSql(file,
+           "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+           "INSERT INTO prefs VALUES('0_held', 40), ('0_near_top', 2147483640),"
+           "('0_near_bottom', -2147483640), ('0_text', 'abc'), ('0_real', 2.5),"
+           "('0_big', 4294967296);");
+    const struct {
+        const char* key;
+        std::int32_t delta, sum;
+    } cases[] = {
+        {"0_missing", 3, 3},
+        {"0_held", 2, 42},
+        {"0_held", -50, -8},
+        {"0_near_top", 100, kTop},
+        {"0_near_bottom", -100, kBottom},
+        {"0_text", 5, 5},
+        {"0_real", 5, 5},
+        {"0_big", 5, 5},
+    };
+    {
+        auto store = OpenOrFail(file);
+        ASSERT_TRUE(store);
+        for (const auto& c : cases) {
+            EXPECT_EQ(store->Add(c.key, c.delta), c.sum) << c.key << " + " << c.delta;
+            EXPECT_EQ(store->Get(c.key), c.sum) << c.key;
+        }
+        const std::vector<std::pair<std::string, std::int32_t>> many = {
+            {"0_held", 10}, {"0_missing", 1}, {"0_fresh", 7}};
+        EXPECT_EQ(store->AddMany(many), (std::vector<std::int32_t>{2, 4, 7}));
+        EXPECT_TRUE(store->Saving());
+        // A Set replaces the count; the next add goes on from it.
+        store->Set("0_held", 100);
+        EXPECT_EQ(store->Add("0_held", 1), 101);
+    }
+    const auto rows = StoredRows(file);
+    EXPECT_EQ(rows.at("0_held"), 101);
+    EXPECT_EQ(rows.at("0_missing"), 4);
+    EXPECT_EQ(rows.at("0_fresh"), 7);
+    EXPECT_EQ(rows.at("0_near_top"), kTop);
+    EXPECT_EQ(rows.at("0_near_bottom"), kBottom);
+    EXPECT_EQ(rows.at("0_text"), 5);
+    EXPECT_EQ(rows.at("0_big"), 5);
+    EXPECT_EQ(IntegrityOf(file), "ok");
+
+    // A store kept in memory adds there as well.
+    MemoryStore memory;
+    EXPECT_EQ(memory.Add("0_stars", 2), 2);
+    memory.Set("0_top", kTop);
+    const std::vector<std::pair<std::string, std::int32_t>> many = {{"0_stars", 3}, {"0_top", 1}};
+    EXPECT_EQ(memory.AddMany(many), (std::vector<std::int32_t>{5, kTop}));
+}
+
+// Two games at once, each a process with its own connection, adding to the same counters as
+// fast as they can: every add counts, none overwrites the other's.
+TEST(SqliteStore, TwoProcessesAddingAtOnceLoseNothing) {
+    TempDir dir;
+    const fs::path file = dir / "settings.sqlite3";
+    // Made first, so that neither game finds the file half made.
+    OpenOrFail(file).reset();
+    constexpr int kRounds = 150;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] != 0)
+            continue;
+        ::close(start[1]);
+        std::string error;
+        auto store = SqliteStore::Open(file, &error);
+        if (!store)
+            ::_exit(2);
+        // Both wait here until the parent lets them go together.
+        char go = 0;
+        if (::read(start[0], &go, 1) != 0)
+            ::_exit(3);
+        std::int32_t last = 0;
+        for (int i = 0; i < kRounds; ++i) {
+            // One game adds ones, the other twos, so that the totals tell them apart.
+            const std::int32_t now = store->Add("0_progress_added_0", c + 1);
+            if (now <= last)
+                ::_exit(4);  // a count went back
+            last = now;
+            if (i % 10 == 0) {
+                const std::vector<std::pair<std::string, std::int32_t>> record = {
+                    {"0_record_0_7", 100000 + c}, {"0_stars", 1}};
+                store->AddMany(record);
+            }
+        }
+        ::_exit(store->Flush() ? 0 : 5);
+    }
+    ::close(start[0]);
+    ::close(start[1]);  // both read the end of the pipe: go
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    const auto rows = StoredRows(file);
+    EXPECT_EQ(rows.at("0_progress_added_0"), kRounds * 1 + kRounds * 2);
+    const int records = kRounds / 10;
+    EXPECT_EQ(rows.at("0_record_0_7"), 2 * records * 100000 + records);
+    EXPECT_EQ(rows.at("0_stars"), 2 * records);
+    EXPECT_EQ(IntegrityOf(file), "ok");
+}
+
+// An add that meets a locked file is kept in memory; when it is written it is added to what
+// the file holds by then, with what another game added meanwhile.
+TEST(SqliteStore, AddThatCannotBeWrittenNowIsAddedToTheFileLater) {
+    TempDir dir;
+    const fs::path file = dir / "settings.sqlite3";
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->Add("0_progress_added_0", 10), 10);
+    store->Set("0_size", 1);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "BEGIN IMMEDIATE;"
+                           "UPDATE prefs SET value = value + 100 WHERE key = '0_progress_added_0'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(store->Add("0_progress_added_0", 1), 11) << "this run counts on in memory";
+    EXPECT_EQ(store->Add("0_progress_added_0", 1), 12);
+    store->Set("0_size", 2);
+    EXPECT_EQ(store->Add("0_size", 3), 5) << "an add to a value waiting to be set";
+    EXPECT_EQ(store->AddMany(std::vector<std::pair<std::string, std::int32_t>>{{"0_stars", 4}}),
+              (std::vector<std::int32_t>{4}));
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+    EXPECT_FALSE(store->Saving());
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    EXPECT_EQ(store->Add("0_progress_added_0", 1), 113) << "the other game's 100 with ours";
+    EXPECT_TRUE(store->Saving());
+    store.reset();
+    const auto rows = StoredRows(file);
+    EXPECT_EQ(rows.at("0_progress_added_0"), 113);
+    EXPECT_EQ(rows.at("0_size"), 5);
+    EXPECT_EQ(rows.at("0_stars"), 4);
+
+    // A store only read adds in memory and leaves the file alone.
+    std::string error;
+    auto reader = SqliteStore::OpenReadOnly(file, &error);
+    ASSERT_TRUE(reader) << error;
+    EXPECT_EQ(reader->Add("0_progress_added_0", 2), 115);
+    EXPECT_EQ(reader->Get("0_progress_added_0"), 115);
+    EXPECT_FALSE(reader->Saving());
+    reader.reset();
+    EXPECT_EQ(StoredRows(file).at("0_progress_added_0"), 113);
 }
 
 // --- Files that are not ours: refused, and left exactly as they were ---

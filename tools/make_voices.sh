@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the voice clips assets/Languages/<slot>/<k>.ogg, k = 0..99, for every
 # learnable language slot: espeak-ng says the number in the slot's language,
-# sox trims the silence at both ends, oggenc compresses it.
+# sox trims the silence at both ends, ffmpeg brings every clip to one loudness
+# (so that no language or number sounds quieter than another), oggenc
+# compresses it.
 #
 # Re-runnable; the output is committed so a build needs no synthesizer.
 # Each clip gets a fixed Ogg stream serial, so running it again on the same
@@ -18,8 +20,14 @@ declare -A voices=([0]=en-gb [2]=es [3]=fr [4]=de [6]=pt)
 # Words per minute. espeak's default (175) is quick for a learner and says the
 # shortest French words ("un", "deux") in well under 0.2 s; 130 stays natural.
 rate=130
+# Integrated loudness of every clip, in LUFS (EBU R 128), and the ceiling its
+# samples stay under after the gain: a lookahead limiter holds the peaks
+# that would pass it (0.794328 = -2 dBFS: Vorbis overshoots the peaks of
+# these clips by up to 1 dB).
+loudness=-16
+ceiling=0.794328
 
-for tool in espeak-ng sox soxi oggenc; do
+for tool in espeak-ng sox soxi oggenc ffmpeg; do
   if ! command -v "$tool" >/dev/null; then
     echo "make_voices: $tool is missing (tools/setup.sh --dev installs it)" >&2
     exit 1
@@ -34,16 +42,77 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Integrated loudness of a clip in LUFS. The measure gates 400 ms blocks and
+# most clips are shorter: the clip is played eight times over, which leaves
+# its loudness as it is and fills the blocks.
+measure() {
+  ffmpeg -hide_banner -nostats -stream_loop 7 -i "$1" -af ebur128 -f null - 2>&1 |
+    awk '/Integrated loudness:/ { on = 1 } on && $1 == "I:" { print $2; exit }'
+}
+
+# What espeak-ng is given for number k: the digits, or a phoneme spelling
+# where the voice's own reading of the digits is wrong.
+#   pt: the digits end in "um" for 1, 21, ..., 91 as a plain u and m; the
+#       word is the nasal vowel, which the voice has for "um" written out
+#       (u~N) but not in its number rules.
+#   de: 21-99 come out as two words, "ein | und zwanzig", with a break and a
+#       second main stress; said as the one word they are, the break goes and
+#       the tens take the secondary stress.
+number_text() {
+  local voice=$1 k=$2 p
+  case $voice in
+    pt)
+      p=$(espeak-ng -q -x -v pt "$k")
+      if [[ $p == *um ]]; then
+        echo "[[${p%um}u~N]]"
+        return
+      fi
+      ;;
+    de)
+      if ((k > 20 && k % 10 != 0)); then
+        p=$(espeak-ng -q -x -v de "$k")
+        if [[ $p == *" _|Unt"* ]]; then
+          local units=${p%% _|Unt*} tens=${p#* _|Unt}
+          echo "[[${units}Unt${tens/\'/,}]]"
+          return
+        fi
+      fi
+      ;;
+  esac
+  echo "$k"
+}
+
+# Brings a 16-bit clip to the loudness, in place. The limiter lowers what it
+# holds back, so the gain is measured again and corrected until it is within
+# 0.1 LU (a few rounds at most).
+normalise() {
+  local clip=$1 tmp="$1.gain.wav" now gain round
+  now=$(measure "$clip")
+  gain=$(awk -v t="$loudness" -v n="$now" 'BEGIN { printf "%.2f", t - n }')
+  for ((round = 0; round < 4; round++)); do
+    ffmpeg -hide_banner -loglevel error -y -i "$clip" -fflags +bitexact -map_metadata -1 \
+      -af "volume=${gain}dB,alimiter=limit=$ceiling:level=false:latency=true" \
+      -c:a pcm_s16le -flags +bitexact "$tmp"
+    now=$(measure "$tmp")
+    if awk -v t="$loudness" -v n="$now" 'BEGIN { d = t - n; exit !(d < 0.1 && d > -0.1) }'; then
+      break
+    fi
+    gain=$(awk -v g="$gain" -v t="$loudness" -v n="$now" 'BEGIN { printf "%.2f", g + t - n }')
+  done
+  mv "$tmp" "$clip"
+}
+
 make_slot() {
   local slot=$1 voice=$2 out="$languages/$1" k raw cut
   mkdir -p "$out"
   for ((k = 0; k < 100; k++)); do
     raw="$work/$slot-$k-raw.wav"
     cut="$work/$slot-$k.wav"
-    espeak-ng -v "$voice" -s "$rate" -w "$raw" "$k"
+    espeak-ng -v "$voice" -s "$rate" -w "$raw" "$(number_text "$voice" "$k")"
     # Trim from the front, reverse, trim again, reverse back: both ends lose
     # everything quieter than 0.5% until 20 ms of sound have passed.
     sox "$raw" "$cut" silence 1 0.02 0.5% reverse silence 1 0.02 0.5% reverse
+    normalise "$cut"
     oggenc -Q -q 3 --serial $((slot * 1000 + k + 1)) -o "$out/$k.ogg" "$cut"
     rm -f "$raw" "$cut"
   done
@@ -65,13 +134,15 @@ for pid in "${pids[@]}"; do
 done
 ((status == 0)) || exit 1
 
-# Report the clip lengths so a bad trim shows at once.
+# Report the clip lengths and the loudness of the clips as shipped, so that a
+# bad trim or gain shows at once.
 for slot in "${slots[@]}"; do
-  min= max=
   for ((k = 0; k < 100; k++)); do
-    d=$(soxi -D "$languages/$slot/$k.ogg")
-    if [[ -z $min ]] || awk -v a="$d" -v b="$min" 'BEGIN { exit !(a < b) }'; then min=$d; fi
-    if [[ -z $max ]] || awk -v a="$d" -v b="$max" 'BEGIN { exit !(a > b) }'; then max=$d; fi
-  done
-  echo "slot $slot (${voices[$slot]}): 100 clips, $min s to $max s"
+    echo "$(soxi -D "$languages/$slot/$k.ogg") $(measure "$languages/$slot/$k.ogg")"
+  done | awk -v slot="$slot" -v voice="${voices[$slot]}" '
+    NR == 1 { dmin = dmax = $1; lmin = lmax = $2 }
+    { if ($1 < dmin) dmin = $1; if ($1 > dmax) dmax = $1
+      if ($2 < lmin) lmin = $2; if ($2 > lmax) lmax = $2; sum += $2 }
+    END { printf "slot %s (%s): 100 clips, %s s to %s s, %.1f LUFS (%.1f to %.1f)\n",
+                 slot, voice, dmin, dmax, sum / NR, lmin, lmax }'
 done

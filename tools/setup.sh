@@ -20,7 +20,7 @@ for flag in "$@"; do
     --dev)
       packages+=(
         clang-format libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-        clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core espeak-ng sox vorbis-tools
+        clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core espeak-ng sox vorbis-tools ffmpeg
         desktop-file-utils appstream man-db dpkg-dev sqlite3
       )
       ;;
