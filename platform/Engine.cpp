@@ -281,6 +281,7 @@ void Engine::RunTriggers() {
             continue;
         // The capsule stays as it is until a contact's handlers run.
         CapsuleSegment segment = SegmentOf(*cap);
+        ParentSpace space;  // the gates share their parent, the track
         bool capLive = true;
         for (std::size_t bi = 0; bi < boxes_.size(); ++bi) {
             TriggerBox* box = boxes_[bi];
@@ -291,7 +292,7 @@ void Engine::RunTriggers() {
             bool known = std::any_of(contacts_.begin(), contacts_.end(), [&](const Contact& c) {
                 return c.capsule == cap && c.box == box;
             });
-            if (known || !CapsuleTouchesBox(segment, *box))
+            if (known || !CapsuleTouchesBox(segment, *box, space))
                 continue;
             contacts_.push_back({cap, box});
             transformPass_ = 0;  // the handlers may move anything
@@ -306,6 +307,7 @@ void Engine::RunTriggers() {
             transformPass_ = ++lastTransformPass_;
             capLive = cap->Live();
             segment = SegmentOf(*cap);
+            space = {};
         }
     }
     transformPass_ = 0;

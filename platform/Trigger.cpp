@@ -88,16 +88,26 @@ const TriggerBox::LocalBounds& TriggerBox::Local() const {
 }
 
 bool TriggerBox::ClearlyApart(Vec3 centre, float radius) const {
+    ParentSpace space;
+    return ClearlyApart(centre, radius, space);
+}
+
+bool TriggerBox::ClearlyApart(Vec3 centre, float radius, ParentSpace& space) const {
     const Node* parent = node().parent();
     if (!parent)
         return false;
     const LocalBounds& l = Local();
     std::uint64_t version = 0;
     const Mat4& m = parent->WorldMatrix(version);
-    const float stretch = StretchBound(m);
+    if (space.node != parent || space.version != version || space.matrix != &m) {
+        space.node = parent;
+        space.version = version;
+        space.matrix = &m;
+        space.stretch = StretchBound(m);
+    }
     const Vec3 origin = Vec3(m * Vec4(l.origin, 1.0f));
     // Rounding here differs from the full test's, so only a clear gap counts.
-    const float reach = (radius + stretch * l.halfLength) * 1.001f + 1e-4f;
+    const float reach = (radius + space.stretch * l.halfLength) * 1.001f + 1e-4f;
     const Vec3 gap = centre - origin;
     const float d2 = glm::dot(gap, gap);
     return std::isfinite(d2) && std::isfinite(reach) && d2 > reach * reach;
@@ -138,9 +148,14 @@ bool CapsuleTouchesBox(const TriggerCapsule& capsule, const TriggerBox& box) {
 }
 
 bool CapsuleTouchesBox(const CapsuleSegment& capsule, const TriggerBox& box) {
+    ParentSpace space;
+    return CapsuleTouchesBox(capsule, box, space);
+}
+
+bool CapsuleTouchesBox(const CapsuleSegment& capsule, const TriggerBox& box, ParentSpace& space) {
     const Vec3 centre = capsule.centre, a = capsule.a, b = capsule.b;
     const float radius = capsule.radius, halfSegment = capsule.halfSegment;
-    if (box.ClearlyApart(centre, radius + halfSegment))
+    if (box.ClearlyApart(centre, radius + halfSegment, space))
         return false;
     const BoxFrame& f = box.Frame();
     // Cheap rejection by bounding spheres: most boxes are far away.

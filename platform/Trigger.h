@@ -24,6 +24,15 @@ struct BoxFrame {
     float halfLength;  // of `half`: the radius of a sphere around the box
 };
 
+// A parent's world transform and how far it stretches at most, shared by the boxes under it
+// while one capsule is tested against them all.
+struct ParentSpace {
+    const Node* node = nullptr;
+    std::uint64_t version = 0;
+    const Mat4* matrix = nullptr;
+    float stretch = 0.0f;
+};
+
 class TriggerBox : public TriggerVolume {
 public:
     Vec3 size{1.0f};
@@ -34,6 +43,9 @@ public:
     // world frame: the box is placed from its local transform into its parent's world
     // transform, which the gates share. False when unsure; the full test then decides.
     bool ClearlyApart(Vec3 centre, float radius) const;
+    // The same with the parent's world transform and its stretch kept in `parent` from the
+    // box before, while it is the same parent at the same version.
+    bool ClearlyApart(Vec3 centre, float radius, ParentSpace& parent) const;
 
 private:
     // The box's centre in its parent's space and its bounding radius there, from the local
@@ -71,5 +83,7 @@ CapsuleSegment SegmentOf(const TriggerCapsule& capsule);
 bool CapsuleTouchesBox(const TriggerCapsule& capsule, const TriggerBox& box);
 // The same with the capsule already in world space, for testing one against many boxes.
 bool CapsuleTouchesBox(const CapsuleSegment& capsule, const TriggerBox& box);
+// The same, sharing the boxes' parent's transform in `space` from one box to the next.
+bool CapsuleTouchesBox(const CapsuleSegment& capsule, const TriggerBox& box, ParentSpace& space);
 
 }  // namespace mv
