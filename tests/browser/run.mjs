@@ -149,7 +149,8 @@ class Game {
   }
 
   // From any menu screen into a level: Escape leads to the main screen, the first stop there
-  // is Play; on the play screen the focus wraps from the first stop back to Start.
+  // is Play; on the play screen the first Down takes the back arrow, and Start comes after the
+  // part and the level (the practice and progress buttons follow it).
   async enterLevel() {
     for (let attempt = 0; attempt < 5; ++attempt) {
       await sleep(400);
@@ -161,10 +162,10 @@ class Game {
       await sleep(150);
       await k.press('Enter');
       await sleep(500);
-      await k.press('ArrowUp');
-      await sleep(150);
-      await k.press('ArrowUp');
-      await sleep(150);
+      for (let stop = 0; stop < 4; ++stop) {
+        await k.press('ArrowDown');
+        await sleep(150);
+      }
       await k.press('Enter');
       try {
         await this.waitState(STATE_PLAYING, 4000);
