@@ -82,9 +82,10 @@ void Main::MenuFinish() {
         // A practice round keeps its results apart from the levels': the rounds played and
         // the best stars, per learned language and part. Next draws a new round.
         const std::string key = std::to_string(gameLangDest) + "_" + std::to_string(gamePart);
+        // Counted in the store, with the rounds another game on it plays.
         const int rounds =
             SavesLoadInRange("practice_rounds_" + key, 0, 0, std::numeric_limits<int>::max() - 1);
-        SavesSave("practice_rounds_" + key, rounds + 1, true);
+        SavesAdd("practice_rounds_" + key, rounds, 1, std::numeric_limits<int>::max());
         if (stars > SavesLoadInRange("practice_best_" + key, 0, 0, 3))
             SavesSave("practice_best_" + key, stars, true);
         list->push_back(TextButton(kPlaceCentre, 7, Phrase(*this, 50), Vec2(0.0f),
