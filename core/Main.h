@@ -98,7 +98,12 @@ public:
     // sum outside 0..hi (one that read back as the default) is replaced by known + delta, as
     // a plain save would have written.
     int SavesAdd(std::string_view key, int known, int delta, int hi);
+    // Keeps the larger of the personal value `key` and `value` (which lies in 0..hi) and gives
+    // it: another game on the same store may have gone further. A stored value outside
+    // 0..hi is replaced by `value`.
+    int SavesRaise(std::string_view key, int value, int hi);
     static constexpr int kSavedCountMax = 1 << 30;  // the top of a count read back
+    static constexpr int kSavedMasterMax = 999;     // the most master levels unlocked
     void SavesLoadAll();
     void SavesLoadProgress();
 

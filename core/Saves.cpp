@@ -20,7 +20,6 @@ namespace {
 
 // Far beyond anything playable (level lengths grow by ten frames per master level); the
 // play screen names every unlocked master level, so a wild value must not reach it.
-constexpr int kMaxMasterUnlocked = 999;
 constexpr int kMaxCount = Main::kSavedCountMax;
 
 bool Contains(const std::vector<int>& list, int value) {
@@ -70,6 +69,18 @@ int Main::SavesAdd(std::string_view key, int known, int delta, int hi) {
     return own;
 }
 
+int Main::SavesRaise(std::string_view key, int value, int hi) {
+    Store& store = engine().store();
+    const std::optional<int> stored = store.Get(StoredKey(key, true));
+    if (!stored || (*stored >= 0 && *stored <= hi)) {
+        const int kept = store.Raise(StoredKey(key, true), value);
+        if (kept >= value && kept <= hi)
+            return kept;
+    }
+    SavesSave(key, value, true);
+    return value;
+}
+
 void Main::SavesLoadAll() {
     // The language lists come from the scan of the shipped folders, done before this.
     gameLangSrc = SavesLoad("src", 0, true);
@@ -91,7 +102,7 @@ void Main::SavesLoadProgress() {
     gameLevel = SavesLoadInRange("level_" + L, 0, 0, kMaxCount);
     progressAdded = SavesLoadInRange("progress_added_" + L, 0, 0, kMaxCount);
     progressMaster = SavesLoadInRange("progress_master_" + L + "_" + std::to_string(gamePart), 0, 0,
-                                      kMaxMasterUnlocked);
+                                      kSavedMasterMax);
     // The play screen offers the introduction levels but the last, nine and nine free
     // levels and the unlocked master levels; a level past those could not be shown.
     const int introCount = static_cast<int>(IntroRow().size());

@@ -605,6 +605,7 @@ SqliteStore::~SqliteStore() {
     Flush();
     sqlite3_finalize(set_);
     sqlite3_finalize(add_);
+    sqlite3_finalize(raise_);
     sqlite3_close_v2(db_);
 }
 
@@ -683,6 +684,19 @@ bool SqliteStore::Ready() {
         rc = sqlite3_prepare_v3(db_, add, -1, SQLITE_PREPARE_PERSISTENT, &add_, nullptr);
     if (rc != SQLITE_OK)
         return failed(rc);
+    // Likewise the larger of two values: a game that unlocked less never writes over one
+    // that unlocked more.
+    const char* raise =
+        "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+        "ON CONFLICT(key) DO UPDATE SET value = CASE "
+        "WHEN typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647 "
+        "THEN max(value, excluded.value) "
+        "ELSE excluded.value END "
+        "RETURNING value";
+    if (!raise_)
+        rc = sqlite3_prepare_v3(db_, raise, -1, SQLITE_PREPARE_PERSISTENT, &raise_, nullptr);
+    if (rc != SQLITE_OK)
+        return failed(rc);
     ready_ = true;
     return true;
 }
@@ -701,18 +715,23 @@ int SqliteStore::Write(std::string_view key, std::int32_t value) {
 }
 
 int SqliteStore::WriteAdd(std::string_view key, std::int32_t delta, std::int32_t* sum) {
-    sqlite3_bind_text(add_, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()),
+    return WriteReturning(add_, key, delta, sum);
+}
+
+int SqliteStore::WriteReturning(sqlite3_stmt* statement, std::string_view key, std::int32_t value,
+                                std::int32_t* kept) {
+    sqlite3_bind_text(statement, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()),
                       SQLITE_STATIC);
-    sqlite3_bind_int64(add_, 2, delta);
-    int rc = sqlite3_step(add_);
+    sqlite3_bind_int64(statement, 2, value);
+    int rc = sqlite3_step(statement);
     if (rc == SQLITE_ROW) {
-        *sum = static_cast<std::int32_t>(sqlite3_column_int64(add_, 0));
-        rc = sqlite3_step(add_);
+        *kept = static_cast<std::int32_t>(sqlite3_column_int64(statement, 0));
+        rc = sqlite3_step(statement);
     }
     if (rc == SQLITE_DONE)
         rc = SQLITE_OK;
-    sqlite3_reset(add_);
-    sqlite3_clear_bindings(add_);
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
     return rc;
 }
 
@@ -733,12 +752,12 @@ void SqliteStore::KeepAdd(const std::string& key, std::int32_t delta) {
 }
 
 bool SqliteStore::Commit() {
-    if (pending_.empty() && adds_.empty())
+    if (pending_.empty() && adds_.empty() && raises_.empty())
         return true;
     if (!db_ || !Ready())
         return false;
     std::vector<std::pair<const std::string*, std::int32_t>> sums;
-    sums.reserve(adds_.size());
+    sums.reserve(adds_.size() + raises_.size());
     int rc = Exec(db_, "BEGIN IMMEDIATE");
     for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it)
         rc = Write(it->first, it->second);
@@ -746,6 +765,11 @@ bool SqliteStore::Commit() {
         std::int32_t sum = 0;
         rc = WriteAdd(it->first, it->second, &sum);
         sums.emplace_back(&it->first, sum);
+    }
+    for (auto it = raises_.begin(); rc == SQLITE_OK && it != raises_.end(); ++it) {
+        std::int32_t kept = 0;
+        rc = WriteReturning(raise_, it->first, it->second, &kept);
+        sums.emplace_back(&it->first, kept);
     }
     if (rc == SQLITE_OK)
         rc = Exec(db_, "COMMIT");
@@ -760,6 +784,7 @@ bool SqliteStore::Commit() {
         values_[*key] = sum;
     pending_.clear();
     adds_.clear();
+    raises_.clear();
     return true;
 }
 
@@ -791,12 +816,15 @@ void SqliteStore::Set(std::string_view key, std::int32_t value) {
         }
     };
     put(values_);
-    // The value replaces whatever was to be added to it.
+    // The value replaces whatever was to be added to it or raised to.
     if (auto it = adds_.find(key); it != adds_.end())
         adds_.erase(it);
+    if (auto it = raises_.find(key); it != raises_.end())
+        raises_.erase(it);
     // The game sets a value at almost every frame of play: with nothing waiting, the value
     // is written on its own (its own transaction), and the pending list is not touched.
-    if (pending_.empty() && adds_.empty() && db_ && ready_ && Write(key, value) == SQLITE_OK) {
+    if (pending_.empty() && adds_.empty() && raises_.empty() && db_ && ready_ &&
+        Write(key, value) == SQLITE_OK) {
         reported_ = false;
         return;
     }
@@ -815,6 +843,7 @@ void SqliteStore::SetMany(std::span<const std::pair<std::string, std::int32_t>> 
         values_[key] = value;
         pending_[key] = value;
         adds_.erase(key);
+        raises_.erase(key);
     }
     if (Commit()) {
         if (db_)
@@ -827,7 +856,7 @@ void SqliteStore::SetMany(std::span<const std::pair<std::string, std::int32_t>> 
 std::int32_t SqliteStore::Add(std::string_view key, std::int32_t delta) {
     // A frame of play adds to its counter: with nothing waiting, the add is its own statement.
     std::int32_t sum = 0;
-    if (pending_.empty() && adds_.empty() && db_ && ready_ &&
+    if (pending_.empty() && adds_.empty() && raises_.empty() && db_ && ready_ &&
         WriteAdd(key, delta, &sum) == SQLITE_OK) {
         if (auto it = values_.find(key); it != values_.end()) {
             it->second = sum;
@@ -865,8 +894,49 @@ std::vector<std::int32_t> SqliteStore::AddMany(
     return sums;
 }
 
+std::int32_t SqliteStore::Raise(std::string_view key, std::int32_t value) {
+    std::int32_t kept = 0;
+    if (pending_.empty() && adds_.empty() && raises_.empty() && db_ && ready_ &&
+        WriteReturning(raise_, key, value, &kept) == SQLITE_OK) {
+        if (auto it = values_.find(key); it != values_.end()) {
+            it->second = kept;
+        } else {
+            values_.emplace(std::string(key), kept);
+        }
+        reported_ = false;
+        return kept;
+    }
+    // Kept in memory meanwhile: a value waiting to be set is set to the larger, a waiting add
+    // takes the difference, and otherwise the value waits to be raised to in the file.
+    const std::string name(key);
+    auto known = values_.find(name);
+    if (known != values_.end() && known->second >= value)
+        return known->second;
+    const std::int32_t before = known != values_.end() ? known->second : 0;
+    values_[name] = value;
+    if (auto set = pending_.find(name); set != pending_.end()) {
+        set->second = value;
+    } else if (auto add = adds_.find(name); add != adds_.end()) {
+        const std::int64_t more = std::int64_t{value} - before;
+        add->second =
+            SaturatingAdd(add->second, static_cast<std::int32_t>(std::min<std::int64_t>(
+                                           more, std::numeric_limits<std::int32_t>::max())));
+    } else if (auto waiting = raises_.find(name); waiting != raises_.end()) {
+        waiting->second = std::max(waiting->second, value);
+    } else {
+        raises_.emplace(name, value);
+    }
+    if (Commit()) {
+        if (db_)
+            reported_ = false;
+    } else {
+        ReportOnce(failure_);
+    }
+    return values_.find(name)->second;
+}
+
 bool SqliteStore::Saving() const {
-    return db_ && ready_ && pending_.empty() && adds_.empty();
+    return db_ && ready_ && pending_.empty() && adds_.empty() && raises_.empty();
 }
 
 bool SqliteStore::Flush() {

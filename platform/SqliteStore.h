@@ -62,6 +62,9 @@ public:
     // All in one transaction.
     std::vector<std::int32_t> AddMany(
         std::span<const std::pair<std::string, std::int32_t>> deltas) override;
+    // In one statement too; while nothing can be written the value waits as a delta would.
+    // A key is either a counter (Add) or a value that only grows (Raise), never both.
+    std::int32_t Raise(std::string_view key, std::int32_t value) override;
     bool Saving() const override;
     bool Flush() override;
 
@@ -78,6 +81,9 @@ private:
     // Adds to one value with the prepared statement, giving the file's new value in `sum`;
     // an SQLite result code.
     int WriteAdd(std::string_view key, std::int32_t delta, std::int32_t* sum);
+    // Runs one of the statements that give the file's new value back: add_ or raise_.
+    static int WriteReturning(sqlite3_stmt* statement, std::string_view key, std::int32_t value,
+                              std::int32_t* kept);
     // Keeps an add that waits for the next commit; the sum in values_.
     void KeepAdd(const std::string& key, std::int32_t delta);
     // Writes every pending value and add in one transaction.
@@ -88,10 +94,12 @@ private:
     sqlite3* db_ = nullptr;  // null when nothing can be written in this run
     sqlite3_stmt* set_ = nullptr;
     sqlite3_stmt* add_ = nullptr;
+    sqlite3_stmt* raise_ = nullptr;
     bool ready_ = false;
     Values values_;   // what this run reads: the file's values and every Set since
     Values pending_;  // set but not yet committed (disk full, file locked, read-only)
     Values adds_;     // deltas not yet added in the file, for keys not in pending_
+    Values raises_;   // values not yet raised to in the file, for keys in neither
     std::string failure_;
     bool reported_ = false;
 };

@@ -45,6 +45,16 @@ public:
         Set(key, value);
         return value;
     }
+    // Keeps the larger of the stored value and `value`, for values that only grow (the
+    // highest level unlocked, a best result), and gives what is kept; a missing key takes
+    // `value`. A store on disk decides in the file, so that two games on it never put a
+    // smaller value over a larger one.
+    virtual std::int32_t Raise(std::string_view key, std::int32_t value) {
+        if (const auto stored = Get(key); stored && *stored >= value)
+            return *stored;
+        Set(key, value);
+        return value;
+    }
     // Several counters at once, as Add each; a store on disk adds them in one go. The new
     // values in the order of `deltas`.
     virtual std::vector<std::int32_t> AddMany(

@@ -87,17 +87,18 @@ void Main::MenuFinish() {
             SavesLoadInRange("practice_rounds_" + key, 0, 0, std::numeric_limits<int>::max() - 1);
         SavesAdd("practice_rounds_" + key, rounds, 1, std::numeric_limits<int>::max());
         if (stars > SavesLoadInRange("practice_best_" + key, 0, 0, 3))
-            SavesSave("practice_best_" + key, stars, true);
+            SavesRaise("practice_best_" + key, stars, 3);
         list->push_back(TextButton(kPlaceCentre, 7, Phrase(*this, 50), Vec2(0.0f),
                                    [this](int) { MenuFinishNext(); }));
     } else if (master < 0 || stars == 3) {
         // Every level before the master stage leads on; a master level only when perfect, and
         // then the next master level is unlocked if it was not yet.
         if (master >= 0 && progressMaster < master + 1) {
-            progressMaster += 1;
-            SavesSave(
+            // Raised in the store: another game on it may have unlocked more meanwhile, and
+            // then this one goes on from there.
+            progressMaster = SavesRaise(
                 "progress_master_" + std::to_string(gameLangDest) + "_" + std::to_string(gamePart),
-                progressMaster, true);
+                std::min(progressMaster + 1, kSavedMasterMax), kSavedMasterMax);
             unlocked = true;
         }
         list->push_back(TextButton(kPlaceCentre, 7, Phrase(*this, 35), Vec2(0.0f),

@@ -552,6 +552,109 @@ TEST(SqliteStore, AddThatCannotBeWrittenNowIsAddedToTheFileLater) {
     EXPECT_EQ(StoredRows(file).at("0_progress_added_0"), 113);
 }
 
+// Values that only grow (the highest master level unlocked, a best result) are raised in the
+// file: a game that went less far never writes over one that went further.
+TEST(SqliteStore, RaiseKeepsTheLargerValueInTheFile) {
+    TempDir dir;
+    const fs::path file = dir / "settings.sqlite3";
+    RunSql(file,
+           "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+           "INSERT INTO prefs VALUES('0_master', 4), ('0_text', 'abc'), ('0_big', 4294967296);");
+    const struct {
+        const char* key;
+        std::int32_t value, kept;
+    } cases[] = {
+        {"0_missing", 2, 2}, {"0_master", 3, 4}, {"0_master", 4, 4}, {"0_master", 6, 6},
+        {"0_master", 5, 6},  {"0_text", 1, 1},   {"0_big", 1, 1},
+    };
+    {
+        auto store = OpenOrFail(file);
+        ASSERT_TRUE(store);
+        for (const auto& c : cases) {
+            EXPECT_EQ(store->Raise(c.key, c.value), c.kept) << c.key << " to " << c.value;
+            EXPECT_EQ(store->Get(c.key), c.kept) << c.key;
+        }
+    }
+    const auto rows = StoredRows(file);
+    EXPECT_EQ(rows.at("0_master"), 6);
+    EXPECT_EQ(rows.at("0_missing"), 2);
+    EXPECT_EQ(rows.at("0_text"), 1);
+    EXPECT_EQ(rows.at("0_big"), 1);
+
+    MemoryStore memory;
+    EXPECT_EQ(memory.Raise("0_master", 3), 3);
+    EXPECT_EQ(memory.Raise("0_master", 1), 3);
+    EXPECT_EQ(memory.Raise("0_master", 5), 5);
+}
+
+// Raised while the file is locked, and another game raises further meanwhile: the file ends
+// with the larger, and this run learns it.
+TEST(SqliteStore, RaiseThatCannotBeWrittenNowIsDecidedInTheFileLater) {
+    TempDir dir;
+    const fs::path file = dir / "settings.sqlite3";
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->Raise("0_master", 2), 2);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE prefs SET value = 7 WHERE key = '0_master'",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(store->Raise("0_master", 3), 3) << "kept in memory meanwhile";
+    EXPECT_EQ(store->Raise("0_best", 2), 2);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(store->Saving());
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+    EXPECT_TRUE(store->Flush());
+    EXPECT_EQ(store->Get("0_master"), 7) << "the other game went further";
+    store.reset();
+    const auto rows = StoredRows(file);
+    EXPECT_EQ(rows.at("0_master"), 7);
+    EXPECT_EQ(rows.at("0_best"), 2);
+}
+
+// Two games unlocking levels at once, one going to 60 by ones, the other to 40 by ones: the
+// file ends at 60, whichever wrote last.
+TEST(SqliteStore, TwoProcessesRaisingAtOnceKeepTheLarger) {
+    TempDir dir;
+    const fs::path file = dir / "settings.sqlite3";
+    OpenOrFail(file).reset();
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] != 0)
+            continue;
+        ::close(start[1]);
+        std::string error;
+        auto store = SqliteStore::Open(file, &error);
+        if (!store)
+            ::_exit(2);
+        char go = 0;
+        if (::read(start[0], &go, 1) != 0)
+            ::_exit(3);
+        const int top = c == 0 ? 60 : 40;
+        for (int level = 1; level <= top; ++level) {
+            if (store->Raise("0_progress_master_0_0", level) < level)
+                ::_exit(4);
+        }
+        ::_exit(store->Flush() ? 0 : 5);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    EXPECT_EQ(StoredRows(file).at("0_progress_master_0_0"), 60);
+}
+
 // --- Files that are not ours: refused, and left exactly as they were ---
 
 struct ForeignCase {
@@ -1369,6 +1472,32 @@ TEST(SavedSettings, PerfectLevelCountStopsAtTheTopOfItsRange) {
         m.MenuFinish();
         EXPECT_EQ(m.finishStars, 3);
         EXPECT_EQ(g.Saved("stars"), c.expected) << "stored " << c.stored;
+    }
+}
+
+// A perfect master level unlocks the next; when another game on the store unlocked more
+// meanwhile, the store keeps the more and this game goes on from there. A damaged value in
+// the store is replaced.
+TEST(SavedSettings, UnlockingAMasterLevelNeverLowersAnotherGamesProgress) {
+    const struct {
+        const char* name;
+        int storedMeanwhile;  // by another game, after this one read 2; -1: none
+        int expected;
+    } cases[] = {{"alone", -1, 3}, {"the other went further", 5, 5}, {"damaged", 5000, 3}};
+    for (const auto& c : cases) {
+        ScreenGame g({.saved = {{"src", 0}, {"dest", 0}, {"progress_master_0_0", 2}}});
+        g.PastIntro();
+        Main& m = g.main();
+        ASSERT_EQ(m.progressMaster, 2) << c.name;
+        if (c.storedMeanwhile >= 0)
+            g.store.Set("0_progress_master_0_0", c.storedMeanwhile);
+        m.gameLevelSize = 1;
+        m.levelData.master = 2;
+        m.levelData.framesOk = m.LevelSize();
+        m.MenuFinish();
+        EXPECT_EQ(m.finishStars, 3) << c.name;
+        EXPECT_EQ(g.Saved("progress_master_0_0"), c.expected) << c.name;
+        EXPECT_EQ(m.progressMaster, c.expected) << c.name;
     }
 }
 
