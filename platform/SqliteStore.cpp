@@ -27,6 +27,9 @@ using Values = std::map<std::string, std::int32_t, std::less<>>;
 // Our own transactions last a moment; a lock held longer belongs to another program, and the
 // frame that waits for it should not wait long.
 constexpr int kBusyMilliseconds = 500;
+// Reading the store at start is no frame's wait, and another game on it may be committing a
+// value at each of its frames: its short locks can starve a reader that gives up early.
+constexpr int kOpenBusyMilliseconds = 10000;
 // A store holds a few hundred small values. An unmarked file much larger than that is not
 // one of ours, and is not worth copying to find out.
 constexpr std::uintmax_t kMaxUnmarkedBytes = 64u << 20;
@@ -515,6 +518,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path
         return unsaved(nullptr, std::move(contents.values), why);
 
     bool salvaged = false;
+    sqlite3_busy_timeout(db, kOpenBusyMilliseconds);
     if (found.kind == Kind::Ours || found.kind == Kind::Unmarked) {
         contents = ReadStore(db);
         if (contents.failure != SQLITE_OK) {
@@ -536,6 +540,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path
             db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &why);
             if (!db)
                 return unsaved(nullptr, std::move(contents.values), why);
+            sqlite3_busy_timeout(db, kOpenBusyMilliseconds);
             salvaged = true;
         }
     }
@@ -545,6 +550,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path
         store->pending_ = store->values_;
     if (!store->Ready() || !store->Commit())
         store->ReportOnce(store->failure_);
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
     return store;
 }
 

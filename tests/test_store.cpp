@@ -467,8 +467,10 @@ TEST(SqliteStore, TwoProcessesAddingAtOnceLoseNothing) {
         ::close(start[1]);
         std::string error;
         auto store = SqliteStore::Open(file, &error);
-        if (!store)
+        if (!store) {
+            std::fprintf(stderr, "child %d: %s\n", c, error.c_str());
             ::_exit(2);
+        }
         // Both wait here until the parent lets them go together.
         char go = 0;
         if (::read(start[0], &go, 1) != 0)
