@@ -89,6 +89,7 @@ void Autoplay::Act() {
         case kScreenLanguages:
         case kScreenSettings:
         case kScreenAbout:
+        case kScreenProgress:
             TapFirst(BackPath(top));
             break;
         default:

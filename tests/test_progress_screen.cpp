@@ -282,4 +282,24 @@ INSTANTIATE_TEST_SUITE_P(PhonesTabletsAndDesktops, ProgressOnScreen,
                                     std::to_string(info.param.height);
                          });
 
+// The pilot that plays levels by itself finds its way back from the progress screen, as from
+// the other screens off the way to a level.
+TEST(ProgressScreen, ThePilotGoesBackFromItAndPlaysOn) {
+    ShippedWithAddresses resources(true);
+    MemoryStore store;
+    SessionDesc d;
+    d.seed = 7;
+    d.store = &store;
+    d.resources = &resources;
+    d.pilot = PilotOptions{};
+    Session session(d);
+    Main& m = session.main();
+    ASSERT_TRUE(session.RunUntil(
+        [&] { return m.state == kStateMenus && m.sMenu->GetLast() != kScreenIntro; }, 61 * 10));
+    m.MenuProgress();
+    int levels = 0;
+    EXPECT_TRUE(session.RunAutoplay(1, [&](const LevelResult&) { ++levels; }));
+    EXPECT_EQ(levels, 1);
+}
+
 }  // namespace mv::test
