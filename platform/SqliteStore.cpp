@@ -672,36 +672,30 @@ bool SqliteStore::Ready() {
         "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
         "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
     // Prepared once: a later try after a failure keeps what was made.
-    if (!set_)
-        rc = sqlite3_prepare_v3(db_, set, -1, SQLITE_PREPARE_PERSISTENT, &set_, nullptr);
-    if (rc != SQLITE_OK)
+    const auto prepare = [&](const std::string& sql, sqlite3_stmt** statement) {
+        return *statement ? SQLITE_OK
+                          : sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                                               statement, nullptr);
+    };
+    // A value that the file decides from what it holds, in the one statement, so that two
+    // games writing at once both count. A value Get would not give (text, a real, beyond 32
+    // bits) is replaced, as a missing key would be given the new value.
+    const auto combining = [](const char* withStored) {
+        return std::string(
+                   "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+                   "ON CONFLICT(key) DO UPDATE SET value = CASE "
+                   "WHEN typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647 "
+                   "THEN ") +
+               withStored + " ELSE excluded.value END RETURNING value";
+    };
+    if ((rc = prepare(set, &set_)) != SQLITE_OK)
         return failed(rc);
-    // The sum is made by the database in the one statement, so that two games adding at once
-    // both count. A value Get would not give (text, a real, beyond 32 bits) is replaced, as
-    // a missing key would be given the delta.
-    const char* add =
-        "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-        "ON CONFLICT(key) DO UPDATE SET value = CASE "
-        "WHEN typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647 "
-        "THEN max(-2147483648, min(2147483647, value + excluded.value)) "
-        "ELSE excluded.value END "
-        "RETURNING value";
-    if (!add_)
-        rc = sqlite3_prepare_v3(db_, add, -1, SQLITE_PREPARE_PERSISTENT, &add_, nullptr);
-    if (rc != SQLITE_OK)
+    // Counters add; values that only grow (the levels unlocked) keep the larger.
+    if ((rc = prepare(combining("max(-2147483648, min(2147483647, value + excluded.value))"),
+                      &add_)) != SQLITE_OK) {
         return failed(rc);
-    // Likewise the larger of two values: a game that unlocked less never writes over one
-    // that unlocked more.
-    const char* raise =
-        "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-        "ON CONFLICT(key) DO UPDATE SET value = CASE "
-        "WHEN typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647 "
-        "THEN max(value, excluded.value) "
-        "ELSE excluded.value END "
-        "RETURNING value";
-    if (!raise_)
-        rc = sqlite3_prepare_v3(db_, raise, -1, SQLITE_PREPARE_PERSISTENT, &raise_, nullptr);
-    if (rc != SQLITE_OK)
+    }
+    if ((rc = prepare(combining("max(value, excluded.value)"), &raise_)) != SQLITE_OK)
         return failed(rc);
     ready_ = true;
     return true;
@@ -835,13 +829,7 @@ void SqliteStore::Set(std::string_view key, std::int32_t value) {
         return;
     }
     put(pending_);
-    if (Commit()) {
-        // A later failure is news again.
-        if (db_)
-            reported_ = false;
-        return;
-    }
-    ReportOnce(failure_);
+    CommitOrReport();
 }
 
 void SqliteStore::SetMany(std::span<const std::pair<std::string, std::int32_t>> values) {
@@ -851,35 +839,42 @@ void SqliteStore::SetMany(std::span<const std::pair<std::string, std::int32_t>> 
         adds_.erase(key);
         raises_.erase(key);
     }
-    if (Commit()) {
-        if (db_)
-            reported_ = false;
-        return;
-    }
-    ReportOnce(failure_);
+    CommitOrReport();
 }
 
-std::int32_t SqliteStore::Add(std::string_view key, std::int32_t delta) {
-    // A frame of play adds to its counter: with nothing waiting, the add is its own statement.
-    std::int32_t sum = 0;
-    if (pending_.empty() && adds_.empty() && raises_.empty() && db_ && ready_ &&
-        WriteAdd(key, delta, &sum) == SQLITE_OK) {
-        if (auto it = values_.find(key); it != values_.end()) {
-            it->second = sum;
-        } else {
-            values_.emplace(std::string(key), sum);
-        }
-        reported_ = false;
-        return sum;
+std::optional<std::int32_t> SqliteStore::WriteNow(sqlite3_stmt* statement, std::string_view key,
+                                                  std::int32_t value) {
+    std::int32_t kept = 0;
+    if (!pending_.empty() || !adds_.empty() || !raises_.empty() || !db_ || !ready_ ||
+        WriteReturning(statement, key, value, &kept) != SQLITE_OK) {
+        return std::nullopt;
     }
-    const std::string name(key);
-    KeepAdd(name, delta);
+    if (auto it = values_.find(key); it != values_.end()) {
+        it->second = kept;
+    } else {
+        values_.emplace(std::string(key), kept);
+    }
+    reported_ = false;
+    return kept;
+}
+
+void SqliteStore::CommitOrReport() {
     if (Commit()) {
+        // A later failure is news again.
         if (db_)
             reported_ = false;
     } else {
         ReportOnce(failure_);
     }
+}
+
+std::int32_t SqliteStore::Add(std::string_view key, std::int32_t delta) {
+    // A frame of play adds to its counter: with nothing waiting, the add is its own statement.
+    if (const auto sum = WriteNow(add_, key, delta))
+        return *sum;
+    const std::string name(key);
+    KeepAdd(name, delta);
+    CommitOrReport();
     return values_.find(name)->second;
 }
 
@@ -887,12 +882,7 @@ std::vector<std::int32_t> SqliteStore::AddMany(
     std::span<const std::pair<std::string, std::int32_t>> deltas) {
     for (const auto& [key, delta] : deltas)
         KeepAdd(key, delta);
-    if (Commit()) {
-        if (db_)
-            reported_ = false;
-    } else {
-        ReportOnce(failure_);
-    }
+    CommitOrReport();
     std::vector<std::int32_t> sums;
     sums.reserve(deltas.size());
     for (const auto& [key, delta] : deltas)
@@ -901,17 +891,8 @@ std::vector<std::int32_t> SqliteStore::AddMany(
 }
 
 std::int32_t SqliteStore::Raise(std::string_view key, std::int32_t value) {
-    std::int32_t kept = 0;
-    if (pending_.empty() && adds_.empty() && raises_.empty() && db_ && ready_ &&
-        WriteReturning(raise_, key, value, &kept) == SQLITE_OK) {
-        if (auto it = values_.find(key); it != values_.end()) {
-            it->second = kept;
-        } else {
-            values_.emplace(std::string(key), kept);
-        }
-        reported_ = false;
-        return kept;
-    }
+    if (const auto kept = WriteNow(raise_, key, value))
+        return *kept;
     // Kept in memory meanwhile: a value waiting to be set is set to the larger, a waiting add
     // takes the difference, and otherwise the value waits to be raised to in the file.
     const std::string name(key);
@@ -932,12 +913,7 @@ std::int32_t SqliteStore::Raise(std::string_view key, std::int32_t value) {
     } else {
         raises_.emplace(name, value);
     }
-    if (Commit()) {
-        if (db_)
-            reported_ = false;
-    } else {
-        ReportOnce(failure_);
-    }
+    CommitOrReport();
     return values_.find(name)->second;
 }
 

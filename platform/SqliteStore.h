@@ -86,8 +86,14 @@ private:
                               std::int32_t* kept);
     // Keeps an add that waits for the next commit; the sum in values_.
     void KeepAdd(const std::string& key, std::int32_t delta);
+    // With nothing waiting, runs `statement` (add_ or raise_) for one value now and keeps
+    // what the file gives back; nothing when something waits or the write fails.
+    std::optional<std::int32_t> WriteNow(sqlite3_stmt* statement, std::string_view key,
+                                         std::int32_t value);
     // Writes every pending value and add in one transaction.
     bool Commit();
+    // Commit, telling the player once when it fails.
+    void CommitOrReport();
     void ReportOnce(const std::string& why);
 
     std::filesystem::path path_;
