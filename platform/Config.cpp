@@ -1,10 +1,10 @@
 #include "platform/Config.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
 
+#include "platform/FontMetrics.h"
 #include "platform/Resources.h"
 
 namespace mv {
@@ -46,43 +46,17 @@ std::string Escaped(std::string_view s) {
 // Why a value cannot be shown or opened as text: not UTF-8, a control character (C0, DEL,
 // C1) or a mark that turns the direction of the text around it; null when it is clean.
 const char* TextProblem(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        std::uint32_t cp = 0;
-        std::size_t len = 1;
-        if (b < 0x80) {
-            cp = b;
-        } else if (b >= 0xC2 && b <= 0xDF) {
-            cp = b & 0x1Fu;
-            len = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            cp = b & 0x0Fu;
-            len = 3;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            cp = b & 0x07u;
-            len = 4;
-        } else {
-            return "is not UTF-8 text";
-        }
-        if (i + len > s.size())
-            return "is not UTF-8 text";
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0u) != 0x80u)
-                return "is not UTF-8 text";
-            cp = (cp << 6) | (c & 0x3Fu);
-        }
-        // Overlong forms, UTF-16 surrogates and code points past U+10FFFF.
-        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t start = i;
+        const char32_t cp = NextCodePoint(s, i);
+        // A malformed sequence reads as U+FFFD of one byte; the character itself takes three.
+        if (cp == 0xFFFD && i - start == 1)
             return "is not UTF-8 text";
         if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
             return "holds a control character";
         if (cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
             (cp >= 0x2066 && cp <= 0x2069))
             return "holds a text direction mark";
-        i += len;
     }
     return nullptr;
 }
