@@ -102,13 +102,17 @@ void Engine::ContinueAfter(Node& n, std::size_t nextComponent, F& f) {
 // The same calls in the same order as ForEachActive(*root_, f), without walking the tree
 // while its shape stays. When a call changes the shape, the walk goes on in the tree from
 // there, as ForEachActive would.
-template <class F>
-void Engine::ForEachActiveInScene(F&& f) {
+void Engine::RefreshVisits() {
     if (visitsShape_ != shape_) {
         visits_.clear();
         CollectVisits(*root_);
         visitsShape_ = shape_;
     }
+}
+
+template <class F>
+void Engine::ForEachActiveInScene(F&& f) {
+    RefreshVisits();
     WalkVisits(visits_, f);
 }
 
@@ -129,11 +133,7 @@ void Engine::WalkVisits(const std::vector<Visit>& visits, F& f) {
 // cost: there are hundreds of components, and most only draw or only answer contacts.
 template <class F>
 void Engine::ForEachActiveInScene(std::uint8_t step, F&& f) {
-    if (visitsShape_ != shape_) {
-        visits_.clear();
-        CollectVisits(*root_);
-        visitsShape_ = shape_;
-    }
+    RefreshVisits();
     StepVisits* sv = nullptr;
     for (StepVisits& candidate : stepVisits_) {
         if (candidate.step == step)

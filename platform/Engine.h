@@ -112,6 +112,8 @@ private:
     template <class F>
     void ContinueAfter(Node& n, std::size_t nextComponent, F& f);
     void CollectVisits(Node& n);
+    // Makes `visits_` again when the scene's shape changed since.
+    void RefreshVisits();
     void CreateAll(Node& n);
     void StartPending(Node& n);
     void RunTriggers();

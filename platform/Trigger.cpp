@@ -87,11 +87,6 @@ const TriggerBox::LocalBounds& TriggerBox::Local() const {
     return l;
 }
 
-bool TriggerBox::ClearlyApart(Vec3 centre, float radius) const {
-    ParentSpace space;
-    return ClearlyApart(centre, radius, space);
-}
-
 bool TriggerBox::ClearlyApart(Vec3 centre, float radius, ParentSpace& space) const {
     const Node* parent = node().parent();
     if (!parent)

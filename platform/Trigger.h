@@ -42,9 +42,8 @@ public:
     // Whether a sphere lies clearly outside the box's bounding sphere, found without the box's
     // world frame: the box is placed from its local transform into its parent's world
     // transform, which the gates share. False when unsure; the full test then decides.
-    bool ClearlyApart(Vec3 centre, float radius) const;
-    // The same with the parent's world transform and its stretch kept in `parent` from the
-    // box before, while it is the same parent at the same version.
+    // `parent` keeps the parent's world transform and stretch from the box before, while it
+    // is the same parent at the same version.
     bool ClearlyApart(Vec3 centre, float radius, ParentSpace& parent) const;
 
 private:
