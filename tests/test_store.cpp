@@ -448,14 +448,14 @@ TEST(SqliteStore, AddSumsInTheFileAndStopsAtTheEndsOfTheRange) {
     EXPECT_EQ(memory.AddMany(many), (std::vector<std::int32_t>{5, kTop}));
 }
 
-// Two games at once, each a process with its own connection, adding to the same counters as
-// fast as they can: every add counts, none overwrites the other's.
-TEST(SqliteStore, TwoProcessesAddingAtOnceLoseNothing) {
-    TempDir dir;
-    const fs::path file = dir / "settings.sqlite3";
+// Two games at once, each a process with its own connection to `file`, started together:
+// `play(game, store)` runs in each (game 0 and 1) and gives its exit code, 0 when all went
+// well. Checks that both exited with 0.
+namespace {
+
+void PlayTwoGamesAtOnce(const fs::path& file, const std::function<int(int, SqliteStore&)>& play) {
     // Made first, so that neither game finds the file half made.
     OpenOrFail(file).reset();
-    constexpr int kRounds = 150;
     int start[2];
     ASSERT_EQ(::pipe(start), 0);
     pid_t children[2];
@@ -475,20 +475,8 @@ TEST(SqliteStore, TwoProcessesAddingAtOnceLoseNothing) {
         char go = 0;
         if (::read(start[0], &go, 1) != 0)
             ::_exit(3);
-        std::int32_t last = 0;
-        for (int i = 0; i < kRounds; ++i) {
-            // One game adds ones, the other twos, so that the totals tell them apart.
-            const std::int32_t now = store->Add("0_progress_added_0", c + 1);
-            if (now <= last)
-                ::_exit(4);  // a count went back
-            last = now;
-            if (i % 10 == 0) {
-                const std::vector<std::pair<std::string, std::int32_t>> record = {
-                    {"0_record_0_7", 100000 + c}, {"0_stars", 1}};
-                store->AddMany(record);
-            }
-        }
-        ::_exit(store->Flush() ? 0 : 5);
+        const int code = play(c, *store);
+        ::_exit(code != 0 ? code : store->Flush() ? 0 : 5);
     }
     ::close(start[0]);
     ::close(start[1]);  // both read the end of the pipe: go
@@ -497,6 +485,32 @@ TEST(SqliteStore, TwoProcessesAddingAtOnceLoseNothing) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
     }
+}
+
+}  // namespace
+
+// Two games adding to the same counters as fast as they can: every add counts, none
+// overwrites the other's.
+TEST(SqliteStore, TwoProcessesAddingAtOnceLoseNothing) {
+    TempDir dir;
+    const fs::path file = dir / "settings.sqlite3";
+    constexpr int kRounds = 150;
+    PlayTwoGamesAtOnce(file, [&](int c, SqliteStore& store) {
+        std::int32_t last = 0;
+        for (int i = 0; i < kRounds; ++i) {
+            // One game adds ones, the other twos, so that the totals tell them apart.
+            const std::int32_t now = store.Add("0_progress_added_0", c + 1);
+            if (now <= last)
+                return 4;  // a count went back
+            last = now;
+            if (i % 10 == 0) {
+                const std::vector<std::pair<std::string, std::int32_t>> record = {
+                    {"0_record_0_7", 100000 + c}, {"0_stars", 1}};
+                store.AddMany(record);
+            }
+        }
+        return 0;
+    });
     const auto rows = StoredRows(file);
     EXPECT_EQ(rows.at("0_progress_added_0"), kRounds * 1 + kRounds * 2);
     const int records = kRounds / 10;
@@ -623,37 +637,14 @@ TEST(SqliteStore, RaiseThatCannotBeWrittenNowIsDecidedInTheFileLater) {
 TEST(SqliteStore, TwoProcessesRaisingAtOnceKeepTheLarger) {
     TempDir dir;
     const fs::path file = dir / "settings.sqlite3";
-    OpenOrFail(file).reset();
-    int start[2];
-    ASSERT_EQ(::pipe(start), 0);
-    pid_t children[2];
-    for (int c = 0; c < 2; ++c) {
-        children[c] = ::fork();
-        ASSERT_GE(children[c], 0);
-        if (children[c] != 0)
-            continue;
-        ::close(start[1]);
-        std::string error;
-        auto store = SqliteStore::Open(file, &error);
-        if (!store)
-            ::_exit(2);
-        char go = 0;
-        if (::read(start[0], &go, 1) != 0)
-            ::_exit(3);
+    PlayTwoGamesAtOnce(file, [](int c, SqliteStore& store) {
         const int top = c == 0 ? 60 : 40;
         for (int level = 1; level <= top; ++level) {
-            if (store->Raise("0_progress_master_0_0", level) < level)
-                ::_exit(4);
+            if (store.Raise("0_progress_master_0_0", level) < level)
+                return 4;
         }
-        ::_exit(store->Flush() ? 0 : 5);
-    }
-    ::close(start[0]);
-    ::close(start[1]);
-    for (const pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-    }
+        return 0;
+    });
     EXPECT_EQ(StoredRows(file).at("0_progress_master_0_0"), 60);
 }
 
