@@ -5,7 +5,7 @@
 #include "app/Pilot.h"
 #include "core/Main.h"
 #include "menu/Menu.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 #include "screens/ScreenPaths.h"
 
 namespace mv {

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "core/Main.h"
-#include "platform/Engine.h"
-#include "platform/Trigger.h"
-#include "platform/Ui.h"
-#include "platform/UiInput.h"
-#include "platform/UiLayout.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Trigger.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiInput.h"
+#include "platform/ui/UiLayout.h"
 #include "world/Map.h"
 #include "world/Player.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "platform/Math.h"
+#include "platform/base/Math.h"
 
 namespace mv {
 

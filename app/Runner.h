@@ -9,8 +9,8 @@
 
 #include "app/Autoplay.h"
 #include "app/Pilot.h"
-#include "platform/Engine.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/scene/Engine.h"
 
 namespace mv {
 

@@ -19,9 +19,9 @@
 
 #include "app/Runner.h"
 #include "app/WindowMain.h"
-#include "platform/Math.h"
-#include "platform/SqliteStore.h"
-#include "platform/SystemFonts.h"
+#include "platform/base/Math.h"
+#include "platform/desktop/SqliteStore.h"
+#include "platform/desktop/SystemFonts.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/FrameStats.h"
-#include "platform/gl/WindowHints.h"
+#include "platform/desktop/WindowHints.h"
 
 namespace {
 

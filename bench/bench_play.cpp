@@ -9,7 +9,7 @@
 #include "bench/AllocationCounter.h"
 #include "core/Main.h"
 #include "menu/Menu.h"
-#include "platform/Resources.h"
+#include "platform/data/Resources.h"
 
 namespace mv {
 namespace {

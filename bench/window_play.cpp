@@ -17,7 +17,7 @@
 #include "app/WindowMain.h"
 #include "bench/FrameStats.h"
 #include "core/Main.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 2000;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/Main.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 #include "world/Map.h"
 #include "world/Player.h"
 

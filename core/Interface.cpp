@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/Main.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 #include "world/MyCamera.h"
 
 namespace mv {

@@ -8,7 +8,7 @@
 
 #include "core/Main.h"
 #include "core/TextLines.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace mv {
 

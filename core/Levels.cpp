@@ -3,7 +3,7 @@
 
 #include "core/Main.h"
 #include "core/Practice.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace mv {
 

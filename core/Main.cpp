@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "menu/Menu.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 #include "world/Map.h"
 #include "world/MyCamera.h"
 #include "world/Player.h"

@@ -13,11 +13,11 @@
 #include "core/NumberRecord.h"
 #include "core/Records.h"
 #include "mesh/MeshStruct.h"
-#include "platform/Audio.h"
-#include "platform/Mesh.h"
-#include "platform/Node.h"
-#include "platform/Task.h"
-#include "platform/Ui.h"
+#include "platform/base/Task.h"
+#include "platform/scene/Audio.h"
+#include "platform/scene/Mesh.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/Ui.h"
 
 namespace mv {
 

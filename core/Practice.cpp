@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/Services.h"
+#include "platform/base/Services.h"
 
 namespace mv {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "core/Main.h"
-#include "platform/Engine.h"
-#include "platform/Store.h"
+#include "platform/data/Store.h"
+#include "platform/scene/Engine.h"
 
 namespace mv {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace mv {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Node.h"
+#include "platform/scene/Node.h"
 
 namespace mv {
 

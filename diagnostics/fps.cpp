@@ -7,7 +7,7 @@
 #include <limits>
 #include <string_view>
 
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace mv {
 

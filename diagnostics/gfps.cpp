@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace mv {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Node.h"
+#include "platform/scene/Node.h"
 
 namespace mv {
 

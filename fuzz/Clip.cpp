@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzTargets.h"
-#include "platform/Resources.h"
+#include "platform/data/Resources.h"
 
 namespace mv::fuzz {
 

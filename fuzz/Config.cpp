@@ -1,14 +1,14 @@
 // config.ini: every value comes back trimmed and on one line, the site without a trailing
 // '/', free of control characters and text direction marks, each of its key's kind; reports
 // are printable ASCII; and only the addresses the opener accepts would ever be opened.
-#include "platform/Config.h"
+#include "platform/data/Config.h"
 
 #include <cctype>
 #include <string>
 #include <string_view>
 
 #include "fuzz/FuzzTargets.h"
-#include "platform/OpenUrl.h"
+#include "platform/system/OpenUrl.h"
 
 namespace mv::fuzz {
 

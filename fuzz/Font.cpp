@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/FuzzTargets.h"
-#include "platform/FontMetrics.h"
+#include "platform/text/FontMetrics.h"
 
 namespace mv::fuzz {
 

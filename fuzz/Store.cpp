@@ -17,8 +17,8 @@
 #include "app/Runner.h"
 #include "core/Main.h"
 #include "fuzz/FuzzTargets.h"
-#include "platform/Engine.h"
-#include "platform/SqliteStore.h"
+#include "platform/desktop/SqliteStore.h"
+#include "platform/scene/Engine.h"
 
 namespace mv::fuzz {
 

@@ -11,7 +11,7 @@
 #include "core/Main.h"
 #include "core/TextLines.h"
 #include "fuzz/FuzzTargets.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 #include "tests/support/FakeResources.h"
 
 namespace mv::fuzz {

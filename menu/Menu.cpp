@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/Main.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace mv {
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "menu/MenuTypes.h"
-#include "platform/Node.h"
-#include "platform/Task.h"
-#include "platform/Ui.h"
+#include "platform/base/Task.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/Ui.h"
 
 namespace mv {
 

@@ -6,9 +6,9 @@
 
 #include "core/Main.h"
 #include "menu/Menu.h"
-#include "platform/Engine.h"
-#include "platform/Ui.h"
-#include "platform/UiLayout.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiLayout.h"
 
 namespace mv {
 

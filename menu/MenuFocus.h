@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Node.h"
+#include "platform/scene/Node.h"
 
 namespace mv {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Math.h"
-#include "platform/Node.h"
-#include "platform/Ui.h"
+#include "platform/base/Math.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/Ui.h"
 
 namespace mv {
 

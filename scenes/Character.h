@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/Mesh.h"
-#include "platform/Node.h"
+#include "platform/scene/Animator.h"
+#include "platform/scene/Mesh.h"
+#include "platform/scene/Node.h"
 
 namespace mv {
 

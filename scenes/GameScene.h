@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/Engine.h"
-#include "platform/Mesh.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Mesh.h"
 
 namespace mv {
 

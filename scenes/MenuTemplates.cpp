@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "menu/Menu.h"
-#include "platform/Ui.h"
+#include "platform/ui/Ui.h"
 
 namespace mv {
 

@@ -3,7 +3,7 @@
 // renderer; these give the structure, the components and the rigging.
 #pragma once
 
-#include "platform/Node.h"
+#include "platform/scene/Node.h"
 
 namespace mv {
 

@@ -5,7 +5,7 @@
 
 #include "core/Main.h"
 #include "menu/Menu.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 #include "screens/ScreenItems.h"
 #include "world/Player.h"
 

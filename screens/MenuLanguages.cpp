@@ -7,7 +7,7 @@
 #include "core/Main.h"
 #include "core/TextLines.h"
 #include "menu/Menu.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 #include "screens/ScreenItems.h"
 
 namespace mv {

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "core/Main.h"
-#include "platform/Config.h"
-#include "platform/Engine.h"
+#include "platform/data/Config.h"
+#include "platform/scene/Engine.h"
 
 namespace mv {
 

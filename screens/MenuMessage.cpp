@@ -1,7 +1,7 @@
 // The review request, shown over the finish screen a little after a perfect result.
 #include "core/Main.h"
 #include "menu/Menu.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 #include "screens/ScreenItems.h"
 
 namespace mv {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Mesh.h"
+#include "platform/scene/Mesh.h"
 #include "tests/support/GameFixture.h"
 #include "world/PlayerColor.h"
 

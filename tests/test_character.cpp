@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "platform/Animator.h"
-#include "platform/Engine.h"
-#include "platform/Mesh.h"
+#include "platform/scene/Animator.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Mesh.h"
 #include "scenes/Character.h"
 #include "tests/support/GameFixture.h"
 #include "world/Player.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SqliteStore.h"
+#include "platform/desktop/SqliteStore.h"
 #include "tests/support/Files.h"
 
 namespace mv::test {

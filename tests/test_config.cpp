@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/Config.h"
-#include "platform/Resources.h"
+#include "platform/data/Config.h"
+#include "platform/data/Resources.h"
 
 namespace mv::test {
 

@@ -1,7 +1,7 @@
 // The desktop's interface language: the POSIX locale variables in the C library's order.
 #include <gtest/gtest.h>
 
-#include "platform/DeviceLanguage.h"
+#include "platform/system/DeviceLanguage.h"
 
 namespace mv::test {
 

@@ -8,7 +8,7 @@
 #include "diagnostics/Screenshot.h"
 #include "diagnostics/fps.h"
 #include "diagnostics/gfps.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 #include "tests/support/GameFixture.h"
 
 namespace mv::test {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FontMetrics.h"
-#include "platform/SystemFonts.h"
+#include "platform/desktop/SystemFonts.h"
+#include "platform/text/FontMetrics.h"
 #include "tests/support/FakeResources.h"
 #include "tests/support/Files.h"
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/Runner.h"
-#include "platform/FontMetrics.h"
-#include "platform/GlyphAtlas.h"
-#include "platform/Store.h"
+#include "platform/data/Store.h"
+#include "platform/text/FontMetrics.h"
+#include "platform/text/GlyphAtlas.h"
 #include "tests/support/FakeResources.h"
 #include "tests/support/Files.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Mesh.h"
+#include "platform/scene/Mesh.h"
 #include "tests/support/GameFixture.h"
 
 namespace mv::test {

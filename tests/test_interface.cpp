@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "platform/FontMetrics.h"
-#include "platform/UiInput.h"
-#include "platform/UiLayout.h"
 #include "platform/gl/GlRenderer.h"
+#include "platform/text/FontMetrics.h"
+#include "platform/ui/UiInput.h"
+#include "platform/ui/UiLayout.h"
 #include "scenes/GameScene.h"
 #include "tests/support/GameFixture.h"
 

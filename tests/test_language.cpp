@@ -11,7 +11,7 @@
 #include "app/Runner.h"
 #include "core/Main.h"
 #include "menu/Menu.h"
-#include "platform/Audio.h"
+#include "platform/scene/Audio.h"
 #include "tests/support/FakeResources.h"
 
 namespace mv::test {

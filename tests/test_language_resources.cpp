@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Resources.h"
+#include "platform/data/Resources.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 #include "tests/support/MenuScene.h"
 
 namespace mv::test {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "menu/MenuFocus.h"
-#include "platform/UiInput.h"
-#include "platform/UiLayout.h"
+#include "platform/ui/UiInput.h"
+#include "platform/ui/UiLayout.h"
 #include "screens/ScreenItems.h"
 #include "tests/support/MenuScene.h"
 #include "tests/test_screens_fixture.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Main.h"
-#include "platform/Mesh.h"
+#include "platform/scene/Mesh.h"
 
 namespace mv::test {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/NumberRecord.h"
-#include "platform/SqliteStore.h"
+#include "platform/desktop/SqliteStore.h"
 #include "tests/support/Files.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/LaidOutLevel.h"

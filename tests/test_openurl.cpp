@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/OpenUrl.h"
-#include "platform/Services.h"
+#include "platform/base/Services.h"
+#include "platform/desktop/DesktopOpener.h"
 
 namespace mv::test {
 

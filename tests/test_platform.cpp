@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Math.h"
-#include "platform/Trigger.h"
+#include "platform/base/Math.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Trigger.h"
 
 namespace mv::test {
 

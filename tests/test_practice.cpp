@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/Practice.h"
-#include "platform/Services.h"
+#include "platform/base/Services.h"
 #include "tests/test_screens_fixture.h"
 
 namespace mv::test {

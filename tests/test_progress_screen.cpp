@@ -10,8 +10,8 @@
 
 #include "app/Runner.h"
 #include "menu/MenuFocus.h"
-#include "platform/Engine.h"
-#include "platform/UiLayout.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/UiLayout.h"
 #include "tests/support/ShippedAssets.h"
 #include "tests/test_screens_fixture.h"
 

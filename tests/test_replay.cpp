@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/UiInput.h"
-#include "platform/UiLayout.h"
+#include "platform/ui/UiInput.h"
+#include "platform/ui/UiLayout.h"
 #include "tests/support/GameFixture.h"
 
 namespace mv::test {

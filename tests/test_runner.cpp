@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/Trigger.h"
+#include "platform/scene/Animator.h"
+#include "platform/scene/Trigger.h"
 #include "tests/support/GameFixture.h"
 
 namespace mv::test {

@@ -12,9 +12,9 @@
 #include "app/Runner.h"
 #include "core/Main.h"
 #include "menu/Menu.h"
-#include "platform/Engine.h"
-#include "platform/Resources.h"
-#include "platform/UiLayout.h"
+#include "platform/data/Resources.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/UiLayout.h"
 #include "screens/ScreenPaths.h"
 #include "tests/support/ShippedAssets.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "platform/UiLayout.h"
+#include "platform/ui/UiLayout.h"
 #include "tests/support/ShippedAssets.h"
 #include "tests/test_screens_fixture.h"
 

@@ -33,7 +33,7 @@
 
 #include "app/Runner.h"
 #include "core/Main.h"
-#include "platform/SqliteStore.h"
+#include "platform/desktop/SqliteStore.h"
 #include "tests/support/FakeResources.h"
 #include "tests/support/Files.h"
 #include "tests/test_screens_fixture.h"

@@ -6,9 +6,10 @@
 #include <map>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/FontMetrics.h"
-#include "platform/Ui.h"
+#include "platform/base/Utf8.h"
+#include "platform/scene/Engine.h"
+#include "platform/text/FontMetrics.h"
+#include "platform/ui/Ui.h"
 #include "tests/support/FakeResources.h"
 #include "tests/support/GameFixture.h"
 

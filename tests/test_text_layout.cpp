@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/TextLayout.h"
-#include "platform/Ui.h"
+#include "platform/scene/Engine.h"
+#include "platform/text/TextLayout.h"
+#include "platform/ui/Ui.h"
 
 namespace mv::test {
 namespace {

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "platform/Mesh.h"
-#include "platform/Trigger.h"
+#include "platform/scene/Mesh.h"
+#include "platform/scene/Trigger.h"
 #include "tests/support/GameFixture.h"
 #include "world/GateColor.h"
 

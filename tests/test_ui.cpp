@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Ui.h"
-#include "platform/UiInput.h"
-#include "platform/UiLayout.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiInput.h"
+#include "platform/ui/UiLayout.h"
 #include "tests/support/GameFixture.h"
 
 namespace mv::test {

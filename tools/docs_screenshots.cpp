@@ -19,7 +19,7 @@
 #include "app/WindowMain.h"
 #include "core/Main.h"
 #include "menu/Menu.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 #include "screens/ScreenPaths.h"
 
 namespace {

@@ -23,8 +23,8 @@
 #include "app/WindowMain.h"
 #include "core/Main.h"
 #include "menu/Menu.h"
-#include "platform/Engine.h"
-#include "platform/SqliteStore.h"
+#include "platform/desktop/SqliteStore.h"
+#include "platform/scene/Engine.h"
 #include "screens/ScreenPaths.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "world/GateColor.h"
 
 #include "core/Main.h"
-#include "platform/Engine.h"
-#include "platform/Mesh.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Mesh.h"
 #include "world/Map.h"
 
 namespace mv {

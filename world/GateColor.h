@@ -1,7 +1,7 @@
 // Keeps an object's mesh colour in step with a colour or a palette index set on it.
 #pragma once
 
-#include "platform/Node.h"
+#include "platform/scene/Node.h"
 
 namespace mv {
 

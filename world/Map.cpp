@@ -5,9 +5,9 @@
 #include <string>
 
 #include "core/Main.h"
-#include "platform/Engine.h"
-#include "platform/Mesh.h"
-#include "platform/Trigger.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Mesh.h"
+#include "platform/scene/Trigger.h"
 #include "world/Player.h"
 
 namespace mv {

@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Node.h"
-#include "platform/Task.h"
-#include "platform/Ui.h"
+#include "platform/base/Task.h"
+#include "platform/scene/Node.h"
+#include "platform/ui/Ui.h"
 
 namespace mv {
 

@@ -1,7 +1,7 @@
 #include "world/MyCamera.h"
 
 #include "core/Main.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 #include "world/Map.h"
 #include "world/Player.h"
 

@@ -1,7 +1,7 @@
 // The camera: a side view for the menus, a view from behind for play, and the swing between.
 #pragma once
 
-#include "platform/Node.h"
+#include "platform/scene/Node.h"
 
 namespace mv {
 

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "core/Main.h"
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 #include "world/Map.h"
 
 namespace mv {

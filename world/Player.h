@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/Animator.h"
-#include "platform/Mesh.h"
-#include "platform/Node.h"
-#include "platform/Trigger.h"
+#include "platform/scene/Animator.h"
+#include "platform/scene/Mesh.h"
+#include "platform/scene/Node.h"
+#include "platform/scene/Trigger.h"
 
 namespace mv {
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "core/Main.h"
-#include "platform/Engine.h"
-#include "platform/Mesh.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Mesh.h"
 #include "world/Player.h"
 
 namespace mv {

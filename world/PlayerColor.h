@@ -1,7 +1,7 @@
 // Recolours the runner's model from grid-cell colour indices set on it.
 #pragma once
 
-#include "platform/Node.h"
+#include "platform/scene/Node.h"
 
 namespace mv {
 

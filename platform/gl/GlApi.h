@@ -2,6 +2,8 @@
 // on a desktop GL 3.3 core context the same entry points exist under the same names.
 #pragma once
 
+#include "platform/gl/GlBackend.h"
+
 #define GLFW_INCLUDE_NONE
 #include <GLES3/gl3.h>
 

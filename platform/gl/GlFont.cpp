@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/Utf8.h"
+
 namespace mv {
 
 namespace {

@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/FontMetrics.h"
-#include "platform/GlyphAtlas.h"
-#include "platform/Ui.h"
 #include "platform/gl/GlApi.h"
+#include "platform/gl/GlBackend.h"
+#include "platform/text/FontMetrics.h"
+#include "platform/text/GlyphAtlas.h"
+#include "platform/ui/Ui.h"
 
 namespace mv {
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "platform/Resources.h"
+#include "platform/data/Resources.h"
 
 namespace mv {
 namespace {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gl/GlBackend.h"
+
 namespace mv {
 
 struct RgbaImage {

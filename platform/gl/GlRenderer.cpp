@@ -8,9 +8,9 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/Overlay.h"
-#include "platform/UiLayout.h"
 #include "platform/gl/GlImage.h"
+#include "platform/scene/Overlay.h"
+#include "platform/ui/UiLayout.h"
 
 namespace mv {
 

@@ -16,12 +16,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/Mesh.h"
-#include "platform/Ui.h"
-#include "platform/UiLayout.h"
 #include "platform/gl/GlApi.h"
+#include "platform/gl/GlBackend.h"
 #include "platform/gl/GlFont.h"
+#include "platform/scene/Engine.h"
+#include "platform/scene/Mesh.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiLayout.h"
 
 namespace mv {
 

@@ -2,9 +2,14 @@
 // repeatable, so tests, benchmarks and the pilot run the real game deterministically.
 #pragma once
 
+// A backend: only app/, the tests, the benchmarks and the tools include it (ARCHITECTURE.md).
+#if !defined(MIRVANE_BACKEND_HEADLESS)
+#error "platform/headless/ is a backend: only app/, tests, bench and tools include it"
+#endif
+
 #include <vector>
 
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace mv {
 

@@ -1,5 +1,5 @@
 // The web build's VorbisReader: stb_vorbis over the clips packed into the site at build time.
-#include "platform/VorbisReader.h"
+#include "platform/data/VorbisReader.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"

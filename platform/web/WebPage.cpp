@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/Engine.h"
+#include "platform/scene/Engine.h"
 
 namespace mv {
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/web/WebBackend.h"
+
 namespace mv {
 
 class Engine;

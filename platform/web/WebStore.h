@@ -5,7 +5,8 @@
 // and Flush tries again.
 #pragma once
 
-#include "platform/Store.h"
+#include "platform/data/Store.h"
+#include "platform/web/WebBackend.h"
 
 namespace mv {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "platform/Resources.h"
+#include "platform/data/Resources.h"
 
 namespace mv::test {
 

@@ -8,8 +8,8 @@
 
 #include "core/Main.h"
 #include "menu/Menu.h"
-#include "platform/Engine.h"
-#include "platform/Ui.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Ui.h"
 #include "scenes/GameScene.h"
 #include "tests/support/FakeResources.h"
 

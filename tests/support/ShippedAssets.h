@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Resources.h"
+#include "platform/data/Resources.h"
 #include "tests/support/Files.h"
 
 namespace mv::test {

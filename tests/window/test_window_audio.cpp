@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Engine.h"
-#include "platform/gl/AlAudio.h"
+#include "platform/openal/AlAudio.h"
+#include "platform/scene/Engine.h"
 
 namespace mv::test {
 

@@ -8,9 +8,9 @@
 
 #include "app/WindowMain.h"
 #include "core/Main.h"
-#include "platform/Engine.h"
-#include "platform/Ui.h"
 #include "platform/gl/GlImage.h"
+#include "platform/scene/Engine.h"
+#include "platform/ui/Ui.h"
 
 namespace mv::test {
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "app/WindowMain.h"
-#include "platform/Engine.h"
+#include "platform/desktop/GlWindow.h"
 #include "platform/gl/GlRenderer.h"
-#include "platform/gl/GlWindow.h"
+#include "platform/scene/Engine.h"
 
 namespace mv::test {
 

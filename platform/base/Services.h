@@ -1,0 +1,125 @@
+// The engine's small services: clock, input, display, random numbers, system, text metrics.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/Math.h"
+
+namespace mv {
+
+struct Time {
+    float deltaTime = 0.0f;          // last frame on the game clock, seconds
+    float unscaledDeltaTime = 0.0f;  // last frame on the real clock
+    float timeScale = 1.0f;
+    double gameTime = 0.0;  // game clock since start
+    double realtimeSinceStart = 0.0;
+    std::uint64_t frameCount = 0;
+};
+
+// Keys the game reads. Escape is the back key; in menus Up, Down and Tab (Shift+Tab backwards)
+// move the keyboard focus, Enter and Space press, Left and Right step a value chooser; during
+// play Left and Right steer, P pauses and R says the current number again. Shift is only ever
+// read as held.
+enum class Key { Escape, F9, Left, Right, P, Up, Down, Tab, Enter, Space, Shift, R, Count };
+
+// The primary pointer (mouse button or first touch) and a few keys, as seen in this frame.
+// Backends and tests feed events through the Inject calls; the engine applies everything
+// queued at the start of the next frame.
+class Input {
+public:
+    bool PointerDown() const { return pointerDown_; }  // went down during this frame
+    bool PointerUp() const { return pointerUp_; }      // went up during this frame
+    bool PointerHeld() const { return pointerHeld_; }
+    Vec2 PointerPosition() const { return pointerPos_; }     // pixels, origin bottom left
+    Vec2 PointerPressPosition() const { return pressPos_; }  // where the last press went down
+    // The current press began on the interface (a button, a picture, a scroll view), or one
+    // that did ended this frame: steering may ignore the pointer then. Set by the UI dispatch.
+    bool PointerOverUi() const { return pointerOverUi_; }
+    void SetPointerOverUi(bool over) { pointerOverUi_ = over; }
+    bool KeyDown(Key k) const { return keyDown_[static_cast<int>(k)]; }
+    bool KeyHeld(Key k) const { return keyHeld_[static_cast<int>(k)]; }
+
+    void InjectPointerDown(Vec2 p) { Push({EventKind::PointerDown, p, Key::Escape}); }
+    void InjectPointerMove(Vec2 p) { Push({EventKind::PointerMove, p, Key::Escape}); }
+    void InjectPointerUp(Vec2 p) { Push({EventKind::PointerUp, p, Key::Escape}); }
+    void InjectKeyDown(Key k) { Push({EventKind::KeyDown, {}, k}); }
+    void InjectKeyUp(Key k) { Push({EventKind::KeyUp, {}, k}); }
+
+    // Called by the engine at the start of a frame.
+    void BeginFrame();
+
+private:
+    enum class EventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+    struct Event {
+        EventKind kind;
+        Vec2 pos;
+        Key key;
+    };
+    void Push(const Event& e);
+
+    std::vector<Event> queue_;
+    bool pointerDown_ = false, pointerUp_ = false, pointerHeld_ = false;
+    Vec2 pointerPos_{0.0f};
+    Vec2 pressPos_{0.0f};
+    bool pointerOverUi_ = false;
+    bool keyDown_[static_cast<int>(Key::Count)] = {};
+    bool keyHeld_[static_cast<int>(Key::Count)] = {};
+};
+
+struct Display {
+    int width = 1080;
+    int height = 1920;
+    int targetFrameRate = 61;
+    bool vsync = false;
+    int qualityPreset = 3;
+    // A capture asked for during a frame; the backend writes it after drawing and clears it.
+    std::string pendingCapture;
+    void Capture(std::string path) { pendingCapture = std::move(path); }
+};
+
+// The game's one random generator: seedable, so a seeded run repeats exactly.
+class Random {
+public:
+    explicit Random(std::uint64_t seed = 1) : gen_(seed) {}
+    void Seed(std::uint64_t seed) { gen_.seed(seed); }
+    // Uniform integer in [a, b); a when b <= a.
+    int Range(int a, int b);
+    // Uniform float in [0, 1], both ends possible.
+    float Value();
+
+private:
+    std::mt19937_64 gen_;
+};
+
+// Operating-system services.
+struct System {
+    std::string deviceLanguage = "en";      // two-letter code of the user interface language
+    std::string version = MIRVANE_VERSION;  // project(VERSION) in CMakeLists.txt
+    // Opens an address with the system; returns false when nothing was opened.
+    std::function<bool(std::string_view)> openUrl = [](std::string_view) { return false; };
+};
+
+enum class FontStyle { Normal, Bold };
+
+// Measures text in pixels. Both backends measure with the same font, so layouts match.
+// `fontSize` is the em size in pixels; "\n" starts a new line; the size is the widest line
+// by the number of lines (an empty text still takes one line).
+class TextMetrics {
+public:
+    virtual ~TextMetrics() = default;
+    virtual Vec2 Measure(std::string_view text, float fontSize,
+                         FontStyle style = FontStyle::Normal) const = 0;
+    // Width of one code point's advance, for breaking lines ("\r" and "\n" advance 0).
+    virtual float Advance(char32_t c, float fontSize,
+                          FontStyle style = FontStyle::Normal) const = 0;
+    // Height of one line.
+    virtual float LineHeight(float fontSize, FontStyle style = FontStyle::Normal) const = 0;
+};
+
+}  // namespace mv

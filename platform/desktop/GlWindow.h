@@ -1,0 +1,76 @@
+// The window: GLFW with an OpenGL ES 3.0 context (desktop GL 3.3 core where ES is missing),
+// its framebuffer size, and mouse, keys, focus and iconify passed to the engine.
+#pragma once
+
+#include <string>
+
+#include "platform/desktop/DesktopBackend.h"
+#include "platform/scene/Engine.h"
+
+struct GLFWwindow;
+
+namespace mv {
+
+struct GlWindowDesc {
+    int width = 540;  // window size in screen coordinates; the framebuffer may be larger
+    int height = 960;
+    std::string title = "Mirvane";
+    bool forceDesktopGl = false;  // skip the ES context (for testing the fallback)
+    // A size that is only a wish (the game's default) shrinks to fit the monitor, keeping its
+    // shape; otherwise a size beyond the monitor is refused.
+    bool fitMonitor = false;
+};
+
+// What a window may be at most: the monitor's size in pixels (0: unknown) and the GL's
+// GL_MAX_VIEWPORT_DIMS and GL_MAX_RENDERBUFFER_SIZE (0: not asked yet).
+struct WindowLimits {
+    int monitorWidth = 0, monitorHeight = 0;
+    int viewportWidth = 0, viewportHeight = 0;
+    int renderbufferSize = 0;
+};
+
+// Why a window of `width` x `height` pixels (its framebuffer, once the GL is known) cannot be
+// had within `limits`, in words for the player; empty when it can.
+std::string WindowSizeProblem(int width, int height, const WindowLimits& limits);
+
+class GlWindow {
+public:
+    GlWindow() = default;
+    ~GlWindow();
+    GlWindow(const GlWindow&) = delete;
+    GlWindow& operator=(const GlWindow&) = delete;
+
+    // Opens the window and makes its context current; false with the reason on failure,
+    // also when the size asked for is beyond the monitor or the GL (WindowSizeProblem).
+    bool Open(const GlWindowDesc& desc, std::string* error);
+    // Sends the engine the events of this window from now on.
+    void Attach(Engine& engine) { engine_ = &engine; }
+
+    // Handles pending events; false once the window should close.
+    bool Poll();
+    void Swap();
+    void SetVsync(bool on);
+    int framebufferWidth() const { return fbWidth_; }
+    int framebufferHeight() const { return fbHeight_; }
+    bool es() const { return es_; }
+    const std::string& glVersion() const { return version_; }
+    // Seconds on a steady clock.
+    static double Now();
+
+private:
+    static GlWindow& From(GLFWwindow* w);
+    void UpdateSizes();
+    void Pointer(int kind, double x, double y);
+
+    GLFWwindow* window_ = nullptr;
+    Engine* engine_ = nullptr;
+    bool es_ = true;
+    std::string version_;
+    int fbWidth_ = 0, fbHeight_ = 0;
+    int winWidth_ = 0, winHeight_ = 0;
+    bool pressed_ = false;
+    int vsync_ = -1;
+    bool ownsGlfw_ = false;
+};
+
+}  // namespace mv

@@ -1,0 +1,114 @@
+// The settings store on disk: one SQLite file, one table of integer values by key.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/Store.h"
+#include "platform/desktop/DesktopBackend.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace mv {
+
+class SqliteStore : public Store {
+public:
+    // Marks every store file, so that no other program's file is ever taken for one.
+    static constexpr std::uint32_t kApplicationId = 0x4D495256;  // "MIRV"
+    static constexpr std::uint32_t kFormat = 1;
+
+    // Opens the file, or makes it (and its missing folders) when it does not exist or is
+    // empty. Only our own file is opened: one with our application id, or one of the shape
+    // older versions made (our table and nothing else), which is then marked. Anything else
+    // gives null with the reason in `error`, and the file is left exactly as it was: no
+    // journal is made beside it.
+    // Our own file when damaged is read row by row, renamed aside to
+    // "<name>.corrupt-<unix time>" (kept, never deleted) and replaced by a fresh store with
+    // every value that could be read, with one line on stderr.
+    // A file or folder that cannot be written still gives a store: it reads what the file
+    // holds, keeps changes in memory (Saving() is false) and says so once on stderr.
+    static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& path, std::string* error);
+    // Reads the file for a tool that only looks: nothing is written to it or made beside it
+    // (SQLite reads a private copy), and a missing file is not made. A missing or empty file
+    // gives an empty store; a damaged one, or one that is not ours, gives null with the reason.
+    // What is set on the store stays in memory.
+    static std::unique_ptr<SqliteStore> OpenReadOnly(const std::filesystem::path& path,
+                                                     std::string* error);
+    // Flushes first.
+    ~SqliteStore() override;
+    SqliteStore(const SqliteStore&) = delete;
+    SqliteStore& operator=(const SqliteStore&) = delete;
+
+    bool Has(std::string_view key) const override;
+    // Nothing for a missing key and for a stored value that is not a 32-bit integer.
+    std::optional<std::int32_t> Get(std::string_view key) const override;
+    // Committed when it returns, together with every earlier value that could not be: a
+    // process killed right after loses nothing.
+    void Set(std::string_view key, std::int32_t value) override;
+    // All in one transaction.
+    void SetMany(std::span<const std::pair<std::string, std::int32_t>> values) override;
+    // One statement adds in the file, so that games sharing the file never lose each other's
+    // counts; the value given is the file's, with what the others added. A stored value that
+    // is not a 32-bit integer (which Get does not give) counts as missing. When the add
+    // cannot be written now the sum is kept in memory and the delta waits for the next
+    // write, which adds it to whatever the file holds by then.
+    std::int32_t Add(std::string_view key, std::int32_t delta) override;
+    // All in one transaction.
+    std::vector<std::int32_t> AddMany(
+        std::span<const std::pair<std::string, std::int32_t>> deltas) override;
+    // In one statement too; while nothing can be written the value waits as a delta would.
+    // A key is either a counter (Add) or a value that only grows (Raise), never both.
+    std::int32_t Raise(std::string_view key, std::int32_t value) override;
+    bool Saving() const override;
+    bool Flush() override;
+
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    using Values = std::map<std::string, std::int32_t, std::less<>>;
+
+    SqliteStore(std::filesystem::path path, sqlite3* db, Values values);
+    // Journal mode, table and mark; true once the file takes writes.
+    bool Ready();
+    // Writes one value with the prepared statement; an SQLite result code.
+    int Write(std::string_view key, std::int32_t value);
+    // Adds to one value with the prepared statement, giving the file's new value in `sum`;
+    // an SQLite result code.
+    int WriteAdd(std::string_view key, std::int32_t delta, std::int32_t* sum);
+    // Runs one of the statements that give the file's new value back: add_ or raise_.
+    static int WriteReturning(sqlite3_stmt* statement, std::string_view key, std::int32_t value,
+                              std::int32_t* kept);
+    // Keeps an add that waits for the next commit; the sum in values_.
+    void KeepAdd(const std::string& key, std::int32_t delta);
+    // With nothing waiting, runs `statement` (add_ or raise_) for one value now and keeps
+    // what the file gives back; nothing when something waits or the write fails.
+    std::optional<std::int32_t> WriteNow(sqlite3_stmt* statement, std::string_view key,
+                                         std::int32_t value);
+    // Writes every pending value and add in one transaction.
+    bool Commit();
+    // Commit, telling the player once when it fails.
+    void CommitOrReport();
+    void ReportOnce(const std::string& why);
+
+    std::filesystem::path path_;
+    sqlite3* db_ = nullptr;  // null when nothing can be written in this run
+    sqlite3_stmt* set_ = nullptr;
+    sqlite3_stmt* add_ = nullptr;
+    sqlite3_stmt* raise_ = nullptr;
+    bool ready_ = false;
+    Values values_;   // what this run reads: the file's values and every Set since
+    Values pending_;  // set but not yet committed (disk full, file locked, read-only)
+    Values adds_;     // deltas not yet added in the file, for keys not in pending_
+    Values raises_;   // values not yet raised to in the file, for keys in neither
+    std::string failure_;
+    bool reported_ = false;
+};
+
+}  // namespace mv

@@ -1,0 +1,36 @@
+// The machine's own fonts, found through fontconfig, for when a font file of the data folder
+// is missing or damaged. Only the program asks for them as it starts (LoadGameFonts); an
+// engine left to itself measures with the data folder's fonts or roughly (MakeTextMetrics).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/base/Services.h"
+#include "platform/data/Resources.h"
+#include "platform/desktop/DesktopBackend.h"
+#include "platform/text/FontMetrics.h"
+
+namespace mv {
+
+// Font files of the machine that may stand in for the game's face of `style`, best first:
+// DejaVu Sans of that weight, then the system's sans-serif of that weight. Only upright,
+// normal-width, scalable TrueType or OpenType faces; a face inside a collection (.ttc) only
+// when it is the collection's first, the one FreeType opens. The files are not read here.
+// `configFile` names a fontconfig configuration to use instead of the system's (empty: the
+// system's, or the one FONTCONFIG_FILE names). Empty when fontconfig cannot be set up.
+std::vector<std::filesystem::path> FindSystemFonts(FontStyle style,
+                                                   const std::filesystem::path& configFile = {});
+
+// The game's fonts as the program starts with them. Each file of the data folder that cannot
+// be read or used is replaced by the first system font from FindSystemFonts that reads as a
+// usable font within kMaxFontBytes, with one line on stderr saying which file stands in; a
+// style that has neither takes the other style's face, also with one line. Null when no face
+// at all can be used; `error` then holds a line of its own ("no usable font: ...").
+// `fontconfigFile` is passed on to FindSystemFonts, which is asked only when a file is missing.
+std::unique_ptr<FontTextMetrics> LoadGameFonts(Resources& resources, std::string* error,
+                                               const std::filesystem::path& fontconfigFile = {});
+
+}  // namespace mv
