@@ -12,6 +12,8 @@
 
 #include "core/NumberRecord.h"
 #include "core/Records.h"
+#include "menu/MenuHost.h"
+#include "mesh/MeshBuilder.h"
 #include "mesh/MeshStruct.h"
 #include "platform/base/Task.h"
 #include "platform/scene/Audio.h"
@@ -44,7 +46,8 @@ inline constexpr int kScreenIntro = 170;
 inline constexpr int kScreenMessage = 180;
 inline constexpr int kScreenProgress = 190;
 
-class Main : public Component {
+// The game's controller; it is also the menu engine's host.
+class Main : public Component, public MenuHost {
 public:
     Main();
 
@@ -56,7 +59,7 @@ public:
     void OnPause(bool pauseStatus) override;
 
     // --- Game states and main loop ---
-    void GameIntroOk();
+    void GameIntroOk() override;
     void GameLoad();
     void GamePlay();
     void GamePause(bool pause);
@@ -107,25 +110,39 @@ public:
     void SavesLoadAll();
     void SavesLoadProgress();
 
+    // --- What the menu engine asks of its host ---
+    float BaseUnit() const override { return baseUnit; }
+    const std::vector<std::string>& InterfacePhrases() const override { return phrasesInterface; }
+    bool Playing() const override { return state == kStatePlaying; }
+
     // --- Play overlay and screen set-up ---
     void ScreenInit();
-    void ScreenScale();
+    void ScreenScale() override;
     void InterfaceOpen();
     void InterfaceClose();
     void InterfacePhrase(const std::string& txt);
     Task InterfacePhrase(std::string txt, float delay);
     Task GoInterfaceMove(bool open);
 
-    // --- Mesh builders ---
-    std::shared_ptr<Mesh> CreateMeshQuad(Vec3 right, Vec3 up, Color col);
-    std::shared_ptr<Mesh> CreateMeshCube(Vec3 right, Vec3 up, float depthHalf, Color col, int type);
+    // --- Mesh builders (mesh/MeshBuilder.h), in this controller's working buffer ---
+    std::shared_ptr<Mesh> CreateMeshQuad(Vec3 right, Vec3 up, Color col) {
+        return mv::CreateMeshQuad(mesh, right, up, col);
+    }
+    std::shared_ptr<Mesh> CreateMeshCube(Vec3 right, Vec3 up, float depthHalf, Color col,
+                                         int type) {
+        return mv::CreateMeshCube(mesh, right, up, depthHalf, col, type);
+    }
     std::shared_ptr<Mesh> CreateMeshArc(Vec3 right, float elemHalf, float radius, float lenght,
-                                        Color col, int fill);
-    void MeshAddQuad(const Vec3 (&points)[4], Color col);
-    void MeshAddQuadArc(const Vec3 (&points)[4], Color col, int qnum, int qmax);
-    void MeshSetColor(Mesh& m, Color col);
-    void MeshSetColor(Mesh& m, const std::vector<Color>& colors);
-    static Color HexToColor(std::string_view hex);
+                                        Color col, int fill) {
+        return mv::CreateMeshArc(mesh, right, elemHalf, radius, lenght, col, fill);
+    }
+    void MeshAddQuad(const Vec3 (&points)[4], Color col) { mv::MeshAddQuad(mesh, points, col); }
+    void MeshAddQuadArc(const Vec3 (&points)[4], Color col, int qnum, int qmax) {
+        mv::MeshAddQuadArc(mesh, points, col, qnum, qmax);
+    }
+    void MeshSetColor(Mesh& m, Color col) { mv::MeshSetColor(m, col); }
+    void MeshSetColor(Mesh& m, const std::vector<Color>& colors) { mv::MeshSetColor(m, colors); }
+    static Color HexToColor(std::string_view hex) { return mv::HexToColor(hex); }
 
     // --- Screens ---
     void MenuIntro();

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/Main.h"
+#include "menu/MenuHost.h"
+#include "mesh/MeshBuilder.h"
 #include "platform/scene/Engine.h"
 
 namespace mv {
@@ -64,7 +65,7 @@ void SetTint(Node* n, Color c) {
 
 void Menu::OnCreate() {
     if (Node* m = engine().Find("Main"))
-        sMain = m->Get<Main>();
+        sMain = m->Get<MenuHost>();
     trLayers = node().Child("Layers");
     if (!trLayers) {
         trLayers = &node().AddChild("Layers");
@@ -76,7 +77,7 @@ void Menu::OnCreate() {
 // --- Lengths ---
 
 float Menu::Unit() const {
-    return sMain ? sMain->baseUnit : 0.0f;
+    return sMain ? sMain->BaseUnit() : 0.0f;
 }
 
 float Menu::ScreenX(float v) const {
@@ -355,7 +356,7 @@ UiRect* Menu::Item(int index, Node& parent, const menuItem& it) {
     const float qx = s.padding.x * u, qy = s.padding.y * u;
     float mw = 0.0f, mh = 0.0f;
     static const std::vector<std::string> kNoPhrases;
-    const std::vector<std::string>& phrases = sMain ? sMain->phrasesInterface : kNoPhrases;
+    const std::vector<std::string>& phrases = sMain ? sMain->InterfacePhrases() : kNoPhrases;
     for (std::size_t k = 0; k < it.items.size(); ++k) {
         if (!it.names.empty()) {
             label.text = k < it.names.size() ? it.names[k] : std::string();
@@ -558,7 +559,7 @@ void Menu::ShowValue(Node& e, const menuItem& it, int val) {
                     label->text = it.names[static_cast<std::size_t>(val)];
             } else if (val >= 0 && val < count && sMain) {
                 const std::int32_t p = it.items[static_cast<std::size_t>(val)];
-                const auto& phrases = sMain->phrasesInterface;
+                const auto& phrases = sMain->InterfacePhrases();
                 // A language whose interface text is short shows nothing rather than crash.
                 label->text = p >= 0 && p < static_cast<std::int32_t>(phrases.size())
                                   ? phrases[static_cast<std::size_t>(p)]
@@ -577,8 +578,8 @@ Task Menu::Action(UiRect& element, int act) {
     Image* pic = n->Get<Image>();
     if (!pic)
         co_return;
-    const Color c1 = Main::HexToColor("FFFFFF00");
-    const Color c2 = Main::HexToColor("FFFFFFFF");
+    const Color c1 = HexToColor("FFFFFF00");
+    const Color c2 = HexToColor("FFFFFFFF");
     float speed = 2.0f, v = 0.0f;
     // The sequence is owned by the element, so it dies with a closed layer at the latest at
     // the end of the frame; until then the layer's destroyed mark tells it to stop.

@@ -4,8 +4,8 @@
 // strip and a scrolling list) and three styles of a fixed table. It knows nothing of the
 // game; every text, picture and reaction comes from the caller.
 //
-// Lengths are pixels; u is Main::baseUnit, which Open recomputes. A style length that is
-// screen-relative means (v - 100) % of the screen's width (x) or height (y) when v > 100,
+// Lengths are pixels; u is the host's base unit (MenuHost), which Open recomputes. A style length
+// that is screen-relative means (v - 100) % of the screen's width (x) or height (y) when v > 100,
 // else v base units. Positions are relative to the parent's reference point, y upward:
 // a layer is placed by its centre in the screen and is the point of its "Head" and "Items";
 // the viewport's "Content" hangs from the viewport's top centre; every other element is
@@ -27,7 +27,7 @@
 
 namespace mv {
 
-class Main;
+class MenuHost;
 
 class Menu : public Component {
 public:
@@ -86,7 +86,7 @@ public:
     // itemColor where the value can still move that way, bgColor at the end of the range.
     void ItemSelectValue(int id, int val);
     // The element animation: for act 1 fades the element's picture in (0.5 s), holds it 1 s,
-    // fades it out (1 s) on the game clock, then calls Main::GameIntroOk. Ends quietly as soon
+    // fades it out (1 s) on the game clock, then calls MenuHost::GameIntroOk. Ends quietly as soon
     // as the element's layer is closed; other codes end at once.
     Task Action(UiRect& element, int act);
 
@@ -97,8 +97,8 @@ public:
     MenuTemplate buttonTemplate;  // rect + Image + Button
     MenuTemplate textTemplate;    // rect + TextLabel
     MenuTemplate imageTemplate;   // rect + Image
-    Main* sMain = nullptr;
-    Node* trLayers = nullptr;                      // the menu's own child "Layers"
+    MenuHost* sMain = nullptr;    // the controller
+    Node* trLayers = nullptr;     // the menu's own child "Layers"
     std::shared_ptr<Picture> iconLeft, iconRight;  // arrows of value choosers
     std::vector<Node*> layers;                     // open layers, bottom first
     std::vector<menuStyle> styles;                 // the style table, indexed from 0

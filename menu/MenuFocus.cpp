@@ -4,8 +4,9 @@
 #include <charconv>
 #include <string_view>
 
-#include "core/Main.h"
 #include "menu/Menu.h"
+#include "menu/MenuHost.h"
+#include "mesh/MeshBuilder.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiLayout.h"
@@ -66,8 +67,8 @@ void MenuFocus::OnCreate() {
 }
 
 float MenuFocus::Unit() const {
-    if (menu_ && menu_->sMain && menu_->sMain->baseUnit > 0.0f)
-        return menu_->sMain->baseUnit;
+    if (menu_ && menu_->sMain && menu_->sMain->BaseUnit() > 0.0f)
+        return menu_->sMain->BaseUnit();
     const Display& d = engine().display;
     return std::min(0.08f * static_cast<float>(d.width), 0.042f * static_cast<float>(d.height));
 }
@@ -79,8 +80,8 @@ void MenuFocus::OnFrame() {
         seenChanges_ = menu_->layerChanges;
         Clear();
     }
-    const Main* main = menu_->sMain;
-    if (menu_->layers.empty() || (main && main->state == kStatePlaying)) {
+    const MenuHost* host = menu_->sMain;
+    if (menu_->layers.empty() || (host && host->Playing())) {
         Clear();
         return;
     }
@@ -198,9 +199,9 @@ void MenuFocus::AfterAction(int index, int screen, std::size_t depth) {
     seenChanges_ = menu_->layerChanges;
     focused_ = nullptr;
     chooser_ = -1;
-    const Main* main = menu_->sMain;
+    const MenuHost* host = menu_->sMain;
     const bool same = index >= 0 && menu_->GetLast() == screen && menu_->layers.size() == depth &&
-                      !(main && main->state == kStatePlaying);
+                      !(host && host->Playing());
     if (same)
         CollectStops();
     if (!same || stops_.empty()) {
@@ -271,7 +272,7 @@ void MenuFocus::PlaceRing() {
     }
     const bool styled = ringStyle >= 0 && ringStyle < static_cast<int>(menu_->styles.size());
     const Color tint = styled ? menu_->styles[static_cast<std::size_t>(ringStyle)].fontColor
-                              : Main::HexToColor("D85E00");
+                              : HexToColor("D85E00");
     ring_->SetActive(true);
     const UiFrame rf = UiNodeFrame(*ring_);
     const Vec2 scale = glm::max(rf.scale, Vec2(1e-6f));

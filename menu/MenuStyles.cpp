@@ -2,8 +2,8 @@
 // ((v - 100) % of the screen), which is how the big layers and heads follow the screen.
 #include <initializer_list>
 
-#include "core/Main.h"
 #include "menu/MenuTypes.h"
+#include "mesh/MeshBuilder.h"
 
 namespace mv {
 
@@ -19,7 +19,7 @@ struct StyleRow {
 };
 
 Color Hex(const char* hex) {
-    return hex ? Main::HexToColor(hex) : Color(0.0f);
+    return hex ? HexToColor(hex) : Color(0.0f);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // Procedural meshes: quads, boxes and bent strips, their recolouring, and colour strings.
 // The vertex colour travels in the second (r, g) and third (b, a) texture channels.
+#include "mesh/MeshBuilder.h"
+
 #include <charconv>
 #include <cmath>
-
-#include "core/Main.h"
 
 namespace mv {
 
@@ -41,7 +41,7 @@ void AddColour(meshStruct& m, Color col) {
 
 }  // namespace
 
-void Main::MeshAddQuad(const Vec3 (&points)[4], Color col) {
+void MeshAddQuad(meshStruct& mesh, const Vec3 (&points)[4], Color col) {
     AddCorners(mesh, points);
     const Vec3 n = SafeNormalize(glm::cross(points[2] - points[0], points[1] - points[0]));
     for (int i = 0; i < 4; ++i)
@@ -50,7 +50,7 @@ void Main::MeshAddQuad(const Vec3 (&points)[4], Color col) {
     AddColour(mesh, col);
 }
 
-void Main::MeshAddQuadArc(const Vec3 (&points)[4], Color col, int qnum, int qmax) {
+void MeshAddQuadArc(meshStruct& mesh, const Vec3 (&points)[4], Color col, int qnum, int qmax) {
     AddCorners(mesh, points);
     const Vec3 lower = SafeNormalize((points[0] + points[1]) * 0.5f);
     const Vec3 upper = SafeNormalize((points[2] + points[3]) * 0.5f);
@@ -61,15 +61,15 @@ void Main::MeshAddQuadArc(const Vec3 (&points)[4], Color col, int qnum, int qmax
     AddColour(mesh, col);
 }
 
-std::shared_ptr<Mesh> Main::CreateMeshQuad(Vec3 right, Vec3 up, Color col) {
+std::shared_ptr<Mesh> CreateMeshQuad(meshStruct& mesh, Vec3 right, Vec3 up, Color col) {
     Reset(mesh);
     const Vec3 p[4] = {-right - up, right - up, -right + up, right + up};
-    MeshAddQuad(p, col);
+    MeshAddQuad(mesh, p, col);
     return Build(mesh);
 }
 
-std::shared_ptr<Mesh> Main::CreateMeshCube(Vec3 right, Vec3 up, float depthHalf, Color col,
-                                           int type) {
+std::shared_ptr<Mesh> CreateMeshCube(meshStruct& mesh, Vec3 right, Vec3 up, float depthHalf,
+                                     Color col, int type) {
     Reset(mesh);
     const Vec3 D = SafeNormalize(glm::cross(up, right)) * depthHalf;
     const Vec3 c[8] = {
@@ -78,7 +78,7 @@ std::shared_ptr<Mesh> Main::CreateMeshCube(Vec3 right, Vec3 up, float depthHalf,
     };
     auto face = [&](int a, int b, int e, int f) {
         const Vec3 p[4] = {c[a], c[b], c[e], c[f]};
-        MeshAddQuad(p, col);
+        MeshAddQuad(mesh, p, col);
     };
     face(0, 1, 2, 3);  // +D side
     face(1, 5, 3, 7);  // +right side
@@ -91,8 +91,8 @@ std::shared_ptr<Mesh> Main::CreateMeshCube(Vec3 right, Vec3 up, float depthHalf,
     return Build(mesh);
 }
 
-std::shared_ptr<Mesh> Main::CreateMeshArc(Vec3 right, float elemHalf, float radius, float lenght,
-                                          Color col, int fill) {
+std::shared_ptr<Mesh> CreateMeshArc(meshStruct& mesh, Vec3 right, float elemHalf, float radius,
+                                    float lenght, Color col, int fill) {
     Reset(mesh);
     const float A = (std::asin(elemHalf / radius) * 57.29578f) * 2.0f;
     const int c =
@@ -130,19 +130,19 @@ std::shared_ptr<Mesh> Main::CreateMeshArc(Vec3 right, float elemHalf, float radi
             continue;
         const std::size_t at = 2 * static_cast<std::size_t>(qnum);
         const Vec3 quad[4] = {points[at], points[at + 1], points[at + 2], points[at + 3]};
-        MeshAddQuadArc(quad, col, qnum, qmax);
+        MeshAddQuadArc(mesh, quad, col, qnum, qmax);
     }
     return Build(mesh);
 }
 
-void Main::MeshSetColor(Mesh& m, Color col) {
+void MeshSetColor(Mesh& m, Color col) {
     const std::size_t n = m.uv.size();
     m.uv2.assign(n, Vec2(col.r, col.g));
     m.uv3.assign(n, Vec2(col.b, col.a));
     m.Changed();
 }
 
-void Main::MeshSetColor(Mesh& m, const std::vector<Color>& colors) {
+void MeshSetColor(Mesh& m, const std::vector<Color>& colors) {
     const std::size_t n = m.uv.size();
     m.uv2.resize(n);
     m.uv3.resize(n);
@@ -158,7 +158,7 @@ void Main::MeshSetColor(Mesh& m, const std::vector<Color>& colors) {
     m.Changed();
 }
 
-Color Main::HexToColor(std::string_view hex) {
+Color HexToColor(std::string_view hex) {
     if (hex.size() != 6 && hex.size() != 8)
         return Color(1.0f);
     std::uint32_t v = 0;
