@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the suite of the default build, the same suite built
-# with the address and undefined-behaviour sanitizers (preset "debug"), then a few seconds of
-# each fuzz target (tools/fuzz.sh --smoke), then the web build played in headless Chromium
-# (tools/web.sh --test).
+# Builds everything and runs every test, warnings counting as errors: the suite of the default
+# build (with the layer and format checks), the same suite built with the address and
+# undefined-behaviour sanitizers (preset "debug"), then a few seconds of each fuzz target
+# (tools/fuzz.sh --smoke), then the web build played in headless Chromium (tools/web.sh --test).
 #   tools/test.sh --quick   only the default build's suite
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +16,9 @@ elif [[ $# -gt 0 ]]; then
 fi
 
 tools/setup.sh --dev
+# Every build made here treats warnings as errors (CMakeLists.txt), also those of
+# tools/fuzz.sh and tools/web.sh; a player's build does not.
+export MIRVANE_WERROR=ON
 times=()
 # The time of each phase, also when one fails and ends the run.
 trap 'printf "%s\n" "${times[@]}" >&2' EXIT

@@ -24,7 +24,8 @@ constexpr auto kCrcTable = [] {
     return t;
 }();
 
-std::uint32_t Crc32(std::string_view bytes) {
+// Unused where fuzzing builds skip the checksum.
+[[maybe_unused]] std::uint32_t Crc32(std::string_view bytes) {
     std::uint32_t c = 0xFFFFFFFFu;
     for (char ch : bytes)
         c = kCrcTable[(c ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (c >> 8);
