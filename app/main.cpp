@@ -1,71 +1,32 @@
 // mirvane: the game. It opens a window; with --headless it runs without one, and with
-// --autoplay the pilot plays levels by tapping and dragging as a player would.
+// --autoplay the pilot plays levels by tapping and dragging as a player would. The options
+// and their --help are in app/Options.cpp.
 #include "core/Main.h"
 
 #include <unistd.h>
 
-#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <utility>
 
+#include "app/Options.h"
 #include "app/Runner.h"
 #include "app/WindowMain.h"
-#include "platform/base/Math.h"
 #include "platform/desktop/SqliteStore.h"
 #include "platform/desktop/SystemFonts.h"
 
 namespace {
 
-const char* kUsage =
-    "usage: mirvane [options]\n"
-    "  --headless            no window and no sound device; the pilot plays (see --autoplay)\n"
-    "  --autoplay N          the pilot plays N levels, then the program exits (headless: 3)\n"
-    "  --frames N            the program exits after N frames (with --autoplay: whichever\n"
-    "                        comes first; headless without --autoplay: the pilot plays on)\n"
-    "  --miss P              the pilot steers wrong at a digit gate with probability P\n"
-    "  --seed S              seed of the game's random numbers (default: from the clock)\n"
-    "  --screen WxH          window size (default 540x960) or headless screen (1080x1920);\n"
-    "                        a window fits the screen and the GL's limits\n"
-    "  --data DIR            data folder; without it: $MIRVANE_DATA, else ../share/mirvane\n"
-    "                        beside the program, else, in a build folder, the source\n"
-    "                        tree's assets\n"
-    "  --store FILE          settings store (default:\n"
-    "                        $XDG_DATA_HOME/mirvane/settings.sqlite3); when the pilot\n"
-    "                        plays (--autoplay, --headless) without --store, it plays on\n"
-    "                        a throwaway store and the player's save is left alone; the\n"
-    "                        folder of a named store must exist\n"
-    "  --capture DIR         write screenshots of the window into DIR (made if missing,\n"
-    "                        inside a folder that exists; not with --headless) ...\n"
-    "  --capture-every S     ... every S seconds of game time\n"
-    "  --diagnostics         show the frame-rate graph and counter in the window\n"
-    "  --json                print one JSON line per finished level\n"
-    "  --stats               print the record of the store's learned language, one JSON\n"
-    "                        line per number heard, and exit; the store is only read\n"
-    "  --version             the program's version\n"
-    "  --help                this text\n";
-
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "mirvane: %s (mirvane --help lists the options)\n", message.c_str());
     std::exit(2);
-}
-
-template <class T>
-T Number(std::string_view option, const char* text) {
-    T value{};
-    std::string_view s(text);
-    if (!mv::ParseNumber(s, value)) {
-        Fail("option " + std::string(option) + " needs a number, not \"" + std::string(s) + "\"");
-    }
-    return value;
 }
 
 // Where settings and progress live unless --store says otherwise.
@@ -80,10 +41,6 @@ std::filesystem::path DefaultStoreFile() {
     }
     return base / "mirvane" / "settings.sqlite3";
 }
-
-// The largest screen side --screen takes, headless or not: no display or GL here goes
-// beyond it, and the window system's own limit (32767 on X) is never reached.
-constexpr int kMaxScreenSide = 16384;
 
 // A store named with --store goes into a folder that exists: a mistyped path must not leave
 // new folders behind. Empty when it does, else why not.
@@ -195,151 +152,79 @@ int PrintStats(const std::filesystem::path& file) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    bool headless = false;
-    std::optional<int> autoplay;
-    std::uint64_t frames = 0;
-    float miss = 0.0f;
-    std::optional<std::uint64_t> seed;
-    std::optional<std::pair<int, int>> screen;
-    bool json = false;
-    bool stats = false;
-    bool diagnostics = false;
-    std::filesystem::path captureDir;
-    float captureEvery = 0.0f;
-    std::optional<std::filesystem::path> data;
-    std::filesystem::path storeFile;
-
-    for (int i = 1; i < argc; ++i) {
-        std::string_view a = argv[i];
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc)
-                Fail("option " + std::string(a) + " needs a value");
-            return argv[++i];
-        };
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a == "--version") {
-            std::printf("mirvane %s\n", MIRVANE_VERSION);
-            return 0;
-        } else if (a == "--headless") {
-            headless = true;
-        } else if (a == "--autoplay") {
-            autoplay = Number<int>(a, value());
-            if (*autoplay < 0)
-                Fail("--autoplay takes a number of levels, 0 or more");
-        } else if (a == "--frames") {
-            frames = Number<std::uint64_t>(a, value());
-            if (frames == 0)
-                Fail("--frames takes a number of frames, 1 or more");
-        } else if (a == "--miss") {
-            miss = Number<float>(a, value());
-            // Written so that "nan" fails it too.
-            if (!(miss >= 0.0f && miss <= 1.0f))
-                Fail("--miss takes a probability from 0 to 1");
-        } else if (a == "--seed") {
-            seed = Number<std::uint64_t>(a, value());
-        } else if (a == "--screen") {
-            std::string_view s = value();
-            std::size_t x = s.find('x');
-            if (x == std::string_view::npos)
-                Fail("--screen takes WIDTHxHEIGHT, e.g. 1080x1920");
-            std::string w(s.substr(0, x)), h(s.substr(x + 1));
-            const int width = Number<int>(a, w.c_str());
-            const int height = Number<int>(a, h.c_str());
-            if (width < 16 || height < 16)
-                Fail("--screen is too small");
-            if (width > kMaxScreenSide || height > kMaxScreenSide)
-                Fail("--screen is too large (at most " + std::to_string(kMaxScreenSide) +
-                     " a side)");
-            screen = std::pair(width, height);
-        } else if (a == "--data") {
-            data = value();
-            if (data->empty())
-                Fail("--data needs a folder name");
-        } else if (a == "--store") {
-            storeFile = value();
-            if (storeFile.empty())
-                Fail("--store needs a file name");
-        } else if (a == "--capture") {
-            captureDir = value();
-            if (captureDir.empty())
-                Fail("--capture needs a folder name");
-        } else if (a == "--capture-every") {
-            captureEvery = Number<float>(a, value());
-            if (!(captureEvery > 0.0f) || !std::isfinite(captureEvery))
-                Fail("--capture-every takes a positive number of seconds");
-        } else if (a == "--diagnostics") {
-            diagnostics = true;
-        } else if (a == "--json") {
-            json = true;
-        } else if (a == "--stats") {
-            stats = true;
-        } else {
-            Fail("unknown option " + std::string(a));
-        }
-    }
-    if (headless && (!captureDir.empty() || captureEvery > 0.0f))
-        Fail("--capture takes screenshots of the window, and --headless has none");
-    if (captureEvery > 0.0f && captureDir.empty())
-        Fail("--capture-every needs --capture DIR");
-    if (stats)
-        return PrintStats(storeFile.empty() ? DefaultStoreFile() : storeFile);
-    if (!data) {
-        std::string error;
-        data = FindDataFolder(&error);
-        if (data->empty()) {
-            std::fprintf(stderr, "mirvane: %s\n", error.c_str());
-            return 1;
-        }
-    } else if (!IsDataFolder(*data)) {
-        std::fprintf(stderr, "mirvane: the data folder %s cannot be read (it has no Languages)\n",
-                     data->c_str());
-        return 1;
-    }
-
-    // Before the store is touched: a run that cannot keep its screenshots does not start.
-    if (!captureDir.empty()) {
-        if (const std::string problem = PrepareCaptureFolder(captureDir); !problem.empty()) {
-            std::fprintf(stderr, "mirvane: %s\n", problem.c_str());
-            return 1;
-        }
-    }
-
+// What a run plays with besides its options.
+struct Setup {
+    std::uint64_t seed = 0;  // the game's: the one given, else from the clock, read once
+    std::filesystem::path data;
     // The pilot's levels, stars and clothes are not the player's: unless a store is named,
     // it plays on one that is gone when the program ends.
-    const bool pilotPlays = headless || autoplay.has_value();
     mv::MemoryStore throwaway;
     std::unique_ptr<mv::SqliteStore> saved;
-    mv::Store* store = &throwaway;
-    if (!pilotPlays || !storeFile.empty()) {
-        // The default store's folder is made the first time; a named one's is not.
-        if (storeFile.empty()) {
-            storeFile = DefaultStoreFile();
-        } else if (const std::string problem = StoreFolderProblem(storeFile); !problem.empty()) {
-            std::fprintf(stderr, "mirvane: %s\n", problem.c_str());
-            return 1;
-        }
-        // No store only when the file is not ours to take (someone else's, a folder, a newer
-        // version's): it is left alone and the player names another. One that cannot be
-        // written still plays, unsaved, and writes what it can when it is destroyed at the end.
-        std::string storeError;
-        saved = mv::SqliteStore::Open(storeFile, &storeError);
-        if (!saved) {
-            std::fprintf(stderr, "mirvane: %s\n", storeError.c_str());
-            return 1;
-        }
-        store = saved.get();
+    mv::Store* store() {
+        if (saved)
+            return saved.get();
+        return &throwaway;
     }
+};
 
-    const std::uint64_t gameSeed = seed ? *seed : static_cast<std::uint64_t>(std::time(nullptr));
-    const mv::PilotOptions pilot{miss, -1, gameSeed ^ 0x9E3779B97F4A7C15ull};
-    int played = 0;
-    auto report = [&](const mv::LevelResult& r) {
-        ++played;
+// The data folder named, else the one found. Empty when it is ready, else why not.
+std::string ChooseDataFolder(const mv::Options& options, std::filesystem::path* data) {
+    std::string error;
+    if (!options.data) {
+        *data = FindDataFolder(&error);
+    } else if (IsDataFolder(*options.data)) {
+        *data = *options.data;
+    } else {
+        error =
+            "the data folder " + options.data->string() + " cannot be read (it has no Languages)";
+    }
+    return error;
+}
+
+// The player's store, unless the pilot plays without one named. Empty when it is open (or
+// not needed), else why not.
+std::string OpenStore(const mv::Options& options, Setup& setup) {
+    const bool pilotPlays = options.headless || options.autoplay.has_value();
+    if (pilotPlays && options.storeFile.empty())
+        return {};
+    // The default store's folder is made the first time; a named one's is not.
+    std::filesystem::path file = options.storeFile;
+    if (file.empty()) {
+        file = DefaultStoreFile();
+    } else if (std::string problem = StoreFolderProblem(file); !problem.empty()) {
+        return problem;
+    }
+    // No store only when the file is not ours to take (someone else's, a folder, a newer
+    // version's): it is left alone and the player names another. One that cannot be
+    // written still plays, unsaved, and writes what it can when it is destroyed at the end.
+    std::string error;
+    setup.saved = mv::SqliteStore::Open(file, &error);
+    return setup.saved ? std::string() : error;
+}
+
+// The seed, then the data folder, the capture folder and the store, in that order, so that
+// a run that cannot keep its screenshots ends before the store is touched. Empty when all
+// are ready, else the first that is not, and why.
+std::string Prepare(const mv::Options& options, Setup& setup) {
+    setup.seed = options.seed ? *options.seed : static_cast<std::uint64_t>(std::time(nullptr));
+    if (std::string problem = ChooseDataFolder(options, &setup.data); !problem.empty())
+        return problem;
+    if (!options.captureDir.empty()) {
+        if (std::string problem = PrepareCaptureFolder(options.captureDir); !problem.empty())
+            return problem;
+    }
+    return OpenStore(options, setup);
+}
+
+// The pilot's dice are its own, made from the game's seed.
+mv::PilotOptions Pilot(const mv::Options& options, const Setup& setup) {
+    return {options.miss, -1, setup.seed ^ 0x9E3779B97F4A7C15ull};
+}
+
+// Prints each finished level as it ends, and counts them in `played`.
+std::function<void(const mv::LevelResult&)> LevelPrinter(bool json, int* played) {
+    return [json, played](const mv::LevelResult& r) {
+        ++*played;
         if (json) {
             std::printf("%s\n", r.Json().c_str());
         } else {
@@ -348,30 +233,33 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
     };
+}
 
-    if (!headless) {
-        mv::WindowOptions w;
-        if (screen) {
-            std::tie(w.width, w.height) = *screen;
-        } else {
-            w.fitMonitor = true;
-        }
-        w.seed = gameSeed;
-        w.data = *data;
-        w.store = store;
-        if (autoplay) {
-            w.pilot = pilot;
-            w.autoplay = *autoplay;
-        }
-        w.maxFrames = frames;
-        w.captureDir = captureDir;
-        w.captureEvery = captureEvery;
-        w.onLevel = report;
-        w.diagnostics = diagnostics;
-        return mv::RunWindow(w);
+int RunInWindow(const mv::Options& options, Setup& setup) {
+    mv::WindowOptions w;
+    if (options.screen) {
+        std::tie(w.width, w.height) = *options.screen;
+    } else {
+        w.fitMonitor = true;
     }
+    w.seed = setup.seed;
+    w.data = setup.data;
+    w.store = setup.store();
+    if (options.autoplay) {
+        w.pilot = Pilot(options, setup);
+        w.autoplay = *options.autoplay;
+    }
+    w.maxFrames = options.frames;
+    w.captureDir = options.captureDir;
+    w.captureEvery = options.captureEvery;
+    int played = 0;
+    w.onLevel = LevelPrinter(options.json, &played);
+    w.diagnostics = options.diagnostics;
+    return mv::RunWindow(w);
+}
 
-    mv::FolderResources resources(*data);
+int RunHeadless(const mv::Options& options, Setup& setup) {
+    mv::FolderResources resources(setup.data);
     // The pilot finds the buttons by the text laid out on them: without a font the game
     // cannot be played as a player sees it, so it ends here, as the window does.
     std::string fontError;
@@ -381,21 +269,51 @@ int main(int argc, char** argv) {
         return 1;
     }
     mv::SessionDesc desc;
-    if (screen)
-        std::tie(desc.width, desc.height) = *screen;
-    desc.seed = gameSeed;
+    if (options.screen)
+        std::tie(desc.width, desc.height) = *options.screen;
+    desc.seed = setup.seed;
     desc.resources = &resources;
     desc.text = fonts.get();
-    desc.store = store;
-    desc.pilot = pilot;
+    desc.store = setup.store();
+    desc.pilot = Pilot(options, setup);
     mv::Session session(desc);
 
     // Headless, the pilot always plays: three levels, or as many as the frames allow.
-    const int levels = autoplay ? *autoplay : frames > 0 ? -1 : 3;
-    const bool finished = session.RunAutoplay(levels, report, frames);
-    if (!finished) {
+    const int levels = options.autoplay ? *options.autoplay : options.frames > 0 ? -1 : 3;
+    int played = 0;
+    if (!session.RunAutoplay(levels, LevelPrinter(options.json, &played), options.frames)) {
         std::fprintf(stderr, "mirvane: the game got stuck before level %d finished\n", played + 1);
         return 1;
     }
     return 0;
+}
+
+}  // namespace
+
+// Reads the command line, checks it, readies the folders and the store, then plays in a
+// window or headless.
+int main(int argc, char** argv) {
+    const mv::CommandLine line = mv::ReadCommandLine(argc, argv);
+    if (!line.error.empty())
+        Fail(line.error);
+    if (line.answer == mv::CommandLine::Answer::help) {
+        std::fputs(mv::HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (line.answer == mv::CommandLine::Answer::version) {
+        std::printf("mirvane %s\n", MIRVANE_VERSION);
+        return 0;
+    }
+    const mv::Options& options = line.options;
+    if (const std::string conflict = mv::Conflict(options); !conflict.empty())
+        Fail(conflict);
+    if (options.stats)
+        return PrintStats(options.storeFile.empty() ? DefaultStoreFile() : options.storeFile);
+
+    Setup setup;
+    if (const std::string problem = Prepare(options, setup); !problem.empty()) {
+        std::fprintf(stderr, "mirvane: %s\n", problem.c_str());
+        return 1;
+    }
+    return options.headless ? RunHeadless(options, setup) : RunInWindow(options, setup);
 }

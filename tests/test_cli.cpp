@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/SqliteStore.h"
@@ -155,6 +157,19 @@ TEST_F(CommandLine, ErrorsSayWhatIsWrongInOneLineAndExitNonZero) {
         {"--capture " + (missing / "shots").string() + " " + window, "does not exist", missing},
         {"--capture " + (file / "shots").string() + " " + window, "is not a folder", {}},
         {"--capture " + file.string() + " " + window, "capture folder", {}},
+        // getopt_long's forms: a value after "=", "--", and what is refused around them.
+        {"--headless --miss=2" + store, "--miss takes a probability", {}},
+        {"--headless --autoplay=" + store, "--autoplay needs a number, not \"\"", {}},
+        {"--headless --store=", "--store needs a file name", {}},
+        {"--headless --json=1" + store, "option --json takes no value", {}},
+        {"--headless --json=" + store, "option --json takes no value", {}},
+        {"--headless --bogus=x" + store, "unknown option --bogus (", {}},  // named, not its value
+        {"--headless --head" + store, "unknown option --head (", {}},      // no abbreviations
+        {"--headless -x" + store, "unknown option -x", {}},
+        {"--headless" + store + " --autoplay", "option --autoplay needs a value", {}},
+        {"--headless stray" + store, "\"stray\" is not an option", {}},
+        {"--headless" + store + " -- --json", "\"--json\" is not an option", {}},
+        {"--headless" + store + " -- stray", "\"stray\" is not an option", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -242,6 +257,58 @@ TEST_F(CommandLine, VersionPrintsTheProjectsVersionAndHelpListsIt) {
     EXPECT_TRUE(std::any_of(h.out.begin(), h.out.end(), [](const std::string& line) {
         return line.find("--version") != std::string::npos;
     }));
+}
+
+// A value joined by "=" is the same value, and "--" only ends the options: the same seed, misses
+// and level count play the same levels.
+TEST_F(CommandLine, ValuesAfterEqualsAndADoubleDashPlayAsBefore) {
+    const auto store = [&](const std::string& name) { return (dir_ / name).string(); };
+    const Outcome spaced =
+        Start("--headless --autoplay 2 --seed 3 --miss 0.5 --json --store " + store("a.sqlite3"));
+    ASSERT_EQ(spaced.exitCode, 0) << spaced.err;
+    ASSERT_EQ(spaced.out.size(), 2u);
+    for (const std::string& args : {
+             "--headless --autoplay=2 --seed=3 --miss=0.5 --json --store=" + store("b.sqlite3"),
+             "--headless --autoplay 2 --seed=3 --miss 0.5 --json --store " + store("c.sqlite3") +
+                 " --",
+         }) {
+        SCOPED_TRACE(args);
+        const Outcome r = Start(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, spaced.out);
+        EXPECT_TRUE(r.err.empty()) << r.err;
+    }
+}
+
+// Every option --help lists (and so the manual page) is one the parser takes, as listed: one
+// with a value refuses to go without it, one without refuses a value. The list itself is
+// pinned, so that an option dropped from the table is seen.
+TEST_F(CommandLine, HelpListsEveryOptionAndTheParserTakesEachAsListed) {
+    const Outcome help = Start("--help");
+    ASSERT_EQ(help.exitCode, 0) << help.err;
+    const std::regex entry("^  --([a-z-]+)(?: ([^ ]+))?  ");
+    std::vector<std::pair<std::string, std::string>> listed;  // name, value
+    for (const std::string& line : help.out) {
+        if (std::smatch m; std::regex_search(line, m, entry))
+            listed.emplace_back(m[1], m[2]);
+    }
+    const std::vector<std::pair<std::string, std::string>> options = {
+        {"headless", ""},   {"autoplay", "N"},      {"frames", "N"},     {"miss", "P"},
+        {"seed", "S"},      {"screen", "WxH"},      {"data", "DIR"},     {"store", "FILE"},
+        {"capture", "DIR"}, {"capture-every", "S"}, {"diagnostics", ""}, {"json", ""},
+        {"stats", ""},      {"version", ""},        {"help", ""},
+    };
+    EXPECT_EQ(listed, options);
+    for (const auto& [name, value] : listed) {
+        SCOPED_TRACE(name);
+        const bool takesValue = !value.empty();
+        const Outcome r = Start(takesValue ? "--" + name : "--" + name + "=1");
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "mirvane: option --" + name +
+                             (takesValue ? " needs a value" : " takes no value") +
+                             " (mirvane --help lists the options)\n");
+    }
+    EXPECT_EQ(Start("-h").out, help.out);
 }
 
 // The program placed as an installation places it, <prefix>/bin/mirvane, so that it looks
