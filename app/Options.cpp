@@ -43,7 +43,7 @@ Problem ReadScreen(std::string_view text, Options& o) {
     return {};
 }
 
-struct OptionSpec {
+struct OptionRow {
     const char* name;       // without its "--"
     char letter;            // a one-letter form ("-h"), or 0
     const char* valueName;  // in --help; null: the option takes no value
@@ -54,7 +54,7 @@ struct OptionSpec {
 
 // In --help's order. The checks and their texts are the program's; tests/test_cli.cpp pins
 // many of them.
-const OptionSpec kOptions[] = {
+const OptionRow kOptions[] = {
     {"headless", 0, nullptr, "no window and no sound device; the pilot plays (see --autoplay)",
      [](CommandLine& l, const char*) -> Problem {
          l.options.headless = true;
@@ -170,20 +170,20 @@ const OptionSpec kOptions[] = {
 // getopt_long's code for an option: its letter, else a number above every letter.
 constexpr int kFirstLongCode = 256;
 
-int CodeOf(const OptionSpec& o) {
+int CodeOf(const OptionRow& o) {
     return o.letter ? o.letter : kFirstLongCode + static_cast<int>(&o - kOptions);
 }
 
-const OptionSpec* WithCode(int code) {
-    for (const OptionSpec& o : kOptions) {
+const OptionRow* WithCode(int code) {
+    for (const OptionRow& o : kOptions) {
         if (CodeOf(o) == code)
             return &o;
     }
     return nullptr;
 }
 
-const OptionSpec* Named(std::string_view name) {
-    for (const OptionSpec& o : kOptions) {
+const OptionRow* Named(std::string_view name) {
+    for (const OptionRow& o : kOptions) {
         if (name == o.name)
             return &o;
     }
@@ -198,7 +198,7 @@ struct GetoptTables {
     std::string letters = "-:";
 
     GetoptTables() {
-        for (const OptionSpec& o : kOptions) {
+        for (const OptionRow& o : kOptions) {
             longOptions.push_back(
                 {o.name, o.valueName ? required_argument : no_argument, nullptr, CodeOf(o)});
             if (o.letter) {
@@ -215,7 +215,7 @@ struct GetoptTables {
 Problem Refusal(int code, const char* arg) {
     // A known option comes back refused only for its value: missing, or given to one that
     // takes none (--json=1).
-    if (const OptionSpec* o = WithCode(optopt)) {
+    if (const OptionRow* o = WithCode(optopt)) {
         return "option --" + std::string(o->name) +
                (code == ':' ? " needs a value" : " takes no value");
     }
@@ -259,7 +259,7 @@ void AppendWrapped(std::string& out, std::string line, std::string_view text) {
 }
 
 // One option's entry: its name column, then its help from column 24.
-void AppendEntry(std::string& out, const OptionSpec& o) {
+void AppendEntry(std::string& out, const OptionRow& o) {
     constexpr std::size_t kTextColumn = 24;
     std::string line = "  --" + std::string(o.name);
     if (o.valueName)
@@ -294,7 +294,7 @@ CommandLine ReadCommandLine(int argc, char* argv[]) {
         }
         if (code == 1) {
             line.error = NotAnOption(optarg);
-        } else if (const OptionSpec* o = WithCode(code)) {
+        } else if (const OptionRow* o = WithCode(code)) {
             line.error = o->take(line, optarg);
         } else {
             line.error = Refusal(code, argv[at]);
@@ -313,7 +313,7 @@ std::string Conflict(const Options& o) {
 
 std::string HelpText() {
     std::string text = "usage: mirvane [options]\n";
-    for (const OptionSpec& o : kOptions)
+    for (const OptionRow& o : kOptions)
         AppendEntry(text, o);
     AppendWrapped(text, "",
                   "An option's value follows it (--seed 7) or joins it after \"=\" (--seed=7); "
