@@ -9,6 +9,7 @@
 #include "core/Main.h"
 #include "core/TextLines.h"
 #include "platform/scene/Engine.h"
+#include "screens/Phrases.h"
 
 namespace mv {
 
@@ -72,7 +73,7 @@ std::string LanguageDir(int n) {
 
 // The highest phrase position the screens address; a shorter list would make them read
 // past its end.
-constexpr std::size_t kInterfaceTexts = 54;
+constexpr std::size_t kInterfaceTexts = screens::kPhraseLast;
 constexpr int kFallbackLanguage = 0;
 // The numbers a language writes and speaks.
 constexpr std::size_t kNumbers = 100;

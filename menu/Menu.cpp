@@ -6,6 +6,7 @@
 #include <string>
 
 #include "menu/MenuHost.h"
+#include "menu/MenuStyleIds.h"
 #include "mesh/MeshBuilder.h"
 #include "platform/scene/Engine.h"
 
@@ -93,10 +94,10 @@ float Menu::ScreenY(float v) const {
 }
 
 const menuStyle& Menu::Style(int index) const {
-    // Callers pass valid indices; an unknown one falls back to the all-zero style 0 rather
-    // than reading past the table.
+    // Callers pass valid indices; an unknown one falls back to the all-zero scratch style
+    // rather than reading past the table.
     if (index < 0 || index >= static_cast<int>(styles.size()))
-        return styles.front();
+        return styles[kStyleScratch];
     return styles[static_cast<std::size_t>(index)];
 }
 
@@ -109,7 +110,7 @@ Node& Menu::Make(const MenuTemplate& tpl, const std::string& name, Node& parent)
 // --- Layer stack ---
 
 void Menu::Open(int id) {
-    Open(id, 0, 0, 0, {}, nullptr);
+    Open(id, kStyleScratch, kStyleScratch, kStyleScratch, {}, nullptr);
 }
 
 void Menu::Open(int id, int styleLayer, int styleHead, int styleItems,
@@ -344,7 +345,7 @@ UiRect* Menu::Item(int index, Node& parent, const menuItem& it) {
     // The value chooser: one row H high, an arrow button at each end and the value between.
     const menuStyle s = Style(it.style);
     const float u = Unit();
-    const float safeU = u != 0.0f ? u : 1.0f;  // style 0 holds lengths in base units
+    const float safeU = u != 0.0f ? u : 1.0f;  // the scratch style holds lengths in base units
     UiRect& c = ItemImage(name, parent, menuItem{});
     Node& cn = c.node();
     menuItem probe;
@@ -373,13 +374,13 @@ UiRect* Menu::Item(int index, Node& parent, const menuItem& it) {
     const float Wd = sx > 0.0f ? sx : qx + mw + 2.0f * H;
     c.size = {Wd, H};
 
-    menuStyle& scratch = styles.front();
+    menuStyle& scratch = styles[kStyleScratch];
     scratch = menuStyle{};
     scratch.fontSize = s.fontSize;
     scratch.fontColor = s.fontColor;
     scratch.size = {(Wd - 2.0f * H) / safeU, H / safeU};
     scratch.padding = s.padding;
-    UIText(t.node(), {}, 0);
+    UIText(t.node(), {}, kStyleScratch);
     t.position = {qx / 2.0f + H, -qy / 2.0f};
 
     Node* layer = layers.empty() ? nullptr : layers.back();

@@ -41,7 +41,7 @@ public:
     // A null list counts as empty. The three style indices must be valid.
     void Open(int id, int styleLayer, int styleHead, int styleItems,
               const std::vector<menuItem>& headItems, MenuList menuItems);
-    // An empty full-screen layer: Open(id, 0, 0, 0, {}, {}).
+    // An empty full-screen layer: Open(id, kStyleScratch, kStyleScratch, kStyleScratch, {}, {}).
     void Open(int id);
     // Removes the top layer, if any; its elements leave the screen at the end of the frame.
     void Close();

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "menu/MenuStyleIds.h"
 #include "platform/scene/Node.h"
 
 namespace mv {
@@ -42,9 +43,9 @@ public:
     // The ring node; its bars are "Top", "Bottom", "Left" and "Right".
     Node* ring() const { return ring_; }
 
-    float lineWidth = 0.08f;  // the ring's line, in base units
-    float gap = 0.08f;        // between the element and the ring, in base units
-    int ringStyle = 9;        // the style whose text colour the ring takes
+    float lineWidth = 0.08f;        // the ring's line, in base units
+    float gap = 0.08f;              // between the element and the ring, in base units
+    int ringStyle = kStyleChooser;  // the style whose text colour the ring takes
 
 private:
     struct Stop {

@@ -77,7 +77,7 @@ inline MenuList MakeMenuList(std::vector<menuItem> items = {}) {
     return std::make_shared<std::vector<menuItem>>(std::move(items));
 }
 
-// The fixed style table: styles 0 to 30, in order.
+// The fixed style table, indexed by the ids of MenuStyleIds.h.
 std::vector<menuStyle> DefaultMenuStyles();
 
 }  // namespace mv

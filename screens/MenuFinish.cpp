@@ -5,7 +5,9 @@
 
 #include "core/Main.h"
 #include "menu/Menu.h"
+#include "menu/MenuStyleIds.h"
 #include "platform/scene/Engine.h"
+#include "screens/Phrases.h"
 #include "screens/ScreenItems.h"
 #include "world/Player.h"
 
@@ -15,19 +17,19 @@ namespace {
 
 // The level's name as the play screen lists it, from its stage value.
 std::string LevelTitle(const Main& m) {
-    using screens::Phrase;
+    using namespace screens;
     if (m.practice)
-        return Phrase(m, 49);
+        return Phrase(m, kPhraseTrickyNumbers);
     const int master = m.levelData.master;
-    int phrase = 21, number = m.gameLevel + 1;
+    int phrase = kPhraseStageIntro, number = m.gameLevel + 1;
     if (master >= 0) {
-        phrase = 39;
+        phrase = kPhraseStageMaster;
         number = master + 1;
     } else if (master >= -9) {
-        phrase = 23;
+        phrase = kPhraseStageVoiceOnly;
         number = master + 10;
     } else if (master >= -18) {
-        phrase = 22;
+        phrase = kPhraseStageWithText;
         number = master + 19;
     }
     return Phrase(m, phrase) + " " + std::to_string(number);
@@ -65,15 +67,16 @@ void Main::MenuFinish() {
     }
 
     const auto star = [&](int col, int earnedFrom, Vec2 gap) {
-        return PictureItem(col, stars >= earnedFrom ? 15 : 14, iconStar, gap);
+        return PictureItem(col, stars >= earnedFrom ? kStyleStarEarned : kStyleStarMissing,
+                           iconStar, gap);
     };
     MenuList list = MakeMenuList({
         star(kPlaceGroupStart, 1, Vec2(0.0f, 0.2f)),
         star(kPlaceGroupNext, 2, Vec2(0.3f, 0.2f)),
         star(kPlaceGroupNext, 3, Vec2(0.3f, 0.2f)),
-        TextItem(kPlaceCentre, 11, std::to_string(framesOk) + " / " + std::to_string(size),
-                 Vec2(0.0f, 0.5f)),
-        TextButton(kPlaceCentre, 7, Phrase(*this, 34), Vec2(0.0f, 1.0f),
+        TextItem(kPlaceCentre, kStyleLargeText,
+                 std::to_string(framesOk) + " / " + std::to_string(size), Vec2(0.0f, 0.5f)),
+        TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhrasePlayAgain), Vec2(0.0f, 1.0f),
                    [this](int) { GameLoad(); }),
     });
 
@@ -88,8 +91,8 @@ void Main::MenuFinish() {
         SavesAdd("practice_rounds_" + key, rounds, 1, std::numeric_limits<int>::max());
         if (stars > SavesLoadInRange("practice_best_" + key, 0, 0, 3))
             SavesRaise("practice_best_" + key, stars, 3);
-        list->push_back(TextButton(kPlaceCentre, 7, Phrase(*this, 50), Vec2(0.0f),
-                                   [this](int) { MenuFinishNext(); }));
+        list->push_back(TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseNewRound),
+                                   Vec2(0.0f), [this](int) { MenuFinishNext(); }));
     } else if (master < 0 || stars == 3) {
         // Every level before the master stage leads on; a master level only when perfect, and
         // then the next master level is unlocked if it was not yet.
@@ -101,10 +104,11 @@ void Main::MenuFinish() {
                 std::min(progressMaster + 1, kSavedMasterMax), kSavedMasterMax);
             unlocked = true;
         }
-        list->push_back(TextButton(kPlaceCentre, 7, Phrase(*this, 35), Vec2(0.0f),
-                                   [this](int) { MenuFinishNext(); }));
+        list->push_back(TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseNextLevel),
+                                   Vec2(0.0f), [this](int) { MenuFinishNext(); }));
     }
-    sMenu->Open(kScreenFinish, 1, 3, 4, BackHead(*this, LevelTitle(*this)), list);
+    sMenu->Open(kScreenFinish, kStyleScreenLayer, kStyleScreenHead, kStyleScreenItems,
+                BackHead(*this, LevelTitle(*this)), list);
 
     // A build without a store page for the game never asks: the request's button would open
     // nothing.

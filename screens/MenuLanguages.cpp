@@ -7,7 +7,9 @@
 #include "core/Main.h"
 #include "core/TextLines.h"
 #include "menu/Menu.h"
+#include "menu/MenuStyleIds.h"
 #include "platform/scene/Engine.h"
+#include "screens/Phrases.h"
 #include "screens/ScreenItems.h"
 
 namespace mv {
@@ -87,15 +89,17 @@ void Main::MenuLanguages() {
             destNames.push_back(NameIn(lines, i, gameLangSrc));
     }
     MenuList list = MakeMenuList({
-        TextItem(kPlaceCentre, 8, Phrase(*this, 26), Vec2(0.0f, 0.4f)),
-        NameChooser(9, std::move(srcNames), PositionOf(langSrcArray, gameLangSrc), Vec2(0.0f, 0.3f),
-                    [this](int v) { MenuLanguagesSrc(v); }),
-        PictureItem(kPlaceCentre, 10, iconDown, Vec2(0.0f, 0.8f)),
-        TextItem(kPlaceCentre, 8, Phrase(*this, 27), Vec2(0.0f, 1.0f)),
-        NameChooser(9, std::move(destNames), PositionOf(learned, gameLangDest), Vec2(0.0f, 0.3f),
-                    [this](int v) { MenuLanguagesDest(v); }),
+        TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseInterfaceLanguage),
+                 Vec2(0.0f, 0.4f)),
+        NameChooser(kStyleChooser, std::move(srcNames), PositionOf(langSrcArray, gameLangSrc),
+                    Vec2(0.0f, 0.3f), [this](int v) { MenuLanguagesSrc(v); }),
+        PictureItem(kPlaceCentre, kStyleDownArrow, iconDown, Vec2(0.0f, 0.8f)),
+        TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseLanguageToLearn), Vec2(0.0f, 1.0f)),
+        NameChooser(kStyleChooser, std::move(destNames), PositionOf(learned, gameLangDest),
+                    Vec2(0.0f, 0.3f), [this](int v) { MenuLanguagesDest(v); }),
     });
-    sMenu->Open(kScreenLanguages, 1, 3, 4, BackHead(*this, Phrase(*this, 25)), list);
+    sMenu->Open(kScreenLanguages, kStyleScreenLayer, kStyleScreenHead, kStyleScreenItems,
+                BackHead(*this, Phrase(*this, kPhraseLanguages)), list);
 }
 
 void Main::MenuLanguagesSrc(int val) {

@@ -1,6 +1,8 @@
 // The main screen: the four entries and the links to the maker's other apps.
 #include "core/Main.h"
 #include "menu/Menu.h"
+#include "menu/MenuStyleIds.h"
+#include "screens/Phrases.h"
 #include "screens/ScreenItems.h"
 
 namespace mv {
@@ -23,33 +25,41 @@ void Main::MenuMain() {
     using namespace screens;
     sMenu->Close();
     MenuList list = MakeMenuList({
-        TextButton(kPlaceCentre, 7, Phrase(*this, 1), Vec2(0.0f), [this](int) { MenuPlay(); }),
-        TextButton(kPlaceCentre, 7, Phrase(*this, 25), Vec2(0.0f),
+        TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhrasePlay), Vec2(0.0f),
+                   [this](int) { MenuPlay(); }),
+        TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseLanguages), Vec2(0.0f),
                    [this](int) { MenuLanguages(); }),
-        TextButton(kPlaceCentre, 7, Phrase(*this, 2), Vec2(0.0f), [this](int) { MenuSettings(); }),
-        TextButton(kPlaceCentre, 7, Phrase(*this, 3), Vec2(0.0f), [this](int) { MenuAbout(); }),
+        TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseSettings), Vec2(0.0f),
+                   [this](int) { MenuSettings(); }),
+        TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseAbout), Vec2(0.0f),
+                   [this](int) { MenuAbout(); }),
     });
 
     // The links to the maker's other apps open their pages on its web site: a build without
     // one offers none, and then no heading above them either.
     if (!siteRoot.empty()) {
-        list->push_back(TextItem(kPlaceCentre, 8, Phrase(*this, 44), Vec2(0.0f, 1.3f)));
+        list->push_back(
+            TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseMoreFromUs), Vec2(0.0f, 1.3f)));
         const int app = SisterApp(gameLangSrc, gameLangDest);
         if (app != 0) {
             const ActionFun open = [this, app](int) { MenuApp(app); };
-            list->push_back(PictureButton(kPlaceGroupStart, 24,
+            list->push_back(PictureButton(kPlaceGroupStart, kStyleAppLogo,
                                           app == 1 ? logoTembrel : logoTembrelMulti,
                                           Vec2(0.0f, 0.6f), open));
-            list->push_back(TextButton(kPlaceGroupNext, 25, Phrase(*this, app == 1 ? 38 : 46),
-                                       Vec2(0.0f, 0.6f), open));
+            list->push_back(
+                TextButton(kPlaceGroupNext, kStyleAppLink,
+                           Phrase(*this, app == 1 ? kPhraseTembrel : kPhraseTembrelMulti),
+                           Vec2(0.0f, 0.6f), open));
         }
         // Alone, the Caspiro line takes the larger gap the missing line would have had.
         const float g = app != 0 ? 0.3f : 0.6f;
         const ActionFun caspiro = [this](int) { MenuApp(2); };
-        list->push_back(PictureButton(kPlaceGroupNewLine, 24, logoCaspiro, Vec2(0.0f, g), caspiro));
-        list->push_back(TextButton(kPlaceGroupNext, 25, Phrase(*this, 40), Vec2(0.0f, g), caspiro));
+        list->push_back(
+            PictureButton(kPlaceGroupNewLine, kStyleAppLogo, logoCaspiro, Vec2(0.0f, g), caspiro));
+        list->push_back(TextButton(kPlaceGroupNext, kStyleAppLink, Phrase(*this, kPhraseCaspiro),
+                                   Vec2(0.0f, g), caspiro));
     }
-    sMenu->Open(kScreenMain, 1, 2, 4, {}, list);
+    sMenu->Open(kScreenMain, kStyleScreenLayer, kStyleMainHead, kStyleScreenItems, {}, list);
 }
 
 }  // namespace mv

@@ -1,7 +1,9 @@
 // The review request, shown over the finish screen a little after a perfect result.
 #include "core/Main.h"
 #include "menu/Menu.h"
+#include "menu/MenuStyleIds.h"
 #include "platform/scene/Engine.h"
+#include "screens/Phrases.h"
 #include "screens/ScreenItems.h"
 
 namespace mv {
@@ -23,16 +25,17 @@ void Main::MenuMessage() {
     using namespace screens;
     // Opens over whatever screen is showing; its close button removes only this layer.
     MenuList list = MakeMenuList({
-        TextItem(kPlaceCentre, 26, Phrase(*this, 41), Vec2(0.0f, 1.3f)),
-        TextButton(kPlaceCentre, 19, Phrase(*this, 42), Vec2(0.0f, 0.7f),
+        TextItem(kPlaceCentre, kStyleMessage, Phrase(*this, kPhraseReviewRequest),
+                 Vec2(0.0f, 1.3f)),
+        TextButton(kPlaceCentre, kStyleDialogButton, Phrase(*this, kPhraseRateIt), Vec2(0.0f, 0.7f),
                    [this](int) { MenuReview(); }),
-        TextButton(kPlaceCentre, 19, Phrase(*this, 43), Vec2(0.0f),
+        TextButton(kPlaceCentre, kStyleDialogButton, Phrase(*this, kPhraseLater), Vec2(0.0f),
                    [this](int) {
                        if (sMenu->GetLast() == kScreenMessage)
                            sMenu->Close();
                    }),
     });
-    sMenu->Open(kScreenMessage, 16, 17, 18, {}, list);
+    sMenu->Open(kScreenMessage, kStyleDialogLayer, kStyleDialogHead, kStyleDialogItems, {}, list);
 }
 
 }  // namespace mv

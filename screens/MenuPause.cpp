@@ -1,6 +1,8 @@
 // The pause screen over a frozen level: end it or go on.
 #include "core/Main.h"
 #include "menu/Menu.h"
+#include "menu/MenuStyleIds.h"
+#include "screens/Phrases.h"
 #include "screens/ScreenItems.h"
 
 namespace mv {
@@ -10,12 +12,12 @@ void Main::MenuPause() {
     sMenu->Close();
     MenuList list = MakeMenuList({
         // GameFinish resumes the level first, so nothing is left paused behind the result.
-        TextButton(kPlaceCentre, 19, Phrase(*this, 37), Vec2(0.0f, 0.7f),
-                   [this](int) { GameFinish(); }),
-        TextButton(kPlaceCentre, 19, Phrase(*this, 36), Vec2(0.0f),
+        TextButton(kPlaceCentre, kStyleDialogButton, Phrase(*this, kPhraseEndLevel),
+                   Vec2(0.0f, 0.7f), [this](int) { GameFinish(); }),
+        TextButton(kPlaceCentre, kStyleDialogButton, Phrase(*this, kPhraseContinue), Vec2(0.0f),
                    [this](int) { GamePause(false); }),
     });
-    sMenu->Open(kScreenPause, 16, 17, 18, {}, list);
+    sMenu->Open(kScreenPause, kStyleDialogLayer, kStyleDialogHead, kStyleDialogItems, {}, list);
 }
 
 }  // namespace mv

@@ -5,6 +5,8 @@
 
 #include "core/Main.h"
 #include "menu/Menu.h"
+#include "menu/MenuStyleIds.h"
+#include "screens/Phrases.h"
 #include "screens/ScreenItems.h"
 
 namespace mv {
@@ -15,7 +17,7 @@ namespace {
 // introduction levels, nine free levels with text, nine with the voice alone, and the master
 // levels unlocked so far plus the next one.
 std::vector<std::string> LevelNames(const Main& m) {
-    using screens::Phrase;
+    using namespace screens;
     std::size_t introCount = 0;
     if (m.gameLangDest >= 0 && m.gameLangDest < static_cast<int>(m.langIntro.size())) {
         const auto& rows = m.langIntro[static_cast<std::size_t>(m.gameLangDest)];
@@ -31,10 +33,10 @@ std::vector<std::string> LevelNames(const Main& m) {
     };
     // The first introduction level brings in two numbers, so there is one level fewer than
     // numbers.
-    add(21, static_cast<int>(introCount) - 1);
-    add(22, 9);
-    add(23, 9);
-    add(39, m.progressMaster + 1);
+    add(kPhraseStageIntro, static_cast<int>(introCount) - 1);
+    add(kPhraseStageWithText, 9);
+    add(kPhraseStageVoiceOnly, 9);
+    add(kPhraseStageMaster, m.progressMaster + 1);
     return names;
 }
 
@@ -43,10 +45,10 @@ std::vector<std::string> LevelNames(const Main& m) {
 void Main::MenuPlay() {
     using namespace screens;
     sMenu->Close();
-    const std::string word = Phrase(*this, 20);
-    menuItem part = NameChooser(9, {word + " 0-9", word + " 10-99"}, gamePart, Vec2(0.0f),
-                                [this](int v) { MenuPlayPart(v); });
-    menuItem level = NameChooser(9, LevelNames(*this), gameLevel, Vec2(0.0f),
+    const std::string word = Phrase(*this, kPhraseNumbers);
+    menuItem part = NameChooser(kStyleChooser, {word + " 0-9", word + " 10-99"}, gamePart,
+                                Vec2(0.0f), [this](int v) { MenuPlayPart(v); });
+    menuItem level = NameChooser(kStyleChooser, LevelNames(*this), gameLevel, Vec2(0.0f),
                                  [this](int v) { MenuPlayLevel(v); });
     // The start button plays what the chooser shows, also when the stored level lay outside
     // the levels offered now.
@@ -54,7 +56,7 @@ void Main::MenuPlay() {
     MenuList list = MakeMenuList({
         part,
         level,
-        TextButton(kPlaceCentre, 7, Phrase(*this, 24), Vec2(0.0f, 0.7f),
+        TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseStart), Vec2(0.0f, 0.7f),
                    [this](int) {
                        practice = false;
                        GameLoad();
@@ -62,12 +64,13 @@ void Main::MenuPlay() {
     });
     // Practice of the numbers most often wrong, once the part's record holds enough.
     if (PracticeReady()) {
-        list->push_back(TextButton(kPlaceCentre, 7, Phrase(*this, 49), Vec2(0.0f, 0.3f),
-                                   [this](int) { PracticeStart(); }));
+        list->push_back(TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseTrickyNumbers),
+                                   Vec2(0.0f, 0.3f), [this](int) { PracticeStart(); }));
     }
-    list->push_back(TextButton(kPlaceCentre, 8, Phrase(*this, 51), Vec2(0.0f, 0.5f),
-                               [this](int) { MenuProgress(); }));
-    sMenu->Open(kScreenPlay, 1, 3, 4, BackHead(*this, Phrase(*this, 1)), list);
+    list->push_back(TextButton(kPlaceCentre, kStyleText, Phrase(*this, kPhraseProgress),
+                               Vec2(0.0f, 0.5f), [this](int) { MenuProgress(); }));
+    sMenu->Open(kScreenPlay, kStyleScreenLayer, kStyleScreenHead, kStyleScreenItems,
+                BackHead(*this, Phrase(*this, kPhrasePlay)), list);
 }
 
 void Main::MenuPlayPart(int val) {

@@ -15,22 +15,14 @@
 
 #include "core/Main.h"
 #include "menu/Menu.h"
+#include "menu/MenuStyleIds.h"
 #include "platform/scene/Engine.h"
+#include "screens/Phrases.h"
 #include "screens/ScreenItems.h"
 
 namespace mv {
 
 namespace {
-
-constexpr int kStyleCell = 27;
-constexpr int kStyleCellNumber = 28;
-constexpr int kStyleSample = 29;
-constexpr int kStyleLegend = 30;
-
-constexpr int kPhraseTitle = 51;
-constexpr int kPhraseRight = 52;
-constexpr int kPhraseWrong = 53;
-constexpr int kPhraseNotHeard = 54;
 
 constexpr float kCellGap = 0.09f;  // base units between cells
 
@@ -120,7 +112,7 @@ void Main::MenuProgress() {
                                                 kOneLineLegendWidth;
     const float top = 0.35f;
     const auto sample = [](int col, float x, float y) {
-        return PictureButton(col, kStyleSample, nullptr, Vec2(x, y + 0.06f), nullptr);
+        return PictureButton(col, kStyleLegendSample, nullptr, Vec2(x, y + 0.06f), nullptr);
     };
     list->push_back(sample(kPlaceGroupStart, 0.0f, top));
     list->push_back(
@@ -135,10 +127,12 @@ void Main::MenuProgress() {
         TextItem(kPlaceGroupNext, kStyleLegend, Phrase(*this, kPhraseNotHeard), Vec2(0.2f, third)));
 
     std::vector<menuItem> head = {
-        PictureButton(kPlaceLeft, 5, iconBack, Vec2(0.0f), [this](int) { MenuPlay(); }),
-        TextItem(kPlaceCentreOnLine, 6, Phrase(*this, kPhraseTitle)),
+        PictureButton(kPlaceLeft, kStyleBackArrow, iconBack, Vec2(0.0f),
+                      [this](int) { MenuPlay(); }),
+        TextItem(kPlaceCentreOnLine, kStyleTitle, Phrase(*this, kPhraseProgress)),
     };
-    sMenu->Open(kScreenProgress, 1, 3, 4, head, list);
+    sMenu->Open(kScreenProgress, kStyleScreenLayer, kStyleScreenHead, kStyleScreenItems, head,
+                list);
 
     Node* content = sMenu->layers.back()->Find("Items/Viewport/Content");
     if (!content)

@@ -5,7 +5,9 @@
 
 #include "core/Main.h"
 #include "menu/Menu.h"
+#include "menu/MenuStyleIds.h"
 #include "platform/scene/Engine.h"
+#include "screens/Phrases.h"
 #include "screens/ScreenItems.h"
 
 namespace mv {
@@ -14,35 +16,42 @@ void Main::MenuSettings() {
     using namespace screens;
     sMenu->Close();
     // The sensitivity runs 0 to 10: words at the two ends, digits between.
-    std::vector<std::string> control{Phrase(*this, 33)};
+    std::vector<std::string> control{Phrase(*this, kPhraseMinimum)};
     for (int n = 1; n <= 9; ++n)
         control.push_back(std::to_string(n));
-    control.push_back(Phrase(*this, 10));
+    control.push_back(Phrase(*this, kPhraseMaximum));
 
     const Vec2 below(0.0f, 0.3f);
     const Vec2 section(0.0f, 1.2f);
     MenuList list = MakeMenuList({
-        TextItem(kPlaceCentre, 8, Phrase(*this, 28), Vec2(0.0f, 0.4f)),
-        PhraseChooser(9, {29, 30, 31}, gameLevelSize, below,
-                      [this](int v) { MenuSettingsSize(v); }),
-        TextItem(kPlaceCentre, 8, Phrase(*this, 4), section),
-        PhraseChooser(9, {5, 6, 7, 8, 9, 10}, gameVoiceVolume, below,
-                      [this](int v) { MenuSettingsVoice(v); }),
-        TextItem(kPlaceCentre, 8, Phrase(*this, 32), section),
-        NameChooser(9, std::move(control), gameControlSensitivity, below,
+        TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseLevelLength), Vec2(0.0f, 0.4f)),
+        PhraseChooser(kStyleChooser, {kPhraseLengthShort, kPhraseLengthMedium, kPhraseLengthLong},
+                      gameLevelSize, below, [this](int v) { MenuSettingsSize(v); }),
+        TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseVoiceVolume), section),
+        PhraseChooser(kStyleChooser,
+                      {kPhraseVolumeOff, kPhraseVolumeVeryQuiet, kPhraseVolumeQuiet,
+                       kPhraseVolumeMedium, kPhraseVolumeLoud, kPhraseMaximum},
+                      gameVoiceVolume, below, [this](int v) { MenuSettingsVoice(v); }),
+        TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseSteeringSensitivity), section),
+        NameChooser(kStyleChooser, std::move(control), gameControlSensitivity, below,
                     [this](int v) { MenuSettingsControl(v); }),
-        TextItem(kPlaceCentre, 8, Phrase(*this, 11), section),
-        PhraseChooser(9, {12, 13, 14, 15}, gameGraphics, below,
-                      [this](int v) { MenuSettingsGraphics(v); }),
-        TextItem(kPlaceCentre, 8, Phrase(*this, 16), section),
-        PhraseChooser(9, {17, 18}, gameFPS, below, [this](int v) { MenuSettingsFPS(v); }),
+        TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseGraphics), section),
+        PhraseChooser(kStyleChooser,
+                      {kPhraseGraphicsLow, kPhraseGraphicsMedium, kPhraseGraphicsHigh,
+                       kPhraseGraphicsVeryHigh},
+                      gameGraphics, below, [this](int v) { MenuSettingsGraphics(v); }),
+        TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseFrameRate), section),
+        PhraseChooser(kStyleChooser, {kPhraseFps30, kPhraseFps60}, gameFPS, below,
+                      [this](int v) { MenuSettingsFPS(v); }),
     });
     // Said where the player chooses settings: a choice made now lasts only until the game ends.
     if (!engine().store().Saving()) {
         list->front().padding = Vec2(0.0f, 0.8f);
-        list->insert(list->begin(), TextItem(kPlaceCentre, 8, Phrase(*this, 47), Vec2(0.0f, 0.4f)));
+        list->insert(list->begin(), TextItem(kPlaceCentre, kStyleText,
+                                             Phrase(*this, kPhraseNotSaved), Vec2(0.0f, 0.4f)));
     }
-    sMenu->Open(kScreenSettings, 1, 3, 4, BackHead(*this, Phrase(*this, 2)), list);
+    sMenu->Open(kScreenSettings, kStyleScreenLayer, kStyleScreenHead, kStyleScreenItems,
+                BackHead(*this, Phrase(*this, kPhraseSettings)), list);
 }
 
 void Main::MenuSettingsSize(int val) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Main.h"
+#include "menu/MenuStyleIds.h"
 #include "menu/MenuTypes.h"
 
 namespace mv::screens {
@@ -98,8 +99,9 @@ inline menuItem NameChooser(int style, std::vector<std::string> names, int shown
 // The head of the screens that lead back to the main screen: the back arrow and the title.
 inline std::vector<menuItem> BackHead(Main& m, std::string title) {
     return {
-        PictureButton(kPlaceLeft, 5, m.iconBack, Vec2(0.0f), [&m](int) { m.MenuMain(); }),
-        TextItem(kPlaceCentreOnLine, 6, std::move(title)),
+        PictureButton(kPlaceLeft, kStyleBackArrow, m.iconBack, Vec2(0.0f),
+                      [&m](int) { m.MenuMain(); }),
+        TextItem(kPlaceCentreOnLine, kStyleTitle, std::move(title)),
     };
 }
 

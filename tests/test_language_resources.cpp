@@ -19,14 +19,16 @@
 #include <vector>
 
 #include "platform/data/Resources.h"
+#include "screens/Phrases.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int kSlotCount = 7;
-constexpr int kNumbers = 100;                  // every learnable language says 0..99
-constexpr std::size_t kInterfacePhrases = 54;  // the highest phrase index the screens address
+constexpr int kNumbers = 100;  // every learnable language says 0..99
+// The highest phrase index the screens address: a text added there needs a line in every file.
+constexpr std::size_t kInterfacePhrases = mv::screens::kPhraseLast;
 constexpr double kMinClipSeconds = 0.2;
 constexpr double kMaxClipSeconds = 2.0;
 

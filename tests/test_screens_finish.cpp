@@ -2,6 +2,7 @@
 // the review requests that follow some perfect levels, and the pause screen.
 #include <gtest/gtest.h>
 
+#include "menu/MenuStyleIds.h"
 #include "tests/test_screens_fixture.h"
 
 namespace mv::test {
@@ -33,7 +34,7 @@ protected:
     int StarsShown() {
         int n = 0;
         for (int i = 0; i < 3; ++i)
-            n += g->list()[static_cast<std::size_t>(i)].style == 15;
+            n += g->list()[static_cast<std::size_t>(i)].style == kStyleStarEarned;
         return n;
     }
     bool NextShown() { return g->list().size() == 6; }
@@ -64,7 +65,9 @@ TEST_P(FinishResult, TurnsTheScoreIntoStars) {
     EXPECT_EQ(StarsShown(), c.stars);
     // The stars shown are the first ones, earned from the left.
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(g->list()[static_cast<std::size_t>(i)].style, i < c.stars ? 15 : 14) << i;
+        EXPECT_EQ(g->list()[static_cast<std::size_t>(i)].style,
+                  i < c.stars ? kStyleStarEarned : kStyleStarMissing)
+            << i;
     }
     EXPECT_EQ(g->list()[3].text, std::to_string(c.framesOk) + " / " + std::to_string(size));
     EXPECT_EQ(NextShown(), c.next);

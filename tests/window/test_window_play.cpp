@@ -13,6 +13,7 @@
 #include "app/WindowMain.h"
 #include "core/Main.h"
 #include "menu/Menu.h"
+#include "menu/MenuStyleIds.h"
 #include "platform/gl/GlImage.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/UiLayout.h"
@@ -220,13 +221,13 @@ protected:
         using screens::ItemPath;
         const std::string head = std::string(screens::kLayersPath) + "150/Head/Item_1";
         return {
-            {"level title", head, true, 6},
-            {"first star", ItemPath(kScreenFinish, 0), false, 15},
-            {"second star", ItemPath(kScreenFinish, 1), false, 15},
-            {"missing star", ItemPath(kScreenFinish, 2), false, 14},
-            {"frame count", ItemPath(kScreenFinish, 3), true, 11},
-            {"repeat button", ItemPath(kScreenFinish, 4), true, 7},
-            {"next button", ItemPath(kScreenFinish, 5), true, 7},
+            {"level title", head, true, kStyleTitle},
+            {"first star", ItemPath(kScreenFinish, 0), false, kStyleStarEarned},
+            {"second star", ItemPath(kScreenFinish, 1), false, kStyleStarEarned},
+            {"missing star", ItemPath(kScreenFinish, 2), false, kStyleStarMissing},
+            {"frame count", ItemPath(kScreenFinish, 3), true, kStyleLargeText},
+            {"repeat button", ItemPath(kScreenFinish, 4), true, kStyleButton},
+            {"next button", ItemPath(kScreenFinish, 5), true, kStyleButton},
         };
     }
 
@@ -342,7 +343,8 @@ TEST_F(WindowFinish, ShowsEachTextAndStarInItsColourWhereItsBoxIs) {
                     // A star in the tint of the other kind (earned or not) is a wrong result.
                     const Color& earned = colors_[1];
                     const Color& missing = colors_[3];
-                    other += Shows(p, el.style == 15 ? missing : earned, 0.85f, 1.05f, 18.0f);
+                    other += Shows(p, el.style == kStyleStarEarned ? missing : earned, 0.85f, 1.05f,
+                                   18.0f);
                 }
                 if (hit) {
                     ++inked;
