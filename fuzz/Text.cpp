@@ -12,6 +12,7 @@
 #include "core/TextLines.h"
 #include "fuzz/FuzzTargets.h"
 #include "platform/scene/Engine.h"
+#include "screens/Phrases.h"
 #include "tests/support/FakeResources.h"
 
 namespace mv::fuzz {
@@ -19,7 +20,7 @@ namespace mv::fuzz {
 namespace {
 
 // The highest interface position the screens address.
-constexpr std::size_t kInterfaceTexts = 50;
+constexpr std::size_t kInterfaceTexts = screens::kPhraseLast;
 
 // One headless game for the whole run: building the scene for every input would cost far
 // more than what is fuzzed.
