@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/Autoplay.h"
@@ -37,6 +38,156 @@ std::string CapturePath(const std::filesystem::path& dir, const std::string& nam
     return (dir / p).string();
 }
 
+GlWindowDesc WindowDesc(const WindowOptions& options) {
+    GlWindowDesc wd;
+    wd.width = options.width;
+    wd.height = options.height;
+    wd.forceDesktopGl = options.forceDesktopGl;
+    wd.fitMonitor = options.fitMonitor;
+    return wd;
+}
+
+bool MakeCaptureFolder(const std::filesystem::path& dir) {
+    if (dir.empty())
+        return true;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        std::fprintf(stderr, "mirvane: cannot make the capture folder %s: %s\n", dir.c_str(),
+                     ec.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+EngineDesc EngineDescFor(const WindowOptions& options, const GlWindow& window, Resources& resources,
+                         AudioDevice& audio, const FontTextMetrics& fonts) {
+    EngineDesc desc;
+    desc.width = window.framebufferWidth();
+    desc.height = window.framebufferHeight();
+    desc.seed = options.seed;
+    desc.store = options.store;
+    desc.resources = &resources;
+    desc.audio = &audio;
+    // The renderer draws with the same font data the game measures with.
+    desc.text = &fonts;
+    return desc;
+}
+
+// The frame loop over what RunWindow made: each frame the pilot moves, the game steps, the
+// frame is drawn, captured and shown, and the next waits for its time.
+class FrameLoop {
+public:
+    FrameLoop(const WindowOptions& options, GlWindow& window, Engine& engine, AlAudio& audio,
+              GlRenderer& renderer, Main& main, Pilot* pilot, Autoplay* autoplay)
+        : options_(options),
+          window_(window),
+          engine_(engine),
+          audio_(audio),
+          renderer_(renderer),
+          main_(main),
+          pilot_(pilot),
+          autoplay_(autoplay) {}
+
+    // Until the window closes or the run is over; the process exit code.
+    int Run() {
+        double last = GlWindow::Now();
+        while (window_.Poll()) {
+            const double frameStart = GlWindow::Now();
+            const float real = static_cast<float>(frameStart - last);
+            last = frameStart;
+            const float dt = options_.fixedStep > 0.0f ? options_.fixedStep
+                                                       : std::clamp(real, 0.0f, kMaxFrameTime);
+            if (const std::optional<int> end = Drive())
+                return *end;
+            engine_.Frame(dt, options_.fixedStep > 0.0f ? dt : real);
+            audio_.Update();
+            if (options_.afterFrame)
+                options_.afterFrame(engine_, main_);
+            Show();
+            if (options_.stopWhen && options_.stopWhen())
+                return 0;
+            if (options_.maxFrames > 0 && ++frames_ >= options_.maxFrames)
+                return 0;
+            Pace(frameStart);
+        }
+        return 0;
+    }
+
+private:
+    // The pilot's moves for this frame; the exit code once the autoplay is through.
+    std::optional<int> Drive() {
+        if (autoplay_) {
+            if (autoplay_->done())
+                return 0;
+            if (static_cast<std::uint64_t>(autoplay_->idleFrames()) > kLevelFrameLimit) {
+                std::fprintf(stderr, "mirvane: the game got stuck before level %d finished\n",
+                             autoplay_->played() + 1);
+                return 1;
+            }
+            autoplay_->Act();
+        }
+        if (pilot_)
+            pilot_->Act();
+        return std::nullopt;
+    }
+
+    void Show() {
+        window_.SetVsync(engine_.display.vsync);
+        const int w = window_.framebufferWidth(), h = window_.framebufferHeight();
+        renderer_.Draw(w, h);
+        CaptureOnSchedule(w, h);
+        CaptureAskedFor(w, h);
+        window_.Swap();
+    }
+
+    void CaptureOnSchedule(int w, int h) {
+        if (nextCapture_ <= 0.0 || engine_.time.gameTime < nextCapture_)
+            return;
+        char name[32];
+        std::snprintf(name, sizeof name, "%08lld.png",
+                      static_cast<long long>(std::llround(engine_.time.gameTime * 100.0)));
+        if (!renderer_.Capture(CapturePath(options_.captureDir, name), w, h)) {
+            std::fprintf(stderr, "mirvane: cannot write the screenshot %s\n", name);
+        }
+        while (nextCapture_ <= engine_.time.gameTime)
+            nextCapture_ += options_.captureEvery;
+    }
+
+    void CaptureAskedFor(int w, int h) {
+        if (engine_.display.pendingCapture.empty())
+            return;
+        const std::string path = CapturePath(options_.captureDir, engine_.display.pendingCapture);
+        engine_.display.pendingCapture.clear();
+        if (!renderer_.Capture(path, w, h)) {
+            std::fprintf(stderr, "mirvane: cannot write the screenshot %s\n", path.c_str());
+        }
+    }
+
+    void Pace(double frameStart) const {
+        // Vsync off: the game keeps its own pace. A fixed-step run is a recording, not play:
+        // it goes as fast as the machine draws.
+        const int fps = engine_.display.targetFrameRate;
+        if (fps > 0 && !engine_.display.vsync && options_.fixedStep <= 0.0f) {
+            const double until = frameStart + 1.0 / fps;
+            const double wait = until - GlWindow::Now();
+            if (wait > 0.0)
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        }
+    }
+
+    const WindowOptions& options_;
+    GlWindow& window_;
+    Engine& engine_;
+    AlAudio& audio_;
+    GlRenderer& renderer_;
+    Main& main_;
+    Pilot* pilot_;
+    Autoplay* autoplay_;
+    double nextCapture_ = options_.captureEvery > 0.0f ? options_.captureEvery : -1.0;
+    std::uint64_t frames_ = 0;
+};
+
 }  // namespace
 
 int RunWindow(const WindowOptions& options) {
@@ -52,37 +203,15 @@ int RunWindow(const WindowOptions& options) {
     }
 
     GlWindow window;
-    GlWindowDesc wd;
-    wd.width = options.width;
-    wd.height = options.height;
-    wd.forceDesktopGl = options.forceDesktopGl;
-    wd.fitMonitor = options.fitMonitor;
-    if (!window.Open(wd, &error)) {
+    if (!window.Open(WindowDesc(options), &error)) {
         std::fprintf(stderr, "mirvane: %s\n", error.c_str());
         return 1;
     }
-    if (!options.captureDir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(options.captureDir, ec);
-        if (ec) {
-            std::fprintf(stderr, "mirvane: cannot make the capture folder %s: %s\n",
-                         options.captureDir.c_str(), ec.message().c_str());
-            return 1;
-        }
-    }
+    if (!MakeCaptureFolder(options.captureDir))
+        return 1;
 
     AlAudio audio;
-
-    EngineDesc desc;
-    desc.width = window.framebufferWidth();
-    desc.height = window.framebufferHeight();
-    desc.seed = options.seed;
-    desc.store = options.store;
-    desc.resources = &resources;
-    desc.audio = &audio;
-    // The renderer draws with the same font data the game measures with.
-    desc.text = fonts.get();
-    Engine engine(desc);
+    Engine engine(EngineDescFor(options, window, resources, audio, *fonts));
     UseSystemUrlOpener(engine.system);
     engine.system.deviceLanguage = DeviceLanguage();
     window.Attach(engine);
@@ -105,71 +234,8 @@ int RunWindow(const WindowOptions& options) {
         autoplay = std::make_unique<Autoplay>(main, *pilot, options.autoplay);
         autoplay->onLevel = options.onLevel;
     }
-
-    double last = GlWindow::Now();
-    double nextCapture = options.captureEvery > 0.0f ? options.captureEvery : -1.0;
-    std::uint64_t frames = 0;
-    while (window.Poll()) {
-        const double frameStart = GlWindow::Now();
-        const float real = static_cast<float>(frameStart - last);
-        last = frameStart;
-        const float dt =
-            options.fixedStep > 0.0f ? options.fixedStep : std::clamp(real, 0.0f, kMaxFrameTime);
-
-        if (autoplay) {
-            if (autoplay->done())
-                return 0;
-            if (static_cast<std::uint64_t>(autoplay->idleFrames()) > kLevelFrameLimit) {
-                std::fprintf(stderr, "mirvane: the game got stuck before level %d finished\n",
-                             autoplay->played() + 1);
-                return 1;
-            }
-            autoplay->Act();
-        }
-        if (pilot)
-            pilot->Act();
-        engine.Frame(dt, options.fixedStep > 0.0f ? dt : real);
-        audio.Update();
-        if (options.afterFrame)
-            options.afterFrame(engine, main);
-
-        window.SetVsync(engine.display.vsync);
-        const int w = window.framebufferWidth(), h = window.framebufferHeight();
-        renderer.Draw(w, h);
-        if (nextCapture > 0.0 && engine.time.gameTime >= nextCapture) {
-            char name[32];
-            std::snprintf(name, sizeof name, "%08lld.png",
-                          static_cast<long long>(std::llround(engine.time.gameTime * 100.0)));
-            if (!renderer.Capture(CapturePath(options.captureDir, name), w, h)) {
-                std::fprintf(stderr, "mirvane: cannot write the screenshot %s\n", name);
-            }
-            while (nextCapture <= engine.time.gameTime)
-                nextCapture += options.captureEvery;
-        }
-        if (!engine.display.pendingCapture.empty()) {
-            const std::string path = CapturePath(options.captureDir, engine.display.pendingCapture);
-            engine.display.pendingCapture.clear();
-            if (!renderer.Capture(path, w, h)) {
-                std::fprintf(stderr, "mirvane: cannot write the screenshot %s\n", path.c_str());
-            }
-        }
-        window.Swap();
-        if (options.stopWhen && options.stopWhen())
-            return 0;
-
-        if (options.maxFrames > 0 && ++frames >= options.maxFrames)
-            return 0;
-        // Vsync off: the game keeps its own pace. A fixed-step run is a recording, not play:
-        // it goes as fast as the machine draws.
-        const int fps = engine.display.targetFrameRate;
-        if (fps > 0 && !engine.display.vsync && options.fixedStep <= 0.0f) {
-            const double until = frameStart + 1.0 / fps;
-            const double wait = until - GlWindow::Now();
-            if (wait > 0.0)
-                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-        }
-    }
-    return 0;
+    return FrameLoop(options, window, engine, audio, renderer, main, pilot.get(), autoplay.get())
+        .Run();
 }
 
 }  // namespace mv

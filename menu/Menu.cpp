@@ -62,6 +62,140 @@ void SetTint(Node* n, Color c) {
         img->tint = c;
 }
 
+// The pen of a list being laid out, y upward from the parent's top edge: rows go toward
+// negative y. `y` is the top of the open line and `h` how far its elements reach below it;
+// `x` is the right end of the line so far. A centred group is shifted as one once it ends.
+class ItemFlow {
+public:
+    explicit ItemFlow(const UiRect* parent) : parent_(parent) {}
+
+    // Places `e` by its placement code, `gap` (x before it, y above it) in pixels.
+    void Place(UiRect& e, std::int32_t col, Vec2 gap) {
+        if (!group_.empty() && col != kPlaceGroupNext && col != kPlaceGroupNewLine)
+            EndGroup();
+        const float pw = ParentWidth();
+        switch (col) {
+            case kPlaceCentre:
+                CloseLine(e, (pw - e.size.x) * 0.5f, gap.y);
+                break;
+            case kPlaceLeft:
+                NewLine(e, gap);
+                break;
+            case kPlaceRight:
+                CloseLine(e, pw - gap.x - e.size.x, gap.y);
+                break;
+            case kPlaceNext:
+                OnLine(e, gap);
+                break;
+            case kPlaceColumn:
+                InColumn(e, gap);
+                break;
+            case kPlaceCentreOnLine:
+                CentreOnLine(e, (pw - e.size.x) * 0.5f, gap.y);
+                break;
+            case kPlaceGroupStart:
+                NewLine(e, gap);
+                group_.clear();
+                groupW_ = x_;
+                group_.push_back(&e);
+                break;
+            case kPlaceGroupNext:
+                OnLine(e, gap);
+                JoinGroup(e);
+                break;
+            case kPlaceGroupNewLine:
+                NewLine(e, gap);
+                JoinGroup(e);
+                break;
+            default:
+                break;  // left where it was made
+        }
+    }
+
+    // Centres the open group, if any, in the parent's width.
+    void EndGroup() {
+        if (group_.empty())
+            return;
+        const float d = (ParentWidth() - groupW_) * 0.5f;
+        for (UiRect* g : group_)
+            g->position.x += d;
+        group_.clear();
+    }
+
+    float Height() const { return h_ - y_; }
+
+private:
+    float ParentWidth() const { return parent_ ? parent_->size.x : 0.0f; }
+
+    // Below the open line at `ex`; nothing more joins this line.
+    void CloseLine(UiRect& e, float ex, float py) {
+        const float y2 = y_ - h_;
+        e.position = {ex, y2 - py};
+        y_ = y2 - (py + e.size.y);
+        h_ = 0.0f;
+        x_ = 0.0f;
+    }
+
+    // Starts a line at the left; what follows may join it.
+    void NewLine(UiRect& e, Vec2 gap) {
+        y_ -= h_;
+        e.position = {gap.x, y_ - gap.y};
+        x_ = gap.x + e.size.x;
+        h_ = gap.y + e.size.y;
+    }
+
+    // Right of what the line holds.
+    void OnLine(UiRect& e, Vec2 gap) {
+        e.position = {x_ + gap.x, y_ - gap.y};
+        x_ += gap.x + e.size.x;
+        h_ = std::max(h_, gap.y + e.size.y);
+    }
+
+    // At the cursor, the line's top moving down below it.
+    void InColumn(UiRect& e, Vec2 gap) {
+        e.position = {x_ + gap.x, y_ - gap.y};
+        const float b = y_ - gap.y - e.size.y;
+        const float lb = y_ - h_;
+        h_ = b >= lb ? b - lb : 0.0f;
+        y_ = b;
+    }
+
+    // Centred at the line's top, which it closes.
+    void CentreOnLine(UiRect& e, float ex, float py) {
+        e.position = {ex, y_ - py};
+        x_ = 0.0f;
+        y_ -= std::max(h_, py + e.size.y);
+        h_ = 0.0f;
+    }
+
+    void JoinGroup(UiRect& e) {
+        groupW_ = std::max(groupW_, x_);
+        group_.push_back(&e);
+    }
+
+    const UiRect* parent_;
+    float y_ = 0.0f, h_ = 0.0f, x_ = 0.0f, groupW_ = 0.0f;
+    std::vector<UiRect*> group_;
+};
+
+// The widest and the tallest of a chooser's values in `label`, which is left holding the last.
+Vec2 WidestValue(TextLabel& label, const menuItem& it, const std::vector<std::string>& phrases) {
+    float mw = 0.0f, mh = 0.0f;
+    for (std::size_t k = 0; k < it.items.size(); ++k) {
+        if (!it.names.empty()) {
+            label.text = k < it.names.size() ? it.names[k] : std::string();
+        } else {
+            const std::int32_t p = it.items[k];
+            label.text = p >= 0 && p < static_cast<std::int32_t>(phrases.size())
+                             ? phrases[static_cast<std::size_t>(p)]
+                             : std::string();
+        }
+        mw = std::max(mw, label.PreferredWidth());
+        mh = std::max(mh, label.PreferredHeight());
+    }
+    return {mw, mh};
+}
+
 }  // namespace
 
 void Menu::OnCreate() {
@@ -210,16 +344,7 @@ void Menu::AddStyle(const menuStyle& style) {
 // --- Layout ---
 
 float Menu::Items(Node& parent, const std::vector<menuItem>& list) {
-    const UiRect* pr = parent.Get<UiRect>();
-    float y = 0.0f, h = 0.0f, x = 0.0f, groupW = 0.0f;
-    std::vector<UiRect*> group;
-    auto shiftGroup = [&] {
-        const float pw = pr ? pr->size.x : 0.0f;
-        const float d = (pw - groupW) * 0.5f;
-        for (UiRect* g : group)
-            g->position.x += d;
-        group.clear();
-    };
+    ItemFlow flow(parent.Get<UiRect>());
     for (std::size_t i = 0; i < list.size(); ++i) {
         const menuItem& it = list[i];
         const float u = Unit();
@@ -228,204 +353,123 @@ float Menu::Items(Node& parent, const std::vector<menuItem>& list) {
             continue;  // a kind that builds nothing takes no place
         if (it.action >= 1)
             engine().StartTask(*e, Action(*e, it.action));
-        if (!group.empty() && it.col != kPlaceGroupNext && it.col != kPlaceGroupNewLine)
-            shiftGroup();
-        const float pw = pr ? pr->size.x : 0.0f;
-        const float py = it.padding.y * u;
-        const float px = it.padding.x * u;
-        const float ew = e->size.x;
-        const float eh = e->size.y;
-        switch (it.col) {
-            case kPlaceCentre: {
-                const float y2 = y - h;
-                e->position = {(pw - ew) * 0.5f, y2 - py};
-                y = y2 - (py + eh);
-                h = 0.0f;
-                x = 0.0f;
-                break;
-            }
-            case kPlaceLeft:
-                y -= h;
-                e->position = {px, y - py};
-                x = px + ew;
-                h = py + eh;
-                break;
-            case kPlaceRight: {
-                const float y2 = y - h;
-                e->position = {pw - px - ew, y2 - py};
-                y = y2 - (py + eh);
-                h = 0.0f;
-                x = 0.0f;
-                break;
-            }
-            case kPlaceNext:
-                e->position = {x + px, y - py};
-                x += px + ew;
-                h = std::max(h, py + eh);
-                break;
-            case kPlaceColumn: {
-                e->position = {x + px, y - py};
-                const float b = y - py - eh;
-                const float lb = y - h;
-                h = b >= lb ? b - lb : 0.0f;
-                y = b;
-                break;
-            }
-            case kPlaceCentreOnLine:
-                e->position = {(pw - ew) * 0.5f, y - py};
-                x = 0.0f;
-                y -= std::max(h, py + eh);
-                h = 0.0f;
-                break;
-            case kPlaceGroupStart:
-                y -= h;
-                e->position = {px, y - py};
-                group.clear();
-                x = px + ew;
-                h = py + eh;
-                groupW = x;
-                group.push_back(e);
-                break;
-            case kPlaceGroupNext:
-                e->position = {x + px, y - py};
-                x += px + ew;
-                groupW = std::max(groupW, x);
-                h = std::max(h, py + eh);
-                group.push_back(e);
-                break;
-            case kPlaceGroupNewLine:
-                y -= h;
-                e->position = {px, y - py};
-                x = px + ew;
-                groupW = std::max(groupW, x);
-                h = py + eh;
-                group.push_back(e);
-                break;
-            default:
-                break;  // left where it was made
-        }
+        flow.Place(*e, it.col, {it.padding.x * u, it.padding.y * u});
     }
-    if (!group.empty())
-        shiftGroup();
-    return h - y;
+    flow.EndGroup();
+    return flow.Height();
 }
 
 UiRect* Menu::Item(int index, Node& parent, const menuItem& it) {
     const std::string name = "Item_" + std::to_string(index);
-    auto finishButton = [&](UiRect& b, UiRect& c) -> UiRect* {
-        const menuStyle& s = Style(it.style);
-        const float u = Unit();
-        const float bx = s.padding.x * u;
-        const float by = s.padding.y * u;
-        b.size = {c.size.x + bx, c.size.y + by};
-        c.position = {bx * 0.5f, -by * 0.5f};
-        return &b;
-    };
     switch (it.type) {
         case kItemTextButton: {
             UiRect& b = ItemButton(name, parent, it);
             UiRect& t = ItemText("Text", b.node(), it);
-            return finishButton(b, t);
+            return &PadButton(b, t, it.style);
         }
         case kItemText:
             return &ItemText(name, parent, it);
         case kItemChooser:
-            break;
+            return &ItemChooser(index, name, parent, it);
         case kItemPictureButton: {
             UiRect& b = ItemButton(name, parent, it);
             UiRect& c = ItemImage("Image", b.node(), it);
-            return finishButton(b, c);
+            return &PadButton(b, c, it.style);
         }
         case kItemPicture:
             return &ItemImage(name, parent, it);
         default:
             return nullptr;
     }
+}
 
-    // The value chooser: one row H high, an arrow button at each end and the value between.
+UiRect& Menu::PadButton(UiRect& button, UiRect& content, int style) {
+    const menuStyle& s = Style(style);
+    const float u = Unit();
+    const float bx = s.padding.x * u;
+    const float by = s.padding.y * u;
+    button.size = {content.size.x + bx, content.size.y + by};
+    content.position = {bx * 0.5f, -by * 0.5f};
+    return button;
+}
+
+struct Menu::ChooserRow {
+    float width = 0.0f, height = 0.0f;  // the whole row; the arrows are as high
+    float qx = 0.0f, qy = 0.0f;         // the chooser style's padding
+    float safeU = 1.0f;                 // the base unit, 1 where there is none yet
+};
+
+// The value chooser: one row H high, an arrow button at each end and the value between.
+UiRect& Menu::ItemChooser(int index, const std::string& name, Node& parent, const menuItem& it) {
+    // A copy: kStyleScratch is the style of the row's parts below, and may be `it.style`.
     const menuStyle s = Style(it.style);
     const float u = Unit();
-    const float safeU = u != 0.0f ? u : 1.0f;  // the scratch style holds lengths in base units
     UiRect& c = ItemImage(name, parent, menuItem{});
     Node& cn = c.node();
     menuItem probe;
     probe.text = "long string for preferred size measurement";
     probe.style = it.style;
     UiRect& t = ItemText("Text", cn, probe);
-    TextLabel& label = *t.node().Get<TextLabel>();
-    const float sx = s.size.x * u, sy = s.size.y * u;
-    const float qx = s.padding.x * u, qy = s.padding.y * u;
-    float mw = 0.0f, mh = 0.0f;
     static const std::vector<std::string> kNoPhrases;
     const std::vector<std::string>& phrases = sMain ? sMain->InterfacePhrases() : kNoPhrases;
-    for (std::size_t k = 0; k < it.items.size(); ++k) {
-        if (!it.names.empty()) {
-            label.text = k < it.names.size() ? it.names[k] : std::string();
-        } else {
-            const std::int32_t p = it.items[k];
-            label.text = p >= 0 && p < static_cast<std::int32_t>(phrases.size())
-                             ? phrases[static_cast<std::size_t>(p)]
-                             : std::string();
-        }
-        mw = std::max(mw, label.PreferredWidth());
-        mh = std::max(mh, label.PreferredHeight());
-    }
-    const float H = sy > 0.0f ? sy : qy + mh;
-    const float Wd = sx > 0.0f ? sx : qx + mw + 2.0f * H;
-    c.size = {Wd, H};
+    const Vec2 widest = WidestValue(*t.node().Get<TextLabel>(), it, phrases);
 
+    ChooserRow row;
+    row.safeU = u != 0.0f ? u : 1.0f;  // the scratch style holds lengths in base units
+    const float sx = s.size.x * u, sy = s.size.y * u;
+    row.qx = s.padding.x * u;
+    row.qy = s.padding.y * u;
+    row.height = sy > 0.0f ? sy : row.qy + widest.y;
+    row.width = sx > 0.0f ? sx : row.qx + widest.x + 2.0f * row.height;
+    c.size = {row.width, row.height};
+
+    ChooserValue(t, s, row);
+    ChooserArrow(cn, row, false, ChooserStep(index, 1));
+    ChooserArrow(cn, row, true, ChooserStep(index, 2));
+    ShowValue(cn, it, it.id);
+    return c;
+}
+
+void Menu::ChooserValue(UiRect& text, const menuStyle& s, const ChooserRow& row) {
+    const float H = row.height;
     menuStyle& scratch = styles[kStyleScratch];
     scratch = menuStyle{};
     scratch.fontSize = s.fontSize;
     scratch.fontColor = s.fontColor;
-    scratch.size = {(Wd - 2.0f * H) / safeU, H / safeU};
+    scratch.size = {(row.width - 2.0f * H) / row.safeU, H / row.safeU};
     scratch.padding = s.padding;
-    UIText(t.node(), {}, kStyleScratch);
-    t.position = {qx / 2.0f + H, -qy / 2.0f};
+    UIText(text.node(), {}, kStyleScratch);
+    text.position = {row.qx / 2.0f + H, -row.qy / 2.0f};
+}
 
+ActionFun Menu::ChooserStep(int index, int act) {
     Node* layer = layers.empty() ? nullptr : layers.back();
-    auto arrow = [this, index, layer](int act) {
-        return [this, index, layer, act](std::int32_t) {
-            // Only the top layer's choosers step; one under a message stays as it is.
-            if (layers.empty() || layers.back() != layer)
-                return;
-            ItemSelectAction(index, act);
-        };
+    return [this, index, layer, act](std::int32_t) {
+        // Only the top layer's choosers step; one under a message stays as it is.
+        if (layers.empty() || layers.back() != layer)
+            return;
+        ItemSelectAction(index, act);
     };
-    const Vec2 arrowSize{qx / 2.0f + H, H};
+}
+
+void Menu::ChooserArrow(Node& rowNode, const ChooserRow& row, bool right, ActionFun step) {
+    const float H = row.height, qx = row.qx, qy = row.qy, safeU = row.safeU;
+    menuStyle& scratch = styles[kStyleScratch];
 
     scratch = menuStyle{};
-    menuItem left;
-    left.fun = arrow(1);
-    UiRect& l = ItemButton("Button_left", cn, left);
-    l.size = arrowSize;
-    l.position = {0.0f, 0.0f};
-
-    scratch = menuStyle{};
-    scratch.size = {H / safeU, H / safeU};
-    scratch.padding = {qy / safeU, qy / safeU};
-    menuItem leftIcon;
-    leftIcon.image = iconLeft;
-    UiRect& li = ItemImage("Image", l.node(), leftIcon);
-    li.position = {qy / 2.0f, -qy / 2.0f};
-
-    scratch = menuStyle{};
-    menuItem right;
-    right.fun = arrow(2);
-    UiRect& r = ItemButton("Button_right", cn, right);
-    r.size = arrowSize;
-    r.position = {Wd - r.size.x, 0.0f};
+    menuItem arrow;
+    arrow.fun = std::move(step);
+    UiRect& b = ItemButton(right ? "Button_right" : "Button_left", rowNode, arrow);
+    b.size = {qx / 2.0f + H, H};
+    b.position = {right ? row.width - b.size.x : 0.0f, 0.0f};
 
     scratch = menuStyle{};
     scratch.size = {H / safeU, H / safeU};
     scratch.padding = {qy / safeU, qy / safeU};
-    menuItem rightIcon;
-    rightIcon.image = iconRight;
-    UiRect& ri = ItemImage("Image", r.node(), rightIcon);
-    ri.position = {qy / 2.0f + qx / 2.0f, -qy / 2.0f};
-
-    ShowValue(cn, it, it.id);
-    return &c;
+    menuItem icon;
+    icon.image = right ? iconRight : iconLeft;
+    UiRect& image = ItemImage("Image", b.node(), icon);
+    image.position = {right ? qy / 2.0f + qx / 2.0f : qy / 2.0f, -qy / 2.0f};
 }
 
 // --- Widgets ---

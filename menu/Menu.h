@@ -108,6 +108,18 @@ public:
     std::uint64_t layerChanges = 0;
 
 private:
+    // The lengths of a value chooser's row, in pixels.
+    struct ChooserRow;
+
+    // Sizes a button around its text or picture with its style's padding.
+    UiRect& PadButton(UiRect& button, UiRect& content, int style);
+    UiRect& ItemChooser(int index, const std::string& name, Node& parent, const menuItem& it);
+    // The value's text between the arrows, in chooser style `s`.
+    void ChooserValue(UiRect& text, const menuStyle& s, const ChooserRow& row);
+    // The tap of an arrow of the chooser at `index` in the layer now on top.
+    ActionFun ChooserStep(int index, int act);
+    // The arrow button at one end of the row, with its icon.
+    void ChooserArrow(Node& rowNode, const ChooserRow& row, bool right, ActionFun step);
     // Shows value `val` of chooser `it` in its element `e` and colours the arrows.
     void ShowValue(Node& e, const menuItem& it, int val);
     Node& Make(const MenuTemplate& tpl, const std::string& name, Node& parent);

@@ -43,19 +43,14 @@ Node& AddUi(Node& parent, const char* name) {
     return n;
 }
 
-}  // namespace
-
-Main& BuildGameScene(Engine& engine) {
-    Node& root = engine.root();
-
-    Node& mainNode = root.AddChild("Main");
-    Main& main = mainNode.Add<Main>();
-
+void AddMap(Node& mainNode) {
     Node& mapNode = mainNode.AddChild("Map");
     Map& map = mapNode.Add<Map>();
     map.surfaceTemplate = SurfaceTemplate;
     map.gateTemplate = GateTemplate;
+}
 
+void AddPlayer(Node& mainNode) {
     Node& playerNode = mainNode.AddChild("PlayerBase").AddChild("Player");
     playerNode.Add<Player>();
     playerNode.Add<TriggerCapsule>();
@@ -66,12 +61,15 @@ Main& BuildGameScene(Engine& engine) {
     Node& model = character.AddChild("Model");
     SkinnedModel& skinned = model.Add<SkinnedModel>();
     model.Add<Character>().Rig(skinned, anim);
+}
 
+void AddCamera(Node& root) {
     Node& camera = root.AddChild("Camera");
     camera.Add<MyCamera>();
     camera.Add<AudioSource>();
+}
 
-    Node& canvas = AddUi(root, "Canvas");
+void AddMenu(Node& canvas) {
     // The menu and its layer stack cover the screen: a layer is placed from its centre.
     Node& menuNode = AddUi(canvas, "Menu");
     menuNode.Get<UiRect>()->fill = true;
@@ -79,28 +77,32 @@ Main& BuildGameScene(Engine& engine) {
     AddUi(menuNode, "Layers").Get<UiRect>()->fill = true;
     // The keyboard focus puts its ring after "Layers", above every layer.
     menuNode.Add<MenuFocus>();
+}
 
-    // The play overlay covers the screen and places its elements from its centre: the score
-    // by its top-left corner, the pause button by its top-right corner (its label too, from
-    // the button's top-right corner), the phrase by the middle of its top edge, the replay
-    // band by its centre and its speaker from the band's centre.
+// The play overlay's texts are white in a dark ring, legible over the pale sky and the sand
+// alike.
+TextLabel& AddOverlayText(Node& n) {
+    TextLabel& t = n.Add<TextLabel>();
+    t.outline = kOverlayOutline;
+    t.outlineWidth = 0.07f;
+    return t;
+}
+
+// The play overlay covers the screen and places its elements from its centre: the score
+// by its top-left corner, the pause button by its top-right corner (its label too, from
+// the button's top-right corner), the phrase by the middle of its top edge, the replay
+// band by its centre and its speaker from the band's centre.
+void AddPlayOverlay(Node& canvas, const Display& display) {
     Node& overlay = AddUi(canvas, "Interface");
     overlay.SetActive(false);
-    overlay.Get<UiRect>()->size = {static_cast<float>(engine.display.width),
-                                   static_cast<float>(engine.display.height)};
-    // Its texts are white in a dark ring, legible over the pale sky and the sand alike.
-    auto overlayText = [](Node& n) -> TextLabel& {
-        TextLabel& t = n.Add<TextLabel>();
-        t.outline = kOverlayOutline;
-        t.outlineWidth = 0.07f;
-        return t;
-    };
+    overlay.Get<UiRect>()->size = {static_cast<float>(display.width),
+                                   static_cast<float>(display.height)};
     Node& score = AddUi(overlay, "Score");
     score.Get<UiRect>()->pivot = {0.0f, 1.0f};
-    overlayText(score).align = TextAlign::Left;
+    AddOverlayText(score).align = TextAlign::Left;
     Node& phrase = AddUi(overlay, "Phrase");
     phrase.Get<UiRect>()->pivot = {0.5f, 1.0f};
-    overlayText(phrase);
+    AddOverlayText(phrase);
     // Hear it again: a tap on the written number's band or on the speaker beside it says the
     // number once more. The speaker is a picture: the font has no such sign.
     Node& replay = AddUi(overlay, "Replay");
@@ -113,16 +115,20 @@ Main& BuildGameScene(Engine& engine) {
     Node& pauseText = AddUi(pause, "Text");
     pauseText.Get<UiRect>()->anchor = {1.0f, 1.0f};
     pauseText.Get<UiRect>()->pivot = {1.0f, 1.0f};
-    overlayText(pauseText).text = "II";
+    AddOverlayText(pauseText).text = "II";
+}
 
-    // Developer read-outs: the frame-rate graph and counter (the window shows them only when
-    // asked to), and F9 for a screenshot, always.
+// Developer read-outs: the frame-rate graph and counter (the window shows them only when
+// asked to), and F9 for a screenshot, always.
+void AddDiagnostics(Node& root) {
     Node& diagnostics = root.AddChild("Diagnostics");
     diagnostics.Add<gfps>();
     diagnostics.Add<fps>();
     root.AddChild("Screenshot").Add<Screenshot>();
+}
 
-    // Pictures under assets/pictures, painted by tools/make_pictures.
+// Pictures under assets/pictures, painted by tools/make_pictures.
+void GivePictures(Main& main) {
     auto picture = [](const char* path) { return std::make_shared<Picture>(Picture{path}); };
     main.iconBack = picture("icon_back");
     main.iconDown = picture("icon_down");
@@ -131,7 +137,22 @@ Main& BuildGameScene(Engine& engine) {
     main.logoTembrel = picture("logo_tembrel");
     main.logoCaspiro = picture("logo_caspiro");
     main.logoTembrelMulti = picture("logo_tembrelmulti");
+}
 
+}  // namespace
+
+Main& BuildGameScene(Engine& engine) {
+    Node& root = engine.root();
+    Node& mainNode = root.AddChild("Main");
+    Main& main = mainNode.Add<Main>();
+    AddMap(mainNode);
+    AddPlayer(mainNode);
+    AddCamera(root);
+    Node& canvas = AddUi(root, "Canvas");
+    AddMenu(canvas);
+    AddPlayOverlay(canvas, engine.display);
+    AddDiagnostics(root);
+    GivePictures(main);
     return main;
 }
 

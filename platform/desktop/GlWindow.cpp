@@ -76,6 +76,57 @@ bool Repeats(Key k) {
     return k == Key::Up || k == Key::Down || k == Key::Tab;
 }
 
+// The size to open at, in screen coordinates: the one asked for, or, when it is only a wish,
+// shrunk to fit the monitor. False with the reason when it cannot be shown.
+bool SizeForMonitor(const GlWindowDesc& desc, int& width, int& height, std::string* error) {
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    if (!monitor)
+        return true;
+    WindowLimits limits;
+    if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) {
+        limits.monitorWidth = mode->width;
+        limits.monitorHeight = mode->height;
+    }
+    float sx = 1.0f, sy = 1.0f;
+    glfwGetMonitorContentScale(monitor, &sx, &sy);
+    sx = std::max(sx, 1.0f);
+    sy = std::max(sy, 1.0f);
+    const int w = static_cast<int>(static_cast<float>(width) * sx);
+    const int h = static_cast<int>(static_cast<float>(height) * sy);
+    std::string problem = WindowSizeProblem(w, h, limits);
+    if (!problem.empty() && desc.fitMonitor && limits.monitorWidth > 0 &&
+        limits.monitorHeight > 0) {
+        const float fit = std::min(static_cast<float>(limits.monitorWidth) / w,
+                                   static_cast<float>(limits.monitorHeight) / h);
+        width = std::max(16, static_cast<int>(static_cast<float>(width) * fit));
+        height = std::max(16, static_cast<int>(static_cast<float>(height) * fit));
+        problem.clear();
+    }
+    if (!problem.empty()) {
+        if (error)
+            *error = std::move(problem);
+        return false;
+    }
+    return true;
+}
+
+GLFWwindow* CreateEsWindow(int width, int height, const std::string& title) {
+    SetWindowHints();
+    SetEsContextHints();
+    return glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+}
+
+// Desktop GL 3.3 core, for a system that makes no ES context.
+GLFWwindow* CreateDesktopGlWindow(int width, int height, const std::string& title) {
+    SetWindowHints();
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    return glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+}
+
 }  // namespace
 
 std::string WindowSizeProblem(int width, int height, const WindowLimits& limits) {
@@ -123,47 +174,32 @@ bool GlWindow::Open(const GlWindowDesc& desc, std::string* error) {
     // window system with an error of its own: both are refused before one is made. The size
     // is in screen coordinates, which the window hints scale by the monitor's content scale.
     int width = desc.width, height = desc.height;
-    WindowLimits limits;
-    if (GLFWmonitor* monitor = glfwGetPrimaryMonitor()) {
-        if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) {
-            limits.monitorWidth = mode->width;
-            limits.monitorHeight = mode->height;
-        }
-        float sx = 1.0f, sy = 1.0f;
-        glfwGetMonitorContentScale(monitor, &sx, &sy);
-        sx = std::max(sx, 1.0f);
-        sy = std::max(sy, 1.0f);
-        const int w = static_cast<int>(static_cast<float>(width) * sx);
-        const int h = static_cast<int>(static_cast<float>(height) * sy);
-        std::string problem = WindowSizeProblem(w, h, limits);
-        if (!problem.empty() && desc.fitMonitor && limits.monitorWidth > 0 &&
-            limits.monitorHeight > 0) {
-            const float fit = std::min(static_cast<float>(limits.monitorWidth) / w,
-                                       static_cast<float>(limits.monitorHeight) / h);
-            width = std::max(16, static_cast<int>(static_cast<float>(width) * fit));
-            height = std::max(16, static_cast<int>(static_cast<float>(height) * fit));
-            problem.clear();
-        }
-        if (!problem.empty()) {
-            if (error)
-                *error = std::move(problem);
-            return false;
-        }
-    }
+    if (!SizeForMonitor(desc, width, height, error))
+        return false;
+    if (!MakeWindow(desc, width, height, error))
+        return false;
+    glfwMakeContextCurrent(window_);
+    const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    version_ = v ? v : "";
+    if (!FramebufferFits(error))
+        return false;
+    glfwSetWindowUserPointer(window_, this);
+    glfwSetMouseButtonCallback(window_, OnMouseButton);
+    glfwSetCursorPosCallback(window_, OnCursorPos);
+    glfwSetKeyCallback(window_, OnKey);
+    glfwSetWindowFocusCallback(window_, OnFocus);
+    glfwSetWindowIconifyCallback(window_, OnIconify);
+    UpdateSizes();
+    return true;
+}
+
+bool GlWindow::MakeWindow(const GlWindowDesc& desc, int width, int height, std::string* error) {
     if (!desc.forceDesktopGl) {
-        SetWindowHints();
-        SetEsContextHints();
-        window_ = glfwCreateWindow(width, height, desc.title.c_str(), nullptr, nullptr);
+        window_ = CreateEsWindow(width, height, desc.title);
         es_ = window_ != nullptr;
     }
     if (!window_) {
-        SetWindowHints();
-        glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-        glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-        glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-        window_ = glfwCreateWindow(width, height, desc.title.c_str(), nullptr, nullptr);
+        window_ = CreateDesktopGlWindow(width, height, desc.title);
         es_ = false;
     }
     if (!window_) {
@@ -171,15 +207,16 @@ bool GlWindow::Open(const GlWindowDesc& desc, std::string* error) {
             *error = "cannot open a window with OpenGL ES 3.0 or OpenGL 3.3 (" + g_lastError + ")";
         return false;
     }
-    glfwMakeContextCurrent(window_);
-    const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    version_ = v ? v : "";
+    return true;
+}
+
+bool GlWindow::FramebufferFits(std::string* error) {
     // The framebuffer must be one the GL can draw into and make targets of its size.
     GLint viewport[2] = {0, 0};
     GLint renderbuffer = 0;
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-    limits = WindowLimits{0, 0, viewport[0], viewport[1], renderbuffer};
+    const WindowLimits limits{0, 0, viewport[0], viewport[1], renderbuffer};
     int fbw = 0, fbh = 0;
     glfwGetFramebufferSize(window_, &fbw, &fbh);
     if (std::string problem = WindowSizeProblem(fbw, fbh, limits); !problem.empty()) {
@@ -189,64 +226,68 @@ bool GlWindow::Open(const GlWindowDesc& desc, std::string* error) {
             *error = std::move(problem);
         return false;
     }
-    glfwSetWindowUserPointer(window_, this);
+    return true;
+}
 
-    glfwSetMouseButtonCallback(window_, [](GLFWwindow* w, int button, int action, int) {
-        if (button != GLFW_MOUSE_BUTTON_LEFT)
+// --- Events ---
+
+void GlWindow::OnMouseButton(GLFWwindow* w, int button, int action, int) {
+    if (button != GLFW_MOUSE_BUTTON_LEFT)
+        return;
+    double x = 0.0, y = 0.0;
+    glfwGetCursorPos(w, &x, &y);
+    From(w).Pointer(action == GLFW_PRESS ? kDown : kUp, x, y);
+}
+
+void GlWindow::OnCursorPos(GLFWwindow* w, double x, double y) {
+    if (From(w).pressed_)
+        From(w).Pointer(kMove, x, y);
+}
+
+void GlWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {
+    GlWindow& self = From(w);
+    Key k;
+    if (!self.engine_ || !MapKey(key, k))
+        return;
+    if (k == Key::Shift) {
+        // Two keys, one held state: Shift is up only once neither of them is down (GLFW
+        // has taken this event's key state in before calling).
+        if (action == GLFW_REPEAT)
             return;
-        double x = 0.0, y = 0.0;
-        glfwGetCursorPos(w, &x, &y);
-        From(w).Pointer(action == GLFW_PRESS ? kDown : kUp, x, y);
-    });
-    glfwSetCursorPosCallback(window_, [](GLFWwindow* w, double x, double y) {
-        if (From(w).pressed_)
-            From(w).Pointer(kMove, x, y);
-    });
-    glfwSetKeyCallback(window_, [](GLFWwindow* w, int key, int, int action, int) {
-        GlWindow& self = From(w);
-        Key k;
-        if (!self.engine_ || !MapKey(key, k))
-            return;
-        if (k == Key::Shift) {
-            // Two keys, one held state: Shift is up only once neither of them is down (GLFW
-            // has taken this event's key state in before calling).
-            if (action == GLFW_REPEAT)
-                return;
-            const bool held = glfwGetKey(w, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS ||
-                              glfwGetKey(w, GLFW_KEY_RIGHT_SHIFT) == GLFW_PRESS;
-            if (held) {
-                self.engine_->input.InjectKeyDown(k);
-            } else {
-                self.engine_->input.InjectKeyUp(k);
-            }
-            return;
-        }
-        if (action == GLFW_REPEAT && !Repeats(k))
-            return;
-        if (action != GLFW_RELEASE) {
+        const bool held = glfwGetKey(w, GLFW_KEY_LEFT_SHIFT) == GLFW_PRESS ||
+                          glfwGetKey(w, GLFW_KEY_RIGHT_SHIFT) == GLFW_PRESS;
+        if (held) {
             self.engine_->input.InjectKeyDown(k);
         } else {
             self.engine_->input.InjectKeyUp(k);
         }
-    });
-    glfwSetWindowFocusCallback(window_, [](GLFWwindow* w, int focused) {
-        GlWindow& self = From(w);
-        if (!self.engine_)
-            return;
-        // A press that began before the focus left would never see its release.
-        if (!focused && self.pressed_) {
-            self.pressed_ = false;
-            self.engine_->input.InjectPointerUp(self.engine_->input.PointerPosition());
-        }
-        self.engine_->SendFocus(focused == GLFW_TRUE);
-    });
-    glfwSetWindowIconifyCallback(window_, [](GLFWwindow* w, int iconified) {
-        GlWindow& self = From(w);
-        if (self.engine_)
-            self.engine_->SendPause(iconified == GLFW_TRUE);
-    });
-    UpdateSizes();
-    return true;
+        return;
+    }
+    if (action == GLFW_REPEAT && !Repeats(k))
+        return;
+    if (action != GLFW_RELEASE) {
+        self.engine_->input.InjectKeyDown(k);
+    } else {
+        self.engine_->input.InjectKeyUp(k);
+    }
+}
+
+void GlWindow::OnFocus(GLFWwindow* w, int focused) {
+    GlWindow& self = From(w);
+    if (!self.engine_)
+        return;
+    // A press that began before the focus left would never see its release.
+    if (!focused && self.pressed_) {
+        self.pressed_ = false;
+        self.engine_->input.InjectPointerUp(self.engine_->input.PointerPosition());
+    }
+    self.engine_->SendFocus(focused == GLFW_TRUE);
+}
+
+void GlWindow::OnIconify(GLFWwindow* w, int iconified) {
+    GlWindow& self = From(w);
+    if (self.engine_)
+        self.engine_->SendPause(iconified == GLFW_TRUE);
 }
 
 void GlWindow::UpdateSizes() {

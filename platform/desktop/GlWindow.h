@@ -59,6 +59,16 @@ public:
 
 private:
     static GlWindow& From(GLFWwindow* w);
+    // The ES context first, desktop GL where there is none (or it is not wanted).
+    bool MakeWindow(const GlWindowDesc& desc, int width, int height, std::string* error);
+    // False, with the window gone, when the GL cannot draw a framebuffer of its size.
+    bool FramebufferFits(std::string* error);
+    // The window's events, each passed to the GlWindow of the window's user pointer.
+    static void OnMouseButton(GLFWwindow* w, int button, int action, int mods);
+    static void OnCursorPos(GLFWwindow* w, double x, double y);
+    static void OnKey(GLFWwindow* w, int key, int scancode, int action, int mods);
+    static void OnFocus(GLFWwindow* w, int focused);
+    static void OnIconify(GLFWwindow* w, int iconified);
     void UpdateSizes();
     void Pointer(int kind, double x, double y);
 

@@ -436,6 +436,18 @@ bool CanWrite(const fs::path& path, bool exists, std::string* why) {
     return true;
 }
 
+// A value that the file decides from what it holds, in the one statement, so that two
+// games writing at once both count. A value Get would not give (text, a real, beyond 32
+// bits) is replaced, as a missing key would be given the new value.
+std::string CombiningUpsert(const char* withStored) {
+    return std::string(
+               "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
+               "ON CONFLICT(key) DO UPDATE SET value = CASE "
+               "WHEN typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647 "
+               "THEN ") +
+           withStored + " ELSE excluded.value END RETURNING value";
+}
+
 }  // namespace
 
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path,
@@ -620,12 +632,20 @@ bool SqliteStore::Ready() {
         return true;
     if (!db_)
         return false;
-    auto failed = [&](int rc) {
-        failure_ = Describe(db_, rc);
-        if (!sqlite3_get_autocommit(db_))
-            Exec(db_, "ROLLBACK");
+    if (!SetJournal() || !MarkFile() || !PrepareWrites())
         return false;
-    };
+    ready_ = true;
+    return true;
+}
+
+bool SqliteStore::Failed(int rc) {
+    failure_ = Describe(db_, rc);
+    if (!sqlite3_get_autocommit(db_))
+        Exec(db_, "ROLLBACK");
+    return false;
+}
+
+bool SqliteStore::SetJournal() {
     // A rollback journal, deleted at each commit: between writes the store is this one file,
     // so nothing is left beside it when the game ends or is killed, and reading it never needs
     // a shared-memory file (which a read-only folder cannot take). A write-ahead log pays off
@@ -639,24 +659,27 @@ bool SqliteStore::Ready() {
     std::string mode;
     int rc = Query(db_, "PRAGMA journal_mode=DELETE", [&](sqlite3_stmt* s) { mode = Text(s, 0); });
     if (rc != SQLITE_OK)
-        return failed(rc);
+        return Failed(rc);
     if (!SameWord(mode, "delete")) {
         failure_ = "its journal cannot be changed from " + mode + " (is another program using it?)";
         return false;
     }
     rc = Exec(db_, "PRAGMA synchronous=FULL");
     if (rc != SQLITE_OK)
-        return failed(rc);
+        return Failed(rc);
+    return true;
+}
 
+bool SqliteStore::MarkFile() {
     std::int64_t application = 0, format = 0;
-    rc = Query(db_, "PRAGMA application_id",
-               [&](sqlite3_stmt* s) { application = sqlite3_column_int64(s, 0); });
+    int rc = Query(db_, "PRAGMA application_id",
+                   [&](sqlite3_stmt* s) { application = sqlite3_column_int64(s, 0); });
     if (rc == SQLITE_OK) {
         rc = Query(db_, "PRAGMA user_version",
                    [&](sqlite3_stmt* s) { format = sqlite3_column_int64(s, 0); });
     }
     if (rc != SQLITE_OK)
-        return failed(rc);
+        return Failed(rc);
     if (static_cast<std::uint32_t>(application) != kApplicationId || format != kFormat) {
         const std::string mark =
             "BEGIN IMMEDIATE;" + std::string(kCreateTable) +
@@ -664,40 +687,34 @@ bool SqliteStore::Ready() {
             ";PRAGMA user_version=" + std::to_string(kFormat) + ";COMMIT;";
         rc = Exec(db_, mark.c_str());
         if (rc != SQLITE_OK)
-            return failed(rc);
+            return Failed(rc);
     } else if ((rc = Exec(db_, kCreateTable)) != SQLITE_OK) {
-        return failed(rc);
+        return Failed(rc);
     }
+    return true;
+}
+
+int SqliteStore::Prepare(const std::string& sql, sqlite3_stmt** statement) {
+    // Prepared once: a later try after a failure keeps what was made.
+    return *statement ? SQLITE_OK
+                      : sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                                           statement, nullptr);
+}
+
+bool SqliteStore::PrepareWrites() {
     const char* set =
         "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
         "ON CONFLICT(key) DO UPDATE SET value = excluded.value";
-    // Prepared once: a later try after a failure keeps what was made.
-    const auto prepare = [&](const std::string& sql, sqlite3_stmt** statement) {
-        return *statement ? SQLITE_OK
-                          : sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
-                                               statement, nullptr);
-    };
-    // A value that the file decides from what it holds, in the one statement, so that two
-    // games writing at once both count. A value Get would not give (text, a real, beyond 32
-    // bits) is replaced, as a missing key would be given the new value.
-    const auto combining = [](const char* withStored) {
-        return std::string(
-                   "INSERT INTO prefs(key, value) VALUES(?1, ?2) "
-                   "ON CONFLICT(key) DO UPDATE SET value = CASE "
-                   "WHEN typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647 "
-                   "THEN ") +
-               withStored + " ELSE excluded.value END RETURNING value";
-    };
-    if ((rc = prepare(set, &set_)) != SQLITE_OK)
-        return failed(rc);
+    if (const int rc = Prepare(set, &set_); rc != SQLITE_OK)
+        return Failed(rc);
     // Counters add; values that only grow (the levels unlocked) keep the larger.
-    if ((rc = prepare(combining("max(-2147483648, min(2147483647, value + excluded.value))"),
-                      &add_)) != SQLITE_OK) {
-        return failed(rc);
-    }
-    if ((rc = prepare(combining("max(value, excluded.value)"), &raise_)) != SQLITE_OK)
-        return failed(rc);
-    ready_ = true;
+    const std::string add =
+        CombiningUpsert("max(-2147483648, min(2147483647, value + excluded.value))");
+    if (const int rc = Prepare(add, &add_); rc != SQLITE_OK)
+        return Failed(rc);
+    const std::string raise = CombiningUpsert("max(value, excluded.value)");
+    if (const int rc = Prepare(raise, &raise_); rc != SQLITE_OK)
+        return Failed(rc);
     return true;
 }
 

@@ -77,6 +77,14 @@ private:
     SqliteStore(std::filesystem::path path, sqlite3* db, Values values);
     // Journal mode, table and mark; true once the file takes writes.
     bool Ready();
+    // The steps of Ready; each false with failure_ set.
+    bool SetJournal();
+    bool MarkFile();
+    bool PrepareWrites();
+    // Notes the failure `rc` and rolls back a transaction left open; false.
+    bool Failed(int rc);
+    // Prepares `statement` unless it already is; an SQLite result code.
+    int Prepare(const std::string& sql, sqlite3_stmt** statement);
     // Writes one value with the prepared statement; an SQLite result code.
     int Write(std::string_view key, std::int32_t value);
     // Adds to one value with the prepared statement, giving the file's new value in `sum`;
