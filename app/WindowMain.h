@@ -1,4 +1,4 @@
-// The game in a real window: the gl backend's frame loop around the engine and the scene.
+// The game in a real window: the desktop window's frame loop around the engine and the scene.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ struct WindowOptions {
     int width = 540;  // window size; the framebuffer (Display::width/height) may be larger
     int height = 960;
     // The size is the game's default rather than one asked for: it shrinks to fit the
-    // monitor instead of being refused (platform/gl/GlWindow.h).
+    // monitor instead of being refused (platform/desktop/GlWindow.h).
     bool fitMonitor = false;
     std::uint64_t seed = 1;
     std::filesystem::path data;  // the resources folder

@@ -68,7 +68,7 @@ void SteadyPlayFrame(benchmark::State& state) {
     }
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(frames));
-    // Sanitizer builds give every coroutine frame its own allocation (platform/Task.h).
+    // Sanitizer builds give every coroutine frame its own allocation (platform/base/Task.h).
     if (!kTaskFramePool)
         state.SetLabel("frame pool off: sequences started in a frame count as allocations");
     state.counters["frames_per_s"] =

@@ -1,8 +1,8 @@
 // One font face read from bytes the caller keeps: what measuring text and drawing the glyph
-// atlas need of it. The desktop reads fonts with FreeType (platform/FreeTypeFace.cpp), which
-// is made for damaged input: fonts come from the data folder or the system. The web build's
-// font is packed into the site when it is built, and it reads it with stb_truetype
-// (platform/web/StbFontFace.cpp).
+// atlas need of it. The backend supplies Open. The desktop reads fonts with FreeType
+// (platform/desktop/FreeTypeFace.cpp), which is made for damaged input: fonts come from the
+// data folder or the system. The web build's font is packed into the site when it is built,
+// and it reads it with stb_truetype (platform/web/StbFontFace.cpp).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
-// Reading the audio of one Ogg Vorbis stream held in memory, for DecodeClip. The desktop reads
-// clips with libvorbisfile (platform/VorbisReader.cpp), which is made for damaged input: clips
-// come from the data folder. The web build's clips are packed into the site when it is built,
-// and it reads them with stb_vorbis (platform/web/StbVorbisReader.cpp).
+// Reading the audio of one Ogg Vorbis stream held in memory, for DecodeClip. The backend
+// supplies Open. The desktop reads clips with libvorbisfile (platform/desktop/VorbisReader.cpp),
+// which is made for damaged input: clips come from the data folder. The web build's clips are
+// packed into the site when it is built, and it reads them with stb_vorbis
+// (platform/web/StbVorbisReader.cpp).
 #pragma once
 
 #include <cstdint>

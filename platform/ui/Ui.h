@@ -14,7 +14,7 @@ namespace mv {
 
 // A rectangle of the 2D interface: size in pixels and position relative to its parent's
 // reference point; `anchor` and `pivot` are fractions of the parent's and its own size.
-// platform/UiLayout.h turns it into a screen rectangle and shows how to rig reference points.
+// platform/ui/UiLayout.h turns it into a screen rectangle and shows how to rig reference points.
 class UiRect : public Component {
 public:
     Vec2 size{100.0f, 100.0f};
