@@ -17,6 +17,7 @@ public:
             values_[count_++] = value;
     }
     bool empty() const { return count_ == 0; }
+    bool full() const { return count_ == Capacity; }
     int size() const { return count_; }
     // Removes the entry at a uniform random position and gives it; the rest keep their order.
     // One random call. Not to be called on an empty pool.
