@@ -147,6 +147,32 @@ void LayRandomPattern(const GatePatterns& patterns, const DigitList& targets, in
 
 }  // namespace
 
+// Voice timing. A number is said before its gates come, and the clip's own length decides how
+// much run that takes, so the clips shape the track. The pieces, and where each lives:
+// - The clip (core/Language.cpp): GetPhraseLength(num) is the clip's seconds, capped at
+//   kMaxPhraseSeconds, and 1 s for a number without a clip or one that did not decode;
+//   GetPhraseOffset(num) is the number's voice lead in gate gaps, read from its "written|lead"
+//   line of the phrases file (ParsePhraseLine and its bounds, core/TextLines.h).
+// - The level's pace (core/Levels.cpp, NewLevel): levelData.frameDelay, seconds of run kept
+//   free before each first gate (1 on introduction levels, then 0.125 less for each level
+//   after them, so the frames close up), and playerSpeed.
+// - The layout (here, AddFrame), with mz the runner's depth and g = mz x gateGap the gate
+//   gap: h is the run covered while the clip plays (length x speed) plus the lead (lead x g,
+//   scaled by the mean of base and current speed over the base). The first gate stands
+//   frameDelay x speed + 0.5 mz + h after the gate before, never closer than g; the frame's
+//   `start`, where its voice begins, is h, plus frameDelay x speed while that is positive,
+//   plus soundDelay x speed before that gate. Later gates follow at g.
+//   A frame whose first gate would come within 2 g takes its mirroring from the lane of the
+//   previous frame's last gate.
+// - The first frame (world/Map.cpp, Map::Init): a level's gates are laid from
+//   (offset + 1) x floorStartPad ahead of the runner, so the first voice never starts at once.
+// - The trigger (core/Main.cpp, GamePlay): the voice of the first frame not yet played starts
+//   when runPos reaches its `start`. Up to the last free level with text (master <= -10) the
+//   written number follows soundDelay later on the game clock (the delayed InterfacePhrase,
+//   core/Interface.cpp). The last frame on the list has its finish moved floorFinishPad on
+//   when its voice starts, so the level ends a little after its last gate.
+// - soundDelay (core/Main.h, 0.1 s) is the time allowed for the sound to start: the voice is
+//   started that much run early, and the written number waits that long so as not to lead it.
 bool Main::AddFrame(int num) {
     if (levelData.framesTotal >= LevelSize())
         return false;

@@ -149,6 +149,7 @@ void Main::InterfacePhrase(const std::string& txt) {
     tmPhrase->text = txt;
 }
 
+// The written number after the voice: the note above Main::AddFrame (core/Frames.cpp).
 Task Main::InterfacePhrase(std::string txt, float delay) {
     co_await WaitSeconds{delay};
     tmPhrase->text = std::move(txt);

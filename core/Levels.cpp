@@ -124,6 +124,7 @@ int Main::LevelSize() const {
     return gameLevelSizeArray.back() + levelData.master * gameLevelSizeArray.front();
 }
 
+// frameDelay and playerSpeed: the voice timing note above Main::AddFrame (core/Frames.cpp).
 void Main::NewLevel() {
     frames.clear();
     PartRange(gamePart, levelData.dmin, levelData.dmax);
