@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "core/DrawPool.h"
 #include "core/Main.h"
 #include "platform/scene/Engine.h"
 #include "world/Map.h"
@@ -31,8 +33,146 @@ int Sign(int v) {
     return v < 0 ? -1 : 1;
 }
 
+// The gate patterns of one digit count: +-1 the next digit, +-2 a decoy, the sign the lane.
+using GatePatterns = std::vector<std::vector<int>>;
+
+// The introduced numbers up to introRow[newest] other than `asked`, in row order: the numbers
+// an introduction frame's decoys may spell.
+DrawPool<100> OtherIntroducedNumbers(const std::vector<int>& introRow, int newest, int asked) {
+    DrawPool<100> others;
+    const int introCount = static_cast<int>(introRow.size());
+    for (int k = 0; k <= newest && k < introCount; ++k) {
+        if (introRow[k] != asked)
+            others.Add(introRow[k]);
+    }
+    return others;
+}
+
+// Walks the asked number's pattern and another number's pattern side by side: each gate
+// serves the path that has a digit there, and where both have one it must be the same digit.
+// Gives the gates in `gates` when every position is served, and leaves them alone otherwise.
+bool SpellAlong(const std::vector<int>& askedPattern, const std::vector<int>& otherPattern,
+                const DigitList& targets, const int* otherDigits, int otherCount,
+                DigitList& gates) {
+    DigitList spelled;
+    int nextAsked = 0, nextOther = 0;
+    for (std::size_t j = 0; j < askedPattern.size(); ++j) {
+        const int askedEntry = askedPattern[j], otherEntry = otherPattern[j];
+        const bool askedDigit = std::abs(askedEntry) == 1, otherDigit = std::abs(otherEntry) == 1;
+        if (askedDigit && !otherDigit) {
+            spelled.push_back(Sign(askedEntry) * (targets[nextAsked] + 10));
+            ++nextAsked;
+        } else if (!askedDigit && otherDigit) {
+            if (nextOther >= otherCount)
+                return false;
+            spelled.push_back(Sign(otherEntry) * (otherDigits[nextOther] + 10));
+            ++nextOther;
+        } else if (askedDigit && otherDigit) {
+            if (nextOther >= otherCount || targets[nextAsked] != otherDigits[nextOther])
+                return false;
+            spelled.push_back(Sign(askedEntry) * (targets[nextAsked] + 10));
+            ++nextAsked;
+            ++nextOther;
+        } else {
+            return false;  // a decoy on both paths spells neither
+        }
+    }
+    if (spelled.size() != askedPattern.size())
+        return false;
+    gates = spelled;
+    return true;
+}
+
+// Introduction frames: draws a pattern for the asked number, then another introduced number,
+// and tries that number along every other pattern in turn, until one pair spells both
+// numbers. False, with `gates` untouched, when no pair does.
+bool SpellAnotherNumber(const GatePatterns& patterns, const DigitList& targets,
+                        const DrawPool<100>& others, Random& random, DigitList& gates) {
+    const int patternCount = static_cast<int>(patterns.size());
+    DrawPool<8> askedPatterns;
+    for (int k = 0; k < patternCount; ++k)
+        askedPatterns.Add(k);
+    while (!askedPatterns.empty()) {
+        const int asked = askedPatterns.Draw(random);
+        DrawPool<100> candidates = others;
+        while (!candidates.empty()) {
+            int otherDigits[10];
+            const int otherCount = Digits(candidates.Draw(random), otherDigits);
+            for (int other = 0; other < patternCount; ++other) {
+                if (other != asked && SpellAlong(patterns[asked], patterns[other], targets,
+                                                 otherDigits, otherCount, gates))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A decoy for the gate at `position`, with `nextDigit` digits of the number already placed:
+// never 9, never a leading 0 of a longer number, never the digit just hit or the one expected
+// next. One random call; -1 when no digit is left, which never happens.
+int DrawDecoy(std::size_t position, int nextDigit, const DigitList& targets, int digitCount,
+              Random& random) {
+    DrawPool<9> candidates;
+    for (int digit = 0; digit <= 8; ++digit) {
+        if (digit == 0 && position == 0 && digitCount > 1)
+            continue;
+        if (nextDigit >= 1 && digit == targets[nextDigit - 1])
+            continue;
+        if (nextDigit < digitCount && digit == targets[nextDigit])
+            continue;
+        candidates.Add(digit);
+    }
+    return candidates.empty() ? -1 : candidates.Draw(random);
+}
+
+// Any frame: a random pattern, its digit entries filled with the number's digits in order and,
+// unless the frame is pure, its decoy entries with decoys.
+void LayRandomPattern(const GatePatterns& patterns, const DigitList& targets, int digitCount,
+                      bool pure, Random& random, DigitList& gates) {
+    const std::vector<int>& pattern = patterns[random.Range(0, static_cast<int>(patterns.size()))];
+    int nextDigit = 0;
+    for (std::size_t j = 0; j < pattern.size(); ++j) {
+        const int lane = Sign(pattern[j]);
+        if (std::abs(pattern[j]) == 1) {
+            gates.push_back(lane * (targets[nextDigit] + 10));
+            ++nextDigit;
+        } else if (!pure) {
+            const int decoy = DrawDecoy(j, nextDigit, targets, digitCount, random);
+            if (decoy >= 0)
+                gates.push_back(lane * (decoy + 10));
+        }
+    }
+}
+
 }  // namespace
 
+// Voice timing. A number is said before its gates come, and the clip's own length decides how
+// much run that takes, so the clips shape the track. The pieces, and where each lives:
+// - The clip (core/Language.cpp): GetPhraseLength(num) is the clip's seconds, capped at
+//   kMaxPhraseSeconds, and 1 s for a number without a clip or one that did not decode;
+//   GetPhraseOffset(num) is the number's voice lead in gate gaps, read from its "written|lead"
+//   line of the phrases file (ParsePhraseLine and its bounds, core/TextLines.h).
+// - The level's pace (core/Levels.cpp, NewLevel): levelData.frameDelay, seconds of run kept
+//   free before each first gate (1 on introduction levels, then 0.125 less for each level
+//   after them, so the frames close up), and playerSpeed.
+// - The layout (here, AddFrame), with mz the runner's depth and g = mz x gateGap the gate
+//   gap: h is the run covered while the clip plays (length x speed) plus the lead (lead x g,
+//   scaled by the mean of base and current speed over the base). The first gate stands
+//   frameDelay x speed + 0.5 mz + h after the gate before, never closer than g; the frame's
+//   `start`, where its voice begins, is h, plus frameDelay x speed while that is positive,
+//   plus soundDelay x speed before that gate. Later gates follow at g.
+//   A frame whose first gate would come within 2 g takes its mirroring from the lane of the
+//   previous frame's last gate.
+// - The first frame (world/Map.cpp, Map::Init): a level's gates are laid from
+//   (offset + 1) x floorStartPad ahead of the runner, so the first voice never starts at once.
+// - The trigger (core/Main.cpp, GamePlay): the voice of the first frame not yet played starts
+//   when runPos reaches its `start`. Up to the last free level with text (master <= -10) the
+//   written number follows soundDelay later on the game clock (the delayed InterfacePhrase,
+//   core/Interface.cpp). The last frame on the list has its finish moved floorFinishPad on
+//   when its voice starts, so the level ends a little after its last gate.
+// - soundDelay (core/Main.h, 0.1 s) is the time allowed for the sound to start: the voice is
+//   started that much run early, and the written number waits that long so as not to lead it.
 bool Main::AddFrame(int num) {
     if (levelData.framesTotal >= LevelSize())
         return false;
@@ -96,121 +236,32 @@ bool Main::AddFrame(int num) {
 }
 
 void Main::NewFrame(int num, bool pure) {
-    int targetDigits[10];
-    const int m = Digits(num, targetDigits);
+    int digits[10];
+    const int digitCount = Digits(num, digits);
     frameStruct frame;
     frame.num = num;
-    frame.targets.assign(targetDigits, targetDigits + m);
+    frame.targets.assign(digits, digits + digitCount);
     frames.push_back(frame);
     // The gates are laid into the record now in the list.
     DigitList& gates = frames.back().gates;
     const DigitList& targets = frames.back().targets;
 
-    if (m >= static_cast<int>(frameVariants.size()))
+    if (digitCount >= static_cast<int>(frameVariants.size()))
         return;
-    const auto& V = frameVariants[m];
-    if (V.empty())
+    const GatePatterns& patterns = frameVariants[digitCount];
+    if (patterns.empty())
         return;
-    Random& rnd = engine().random;
+    Random& random = engine().random;
 
-    const std::vector<int>& R = IntroRow();
-    const int n = static_cast<int>(R.size());
-    if (!pure && !practice && gameLevel + 1 < n) {
+    const std::vector<int>& introRow = IntroRow();
+    const int introCount = static_cast<int>(introRow.size());
+    if (!pure && !practice && gameLevel + 1 < introCount) {
         // Introduction levels: the decoys spell another number already introduced.
-        int D[8];
-        int dCount = 0;
-        for (int k = 0; k < static_cast<int>(V.size()) && dCount < 8; ++k)
-            D[dCount++] = k;
-        while (dCount > 0) {
-            const int at = rnd.Range(0, dCount);
-            const int d = D[at];
-            std::copy(D + at + 1, D + dCount, D + at);
-            --dCount;
-
-            int E[100];
-            int eCount = 0;
-            for (int k = 0; k <= gameLevel + 1 && k < n && eCount < 100; ++k) {
-                if (R[k] != num)
-                    E[eCount++] = R[k];
-            }
-            while (eCount > 0) {
-                const int fat = rnd.Range(0, eCount);
-                const int f = E[fat];
-                std::copy(E + fat + 1, E + eCount, E + fat);
-                --eCount;
-                int G[10];
-                const int gCount = Digits(f, G);
-
-                for (int i = 0; i < static_cast<int>(V.size()); ++i) {
-                    if (i == d)
-                        continue;
-                    const auto& Vd = V[d];
-                    const auto& Vi = V[i];
-                    int l[8];
-                    int lCount = 0;
-                    int p = 0, q = 0;
-                    bool failed = false;
-                    for (std::size_t j = 0; j < Vd.size() && !failed; ++j) {
-                        const int a = Vd[j], b = Vi[j];
-                        const int aa = std::abs(a), ab = std::abs(b);
-                        if (aa == 1 && ab == 2) {
-                            l[lCount++] = Sign(a) * (targets[p] + 10);
-                            ++p;
-                        } else if (aa == 2 && ab == 1) {
-                            if (q >= gCount) {
-                                failed = true;
-                            } else {
-                                l[lCount++] = Sign(b) * (G[q] + 10);
-                                ++q;
-                            }
-                        } else if (aa == 1 && ab == 1) {
-                            if (q >= gCount || targets[p] != G[q]) {
-                                failed = true;
-                            } else {
-                                l[lCount++] = Sign(a) * (targets[p] + 10);
-                                ++p;
-                                ++q;
-                            }
-                        } else {
-                            failed = true;
-                        }
-                    }
-                    if (!failed && lCount == static_cast<int>(Vd.size())) {
-                        gates.assign(l, l + lCount);
-                        return;
-                    }
-                }
-            }
-        }
+        const DrawPool<100> others = OtherIntroducedNumbers(introRow, gameLevel + 1, num);
+        if (SpellAnotherNumber(patterns, targets, others, random, gates))
+            return;
     }
-
-    // Random layout.
-    const auto& pattern = V[rnd.Range(0, static_cast<int>(V.size()))];
-    int p = 0;
-    for (std::size_t j = 0; j < pattern.size(); ++j) {
-        const int a = pattern[j];
-        const int s = Sign(a);
-        if (std::abs(a) == 1) {
-            gates.push_back(s * (targets[p] + 10));
-            ++p;
-        } else if (!pure) {
-            // Decoys: never 9, never a leading 0 of a longer number, never the digit just hit
-            // or the one expected next.
-            int candidates[9];
-            int count = 0;
-            for (int digit = 0; digit <= 8; ++digit) {
-                if (digit == 0 && j == 0 && m > 1)
-                    continue;
-                if (p >= 1 && digit == targets[p - 1])
-                    continue;
-                if (p < m && digit == targets[p])
-                    continue;
-                candidates[count++] = digit;
-            }
-            if (count > 0)
-                gates.push_back(s * (candidates[rnd.Range(0, count)] + 10));
-        }
-    }
+    LayRandomPattern(patterns, targets, digitCount, pure, random, gates);
 }
 
 void Main::AddFrameBonus() {

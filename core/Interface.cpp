@@ -1,12 +1,107 @@
 // The play overlay (score, pause button, written number and its speaker) and the screen
 // set-up.
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "core/Main.h"
 #include "platform/scene/Engine.h"
 #include "world/MyCamera.h"
 
 namespace mv {
+
+namespace {
+
+// What the overlay is laid out in: the screen's width and height, their halves hw and hh,
+// and fs, the font size of the score and the pause sign. The measures below speak in them.
+struct OverlayUnits {
+    float w, h, hw, hh, fs;
+};
+
+OverlayUnits UnitsOf(const Display& display) {
+    const float w = static_cast<float>(display.width);
+    const float h = static_cast<float>(display.height);
+    return {w, h, w / 2.0f, h / 2.0f, h * 0.045f};
+}
+
+// The score, along the top left.
+void PlaceScore(TextLabel& score, const OverlayUnits& u) {
+    score.fontSize = u.fs;
+    if (auto* r = score.node().Get<UiRect>()) {
+        r->size = {0.9f * u.hw, 1.2f * u.fs};
+        r->position = {-0.9f * u.hw, 0.97f * u.hh};
+    }
+}
+
+// The pause button in the top right corner, and its label, the pause sign.
+void PlacePauseButton(Node& menu, const OverlayUnits& u) {
+    // The label hangs from the button's top-right corner, 0.125 fs + 0.1 hw in from its
+    // right edge; `reach` is how far its left edge lies from that edge.
+    float reach = 0.0f, labelWidth = 0.0f;
+    if (Node* textNode = menu.Child("Text")) {
+        if (auto* label = textNode->Get<TextLabel>()) {
+            label->fontSize = u.fs;
+            if (auto* r = textNode->Get<UiRect>()) {
+                labelWidth = label->PreferredWidth();
+                r->size = {labelWidth, 1.2f * u.fs};
+                r->position = {-0.125f * u.fs - 0.1f * u.hw, -0.03f * u.hh};
+                reach = 0.125f * u.fs + 0.1f * u.hw + labelWidth;
+            }
+        }
+    }
+    if (auto* r = menu.Get<UiRect>()) {
+        // On a 9:16 portrait screen (0.1 hw = 0.625 fs) the 2.25 fs button leaves
+        // 1.5 fs - the label's width free left of the label. A wider screen pushes the
+        // label further in, so the button grows to keep that margin and a tap on the glyph
+        // still lands on it; a narrower one keeps the 2.25 fs. A label too wide for that
+        // margin still gets 0.125 fs, as on its right.
+        const float margin = std::max(1.5f * u.fs - labelWidth, 0.125f * u.fs);
+        r->size = {std::max(2.25f * u.fs, reach + margin), 0.06f * u.hh + 1.2f * u.fs};
+        r->position = {u.hw, u.hh};
+    }
+}
+
+// The written number, across the top.
+void PlaceWrittenNumber(TextLabel& phrase, const OverlayUnits& u) {
+    phrase.fontSize = 1.3f * u.fs;
+    // The written number keeps to its box in one or two lines, shrinking where it must.
+    phrase.fit = TextFit::Box;
+    phrase.maxLines = 2;
+    if (auto* r = phrase.node().Get<UiRect>()) {
+        r->size = {1.8f * u.hw, 0.7f * u.hh};
+        r->position = {0.0f, u.hh};
+    }
+}
+
+// The band that says the number again, over the written number, and its speaker.
+void PlaceReplayBand(Node& replay, const OverlayUnits& u) {
+    // The band is the written number's middle, 3.2 fs tall: two lines of it. Its top stays
+    // below the pause button on any screen (fs is 0.09 hh: 0.65 hh + 1.6 fs < 0.94 hh -
+    // 1.2 fs).
+    if (auto* r = replay.Get<UiRect>()) {
+        r->size = {1.8f * u.hw, 3.2f * u.fs};
+        r->position = {0.0f, 0.65f * u.hh};
+    }
+    // The speaker sits in the score's row, just right of the middle where the score's box
+    // ends, 1.2 fs square like the score's line; a tap on it is the band's too.
+    if (Node* icon = replay.Child("Icon")) {
+        if (auto* r = icon->Get<UiRect>()) {
+            r->size = {1.2f * u.fs, 1.2f * u.fs};
+            r->position = {0.725f * u.fs, 0.97f * u.hh - 0.6f * u.fs - 0.65f * u.hh};
+        }
+    }
+}
+
+// Makes `callback` the one thing a tap on the node's button does.
+void OnTap(Node& node, std::function<void()> callback) {
+    if (auto* button = node.Get<Button>()) {
+        button->RemoveAllListeners();
+        button->AddListener(std::move(callback));
+    }
+}
+
+}  // namespace
 
 void Main::ScreenInit() {
     Display& d = engine().display;
@@ -23,81 +118,22 @@ void Main::ScreenScale() {
 }
 
 void Main::InterfaceOpen() {
-    const float w = static_cast<float>(engine().display.width);
-    const float h = static_cast<float>(engine().display.height);
-    const float hw = w / 2.0f, hh = h / 2.0f;
-    const float fs = h * 0.045f;
+    const OverlayUnits u = UnitsOf(engine().display);
     Node* overlay = engine().Find("Canvas/Interface");
     // The overlay spans the screen as it is now; its elements are placed from its centre.
     if (UiRect* r = overlay ? overlay->Get<UiRect>() : nullptr)
-        r->size = {w, h};
+        r->size = {u.w, u.h};
 
-    tmScore->fontSize = fs;
-    if (auto* r = tmScore->node().Get<UiRect>()) {
-        r->size = {0.9f * hw, 1.2f * fs};
-        r->position = {-0.9f * hw, 0.97f * hh};
-    }
+    PlaceScore(*tmScore, u);
     InterfaceScores(0);
-
     if (Node* menu = overlay ? overlay->Child("Menu") : nullptr) {
-        // The label hangs from the button's top-right corner, 0.125 fs + 0.1 hw in from its
-        // right edge; `reach` is how far its left edge lies from that edge.
-        float reach = 0.0f, labelWidth = 0.0f;
-        if (Node* textNode = menu->Child("Text")) {
-            if (auto* label = textNode->Get<TextLabel>()) {
-                label->fontSize = fs;
-                if (auto* r = textNode->Get<UiRect>()) {
-                    labelWidth = label->PreferredWidth();
-                    r->size = {labelWidth, 1.2f * fs};
-                    r->position = {-0.125f * fs - 0.1f * hw, -0.03f * hh};
-                    reach = 0.125f * fs + 0.1f * hw + labelWidth;
-                }
-            }
-        }
-        if (auto* r = menu->Get<UiRect>()) {
-            // On a 9:16 portrait screen (0.1 hw = 0.625 fs) the 2.25 fs button leaves
-            // 1.5 fs - the label's width free left of the label. A wider screen pushes the
-            // label further in, so the button grows to keep that margin and a tap on the glyph
-            // still lands on it; a narrower one keeps the 2.25 fs. A label too wide for that
-            // margin still gets 0.125 fs, as on its right.
-            const float margin = std::max(1.5f * fs - labelWidth, 0.125f * fs);
-            r->size = {std::max(2.25f * fs, reach + margin), 0.06f * hh + 1.2f * fs};
-            r->position = {hw, hh};
-        }
-        if (auto* button = menu->Get<Button>()) {
-            button->RemoveAllListeners();
-            button->AddListener([this] { GamePause(true); });
-        }
+        PlacePauseButton(*menu, u);
+        OnTap(*menu, [this] { GamePause(true); });
     }
-
-    tmPhrase->fontSize = 1.3f * fs;
-    // The written number keeps to its box in one or two lines, shrinking where it must.
-    tmPhrase->fit = TextFit::Box;
-    tmPhrase->maxLines = 2;
-    if (auto* r = tmPhrase->node().Get<UiRect>()) {
-        r->size = {1.8f * hw, 0.7f * hh};
-        r->position = {0.0f, hh};
-    }
+    PlaceWrittenNumber(*tmPhrase, u);
     if (Node* replay = overlay ? overlay->Child("Replay") : nullptr) {
-        // The band is the written number's middle, 3.2 fs tall: two lines of it. Its top stays
-        // below the pause button on any screen (fs is 0.09 hh: 0.65 hh + 1.6 fs < 0.94 hh -
-        // 1.2 fs).
-        if (auto* r = replay->Get<UiRect>()) {
-            r->size = {1.8f * hw, 3.2f * fs};
-            r->position = {0.0f, 0.65f * hh};
-        }
-        // The speaker sits in the score's row, just right of the middle where the score's box
-        // ends, 1.2 fs square like the score's line; a tap on it is the band's too.
-        if (Node* icon = replay->Child("Icon")) {
-            if (auto* r = icon->Get<UiRect>()) {
-                r->size = {1.2f * fs, 1.2f * fs};
-                r->position = {0.725f * fs, 0.97f * hh - 0.6f * fs - 0.65f * hh};
-            }
-        }
-        if (auto* button = replay->Get<Button>()) {
-            button->RemoveAllListeners();
-            button->AddListener([this] { ReplayPhrase(); });
-        }
+        PlaceReplayBand(*replay, u);
+        OnTap(*replay, [this] { ReplayPhrase(); });
     }
 
     InterfacePhrase(std::string());
@@ -113,6 +149,7 @@ void Main::InterfacePhrase(const std::string& txt) {
     tmPhrase->text = txt;
 }
 
+// The written number after the voice: the note above Main::AddFrame (core/Frames.cpp).
 Task Main::InterfacePhrase(std::string txt, float delay) {
     co_await WaitSeconds{delay};
     tmPhrase->text = std::move(txt);

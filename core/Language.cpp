@@ -192,6 +192,7 @@ std::string Main::GetPhrase(int id) const {
     return phrases[id];
 }
 
+// Voice timing as a whole: the note above Main::AddFrame (core/Frames.cpp).
 float Main::GetPhraseLength(int id) const {
     // A number without a clip is given the length of a typical one.
     if (id >= 100 || id < 0 || id >= static_cast<int>(phrasesAudio.size()) || !phrasesAudio[id]) {

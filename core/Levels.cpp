@@ -1,6 +1,9 @@
 // Level set-up and the choice of each frame's number.
 #include <algorithm>
+#include <cstdlib>
+#include <vector>
 
+#include "core/DrawPool.h"
 #include "core/Main.h"
 #include "core/Practice.h"
 #include "platform/scene/Engine.h"
@@ -24,6 +27,83 @@ void PartRange(int part, int& dmin, int& dmax) {
     }
 }
 
+// At most two numbers an introduction level favours, newest first.
+struct Favoured {
+    int numbers[2] = {0, 0};
+    int count = 0;
+};
+
+// An introduction level's draw: it favours the number it introduces and, from its third
+// level on, the one introduced before; the pool holds the older ones (the first two levels
+// draw from the first two numbers).
+void FillIntroductionDraw(const std::vector<int>& introRow, int level, Favoured& favoured,
+                          DrawPool<100>& pool) {
+    if (level >= 1)
+        favoured.numbers[favoured.count++] = introRow[level + 1];
+    if (level >= 2) {
+        favoured.numbers[favoured.count++] = introRow[level];
+        for (int i = 0; i <= level - 1 && !pool.full(); ++i)
+            pool.Add(introRow[i]);
+    } else {
+        pool.Add(introRow[0]);
+        pool.Add(introRow[1]);
+    }
+}
+
+// A free level's pool: the part's numbers from dmin to dmax, except those that begin with the
+// digit on the last gate already placed, so that a frame never opens with the gate just run.
+void FillFreeDraw(const std::vector<frameStruct>& frames, int part, int dmin, int dmax,
+                  DrawPool<100>& pool) {
+    int lastDigit = -1;
+    if (!frames.empty() && !frames.back().gates.empty())
+        lastDigit = std::abs(frames.back().gates.back()) - 10;
+    int unit = 1;  // the place of a number's leading digit
+    for (int i = 0; i < part; ++i)
+        unit *= 10;
+    for (int number = dmin; number <= dmax && !pool.full(); ++number) {
+        if (number / unit != lastDigit)
+            pool.Add(number);
+    }
+}
+
+// Takes a favoured number into `out`: the first with chance 1/2, the second, while both wait,
+// with 1/4. One random call when any waits; false when the draw falls to the pool.
+bool TakeFavoured(Favoured& favoured, Random& random, int& out) {
+    if (favoured.count == 0)
+        return false;
+    const float u = random.Value();
+    if (u > 0.5f) {
+        out = favoured.numbers[0];
+        favoured.numbers[0] = favoured.numbers[1];
+        --favoured.count;
+        return true;
+    }
+    if (u > 0.25f && favoured.count == 2) {
+        out = favoured.numbers[1];
+        --favoured.count;
+        return true;
+    }
+    return false;
+}
+
+// Whether `candidate` would repeat the frames before it: on the first introduction level only
+// a third time in a row, elsewhere when any of the last `checkDepth` frames asked it (bonus
+// frames take a place there and match nothing).
+bool AskedRecently(const std::vector<frameStruct>& frames, int candidate, bool firstIntroLevel,
+                   int checkDepth) {
+    const int frameCount = static_cast<int>(frames.size());
+    if (firstIntroLevel) {
+        return frameCount >= 2 && frames[frameCount - 1].num == candidate &&
+               frames[frameCount - 2].num == candidate;
+    }
+    const int depth = std::min(checkDepth, frameCount);
+    for (int i = frameCount - depth; i < frameCount; ++i) {
+        if (frames[i].num == candidate)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 const std::vector<int>& Main::IntroRow() const {
@@ -44,6 +124,7 @@ int Main::LevelSize() const {
     return gameLevelSizeArray.back() + levelData.master * gameLevelSizeArray.front();
 }
 
+// frameDelay and playerSpeed: the voice timing note above Main::AddFrame (core/Frames.cpp).
 void Main::NewLevel() {
     frames.clear();
     PartRange(gamePart, levelData.dmin, levelData.dmax);
@@ -83,83 +164,30 @@ int Main::NewNumber() {
             return practiceNumbers[practiceNext++];
         return levelData.dmin;
     }
-    const std::vector<int>& R = IntroRow();
-    const int n = static_cast<int>(R.size());
-    const int L = gameLevel;
-    const bool intro = L + 2 <= n;
+    const std::vector<int>& introRow = IntroRow();
+    const int level = gameLevel;
+    const bool intro = level + 2 <= static_cast<int>(introRow.size());
 
-    // Q: at most two favoured numbers, newest first; P: the pool. Fixed buffers: a draw
-    // happens during play and must not reach the heap.
-    int Q[2] = {0, 0};
-    int qCount = 0;
-    int P[100];
-    int pCount = 0;
-
-    if (!intro) {
-        int last = -1;
-        if (!frames.empty() && !frames.back().gates.empty()) {
-            last = std::abs(frames.back().gates.back()) - 10;
-        }
-        int unit = 1;
-        for (int i = 0; i < gamePart; ++i)
-            unit *= 10;
-        for (int j = levelData.dmin; j <= levelData.dmax && pCount < 100; ++j) {
-            if (j / unit != last)
-                P[pCount++] = j;
-        }
+    // Fixed buffers: a draw happens during play and must not reach the heap.
+    Favoured favoured;
+    DrawPool<100> pool;
+    if (intro) {
+        FillIntroductionDraw(introRow, level, favoured, pool);
     } else {
-        if (L >= 1)
-            Q[qCount++] = R[L + 1];
-        if (L >= 2) {
-            Q[qCount++] = R[L];
-            for (int i = 0; i <= L - 1 && pCount < 100; ++i)
-                P[pCount++] = R[i];
-        } else {
-            P[pCount++] = R[0];
-            P[pCount++] = R[1];
-        }
+        FillFreeDraw(frames, gamePart, levelData.dmin, levelData.dmax, pool);
     }
 
-    Random& rnd = engine().random;
-    const int frameCount = static_cast<int>(frames.size());
+    Random& random = engine().random;
     while (true) {
-        int c = 0;
-        bool fromQ = false;
-        if (qCount > 0) {
-            const float u = rnd.Value();
-            if (u > 0.5f) {
-                c = Q[0];
-                Q[0] = Q[1];
-                --qCount;
-                fromQ = true;
-            } else if (u > 0.25f && qCount == 2) {
-                c = Q[1];
-                --qCount;
-                fromQ = true;
-            }
-        }
-        if (!fromQ) {
-            if (pCount == 0)
+        int candidate = 0;
+        if (!TakeFavoured(favoured, random, candidate)) {
+            if (pool.empty())
                 return levelData.dmin;
-            const int at = rnd.Range(0, pCount);
-            c = P[at];
-            std::copy(P + at + 1, P + pCount, P + at);
-            --pCount;
+            candidate = pool.Draw(random);
         }
-
-        bool rejected = false;
-        if (intro && L == 0) {
-            rejected = frameCount >= 2 && frames[frameCount - 1].num == c &&
-                       frames[frameCount - 2].num == c;
-        } else {
-            const int depth = std::min(levelData.checkDepth, frameCount);
-            for (int i = frameCount - depth; i < frameCount; ++i) {
-                if (frames[i].num == c)
-                    rejected = true;
-            }
-        }
-        if (!rejected)
-            return c;
+        // A candidate turned down has left its list; the draw goes on with what is left.
+        if (!AskedRecently(frames, candidate, intro && level == 0, levelData.checkDepth))
+            return candidate;
     }
 }
 

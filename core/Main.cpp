@@ -277,6 +277,7 @@ void Main::GamePlay() {
         return;
     }
 
+    // The voice of the next frame: the note above Main::AddFrame (core/Frames.cpp).
     for (std::size_t i = 0; i < frames.size(); ++i) {
         if (frames[i].play)
             continue;

@@ -201,7 +201,7 @@ public:
     float decalThreshold = 0.01f;
     float gateGap = 3.0f;
     int bonusInterval = 100;
-    float soundDelay = 0.1f;
+    float soundDelay = 0.1f;  // voice timing: the note above Main::AddFrame (core/Frames.cpp)
     int state = kStateCreated;
     meshStruct mesh;
     std::vector<std::string> phrases;

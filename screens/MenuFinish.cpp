@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Main.h"
+#include "core/Rules.h"
 #include "menu/Menu.h"
 #include "menu/MenuStyleIds.h"
 #include "platform/scene/Engine.h"
@@ -35,20 +36,6 @@ std::string LevelTitle(const Main& m) {
     return Phrase(m, phrase) + " " + std::to_string(number);
 }
 
-int Stars(int framesOk, int size) {
-    const int percent = size >= 1 ? framesOk * 100 / size : 0;
-    if (size >= 1 && percent >= 100)
-        return 3;
-    if (size >= 1 && percent >= 90)
-        return 2;
-    // One or two frames short of the whole level still earn two stars or one.
-    if (framesOk + 1 == size)
-        return 2;
-    if (framesOk + 2 == size || percent >= 80)
-        return 1;
-    return 0;
-}
-
 }  // namespace
 
 void Main::MenuFinish() {
@@ -57,7 +44,7 @@ void Main::MenuFinish() {
     const int master = levelData.master;
     const int size = LevelSize();
     const int framesOk = levelData.framesOk;
-    const int stars = Stars(framesOk, size);
+    const int stars = LevelStars(framesOk, size);
     finishStars = stars;
     NumberRecordSave();
     if (stars == 3) {
@@ -93,10 +80,8 @@ void Main::MenuFinish() {
             SavesRaise("practice_best_" + key, stars, 3);
         list->push_back(TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseNewRound),
                                    Vec2(0.0f), [this](int) { MenuFinishNext(); }));
-    } else if (master < 0 || stars == 3) {
-        // Every level before the master stage leads on; a master level only when perfect, and
-        // then the next master level is unlocked if it was not yet.
-        if (master >= 0 && progressMaster < master + 1) {
+    } else if (LeadsToNextLevel(master, stars)) {
+        if (UnlocksNextMaster(master, stars, progressMaster)) {
             // Raised in the store: another game on it may have unlocked more meanwhile, and
             // then this one goes on from there.
             progressMaster = SavesRaise(
@@ -113,18 +98,9 @@ void Main::MenuFinish() {
     // A build without a store page for the game never asks: the request's button would open
     // nothing.
     if (stars == 3 && !appStoreIds[3].empty()) {
-        // Ask for a review three times at most, after the 3rd, 13th and 33rd perfect level
-        // (or the next two, should a request have been dropped).
         const int perfect = SavesLoad("stars", 0, true);
         const int review = SavesLoad("review", 0, true);
-        int request = 0;
-        if (perfect >= 3 && perfect <= 5 && review <= 0) {
-            request = 1;
-        } else if (perfect >= 13 && perfect <= 15 && review <= 1) {
-            request = 2;
-        } else if (perfect >= 33 && perfect <= 35 && review <= 2) {
-            request = 3;
-        }
+        const int request = ReviewRequestDue(perfect, review);
         if (request != 0)
             engine().StartTask(*this, StartMenuMessage(request));
     }

@@ -2,13 +2,16 @@
 // first gate may stand, when the voice and the written number come, how the last frame is
 // stretched and when the level ends, and how many steps a sequence takes in the frame that
 // starts it. Real levels on the headless scene, stepped frame by frame; expected values are
-// worked out by hand from the level rules.
+// worked out by hand from the level rules. Then what a finished level earns (core/Rules.h):
+// stars, the way on, the unlock of master levels and the review requests, as tables of plain
+// values.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/Rules.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/LaidOutLevel.h"
 
@@ -251,6 +254,114 @@ TEST(Sequences, AGateHitInAFrameRisesOneStepInIt) {
     EXPECT_NEAR(glm::length(gate.localPosition - placed), step, 1e-3f);
     j.g.Frames(1);
     EXPECT_NEAR(gate.localScale.x, 1.0f - 0.6f * dt / 0.25f, 1e-4f);
+}
+
+TEST(LevelResult, StarsFollowTheShareRightAndHowFewFramesWereMissed) {
+    struct Case {
+        int framesOk, size, stars;
+    };
+    const Case cases[] = {
+        // 20 frames: 100 % three, 90 % two (19 is also one short), 80 % one, below none.
+        {20, 20, 3},
+        {19, 20, 2},
+        {18, 20, 2},
+        {17, 20, 1},
+        {16, 20, 1},
+        {15, 20, 0},
+        {0, 20, 0},
+        // 10 frames: 8 is 80 % and two short at once.
+        {10, 10, 3},
+        {9, 10, 2},
+        {8, 10, 1},
+        {7, 10, 0},
+        // 50 frames (master level 1): two short is still 96 %, two stars.
+        {50, 50, 3},
+        {48, 50, 2},
+        {45, 50, 2},
+        {44, 50, 1},  // 88 %
+        {40, 50, 1},
+        {39, 50, 0},  // 78 %
+        // 60 frames (master level 2).
+        {54, 60, 2},
+        {53, 60, 1},
+        {48, 60, 1},
+        {47, 60, 0},
+        // 210 frames (master level 17): the share is rounded down, 188 is 89.5 % and 167 is
+        // 79.5 %.
+        {189, 210, 2},
+        {188, 210, 1},
+        {168, 210, 1},
+        {167, 210, 0},
+        // Tiny levels: one or two short earn stars whatever the share.
+        {2, 3, 2},
+        {1, 3, 1},
+        {0, 3, 0},
+        {0, 2, 1},
+        {0, 1, 2},
+        // A level without frames earns nothing.
+        {0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LevelStars(c.framesOk, c.size), c.stars) << c.framesOk << " of " << c.size;
+    }
+}
+
+TEST(LevelResult, MasterLevelsLeadOnAndUnlockOnlyWhenPerfect) {
+    struct Case {
+        const char* name;
+        int master, stars, progressMaster;
+        bool leadsOn, unlocks;
+    };
+    const Case cases[] = {
+        {"introduction level, no star", -25, 0, 0, true, false},
+        {"last free level, perfect", -1, 3, 0, true, false},
+        {"master level 1, perfect, first time", 0, 3, 0, true, true},
+        {"master level 1, perfect, already unlocked", 0, 3, 1, true, false},
+        {"master level 1, two stars", 0, 2, 0, false, false},
+        {"master level 1, none", 0, 0, 0, false, false},
+        {"master level 3, perfect, highest open", 2, 3, 2, true, true},
+        {"master level 3, perfect, more open", 2, 3, 5, true, false},
+        {"master level 3, one star", 2, 1, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LeadsToNextLevel(c.master, c.stars), c.leadsOn);
+        EXPECT_EQ(UnlocksNextMaster(c.master, c.stars, c.progressMaster), c.unlocks);
+    }
+}
+
+TEST(LevelResult, ReviewRequestsComeAfterThe3rd13thAnd33rdPerfectLevel) {
+    struct Case {
+        int perfectLevels, review, request;
+    };
+    const Case cases[] = {
+        // The first window: 3 to 5, while nothing was shown.
+        {2, 0, 0},
+        {3, 0, 1},
+        {5, 0, 1},
+        {6, 0, 0},
+        {4, 1, 0},
+        // The second: 13 to 15, also when the first was never shown.
+        {12, 1, 0},
+        {13, 1, 2},
+        {13, 0, 2},
+        {15, 1, 2},
+        {16, 1, 0},
+        {14, 2, 0},
+        // The third: 33 to 35.
+        {33, 2, 3},
+        {35, 0, 3},
+        {36, 2, 0},
+        {34, 3, 0},
+        // Once the store page was opened from a request, never again.
+        {3, 10, 0},
+        {13, 10, 0},
+        {33, 10, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReviewRequestDue(c.perfectLevels, c.review), c.request)
+            << c.perfectLevels << " perfect levels, review state " << c.review;
+    }
 }
 
 }  // namespace mv::test

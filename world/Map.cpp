@@ -100,6 +100,7 @@ void Map::Init(float offset) {
     for (TextLabel* label : gates)
         label->node().parent()->SetActive(false);
     colorsState.assign(gateColors.size(), 0);
+    // The first voice waits for this pad: the note above Main::AddFrame (core/Frames.cpp).
     lastPos = sMain->runPos + (offset + 1.0f) * floorStartPad;
 }
 
