@@ -52,7 +52,7 @@ struct OptionRow {
     Problem (*take)(CommandLine& line, const char* value);
 };
 
-// In --help's order. The checks and their texts are the program's; tests/test_cli.cpp pins
+// In --help's order. The checks and their texts are the program's; tests/app/test_cli.cpp pins
 // many of them.
 const OptionRow kOptions[] = {
     {"headless", 0, nullptr, "no window and no sound device; the pilot plays (see --autoplay)",

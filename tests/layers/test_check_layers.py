@@ -24,7 +24,7 @@ CASES = [
     ("core/Levels.cpp", '#include "platform/desktop/SqliteStore.h"', True),
     ("platform/text/FontMetrics.cpp", '#include "platform/desktop/FreeTypeFace.h"', True),
     ("app/main.cpp", '#include "platform/desktop/SqliteStore.h"', False),
-    ("tests/test_store.cpp", '#include "platform/desktop/SqliteStore.h"', False),
+    ("tests/platform/test_store.cpp", '#include "platform/desktop/SqliteStore.h"', False),
     ("platform/desktop/GlWindow.cpp", '#include "platform/gl/GlApi.h"', False),
     ("platform/gl/GlFont.cpp", '#include "platform/desktop/GlWindow.h"', True),
     # ... nor the libraries a backend wraps.

@@ -36,7 +36,7 @@
 #include "platform/desktop/SqliteStore.h"
 #include "tests/support/FakeResources.h"
 #include "tests/support/Files.h"
-#include "tests/test_screens_fixture.h"
+#include "tests/support/ScreensFixture.h"
 #include "world/Player.h"
 
 namespace mv::test {

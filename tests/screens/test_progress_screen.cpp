@@ -12,8 +12,8 @@
 #include "menu/MenuFocus.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/UiLayout.h"
+#include "tests/support/ScreensFixture.h"
 #include "tests/support/ShippedAssets.h"
-#include "tests/test_screens_fixture.h"
 
 namespace mv::test {
 
@@ -223,7 +223,7 @@ class ProgressOnScreen : public ::testing::TestWithParam<Shape> {};
 // With the shipped texts of every interface language: the whole grid and its legend show
 // without scrolling, the cells stay square, apart and big enough to tap, and the legend keeps
 // to the screen. (That every text fits its box is checked with the other screens in
-// test_screen_layout.cpp.)
+// screens/test_screen_layout.cpp.)
 TEST_P(ProgressOnScreen, GridAndLegendFitWithoutScrollingInEveryLanguage) {
     const Shape shape = GetParam();
     ShippedWithAddresses resources(true);

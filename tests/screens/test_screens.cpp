@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "platform/ui/UiLayout.h"
+#include "tests/support/ScreensFixture.h"
 #include "tests/support/ShippedAssets.h"
-#include "tests/test_screens_fixture.h"
 
 namespace mv::test {
 

@@ -11,7 +11,7 @@
 
 #include "core/Practice.h"
 #include "platform/base/Services.h"
-#include "tests/test_screens_fixture.h"
+#include "tests/support/ScreensFixture.h"
 
 namespace mv::test {
 namespace {

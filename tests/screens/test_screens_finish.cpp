@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "menu/MenuStyleIds.h"
-#include "tests/test_screens_fixture.h"
+#include "tests/support/ScreensFixture.h"
 
 namespace mv::test {
 

@@ -11,7 +11,7 @@
 #include "platform/ui/UiLayout.h"
 #include "screens/ScreenItems.h"
 #include "tests/support/MenuScene.h"
-#include "tests/test_screens_fixture.h"
+#include "tests/support/ScreensFixture.h"
 
 namespace mv::test {
 
