@@ -174,8 +174,12 @@ RgbaImage DecodeImage(std::string_view bytes, std::string* error) {
         stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(framed.data()),
                               static_cast<int>(framed.size()), &width, &height, &channels, 4);
     if (!data) {
-        const std::string reason = stbi_failure_reason();
-        // The buffer cap above reports as a failed allocation.
+        // Some of the decoder's failures leave no reason (a compressed block of a reserved
+        // type, for one); the buffer cap above reports as a failed allocation.
+        const char* said = stbi_failure_reason();
+        const std::string reason = said ? said : "";
+        if (reason.empty())
+            return Refuse(error, "PNG is damaged (its compressed data cannot be read)");
         return Refuse(error, reason == "outofmem"
                                  ? "PNG is damaged (its data inflates beyond its pixels)"
                                  : "PNG is damaged (" + reason + ")");

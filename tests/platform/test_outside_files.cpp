@@ -414,6 +414,12 @@ TEST(OutsidePictures, OnlyPngsOfASaneSizeAreDecoded) {
          }(),
          "checksum"},
         {"the end without image data", PngHeader(2, 2) + PngChunk("IEND", ""), "no image data"},
+        // Sound checksums around a deflate block of the reserved type 3: the decoder fails
+        // without giving a reason.
+        {"a compressed block of a reserved type",
+         PngHeader(1, 1) + PngChunk("IDAT", std::string("\x78\x9c\x07\0\0\0\0", 7)) +
+             PngChunk("IEND", ""),
+         "its compressed data cannot be read"},
     };
     for (const auto& c : cases) {
         std::string error;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/WindowMain.h"
@@ -199,6 +200,68 @@ TEST(WindowRun, EndsAfterItsLevelsOrItsFrames) {
         EXPECT_EQ(RunWindow(o), 0);
         EXPECT_EQ(drawn, c.framesDrawn);
     }
+}
+
+// A picture whose checksums are sound but whose compressed data the decoder cannot read (a
+// deflate block of the reserved type) once brought the window game down at start. It is one
+// line on stderr and a plain rectangle in its tint, and the game goes on.
+TEST(WindowPictures, ADamagedPictureIsOneLineAndAPlainRectangle) {
+    const fs::path dir = fs::temp_directory_path() / "mirvane_window_damaged_picture";
+    fs::remove_all(dir);
+    // The shipped data, each entry linked, and one more picture beside the shipped ones.
+    const fs::path assets = fs::path(MIRVANE_SOURCE_DIR) / "assets";
+    const fs::path data = dir / "data";
+    fs::create_directories(data / "pictures");
+    for (const auto& entry : fs::directory_iterator(assets)) {
+        if (entry.path().filename() != "pictures")
+            fs::create_symlink(entry.path(), data / entry.path().filename());
+    }
+    for (const auto& entry : fs::directory_iterator(assets / "pictures"))
+        fs::create_symlink(entry.path(), data / "pictures" / entry.path().filename());
+    const char reproducer[] =
+        "\x89PNG\r\n\x1a\n"
+        "\0\0\0\x0dIHDR\0\0\0\x01\0\0\0\x01\x08\x06\0\0\0\x1f\x15\xc4\x89"
+        "\0\0\0\x07IDAT\x78\x9c\x07\0\0\0\0\x4e\x55\x4f\x40"
+        "\0\0\0\0IEND\xae\x42\x60\x82";
+    std::ofstream(data / "pictures/damaged.png", std::ios::binary)
+        .write(reproducer, sizeof reproducer - 1);
+
+    WindowOptions o;
+    o.width = kWidth;
+    o.height = kHeight;
+    o.data = data;
+    o.fixedStep = 1.0f / 61.0f;
+    o.maxFrames = 4;
+    o.captureDir = dir;
+    int frame = 0;
+    o.afterFrame = [&](Engine& e, Main&) {
+        if (++frame == 1) {
+            Image& damaged =
+                AddRect(*e.Find("Canvas"), "ProbeDamaged", {20, 20}, {120, 80}).Add<Image>();
+            damaged.picture = std::make_shared<Picture>(Picture{"damaged"});
+            damaged.tint = {0.0f, 0.0f, 1.0f, 1.0f};
+        }
+        if (frame == 3)
+            e.display.Capture("damaged.png");
+    };
+    ::testing::internal::CaptureStderr();
+    const int exit = RunWindow(o);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(exit, 0) << said;
+    const std::string line =
+        "mirvane: picture pictures/damaged.png: PNG is damaged (its compressed data cannot be "
+        "read); drawn as a plain rectangle\n";
+    const std::size_t at = said.find(line);
+    EXPECT_NE(at, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << "said more than once:\n" << said;
+
+    std::string error;
+    const RgbaImage img = ReadImageFile((dir / "damaged.png").string(), &error);
+    ASSERT_FALSE(img.empty()) << error;
+    const Pixel plain = At(img, 80, 60);
+    EXPECT_GT(plain.b, 240);
+    EXPECT_LT(plain.r + plain.g, 20) << "the damaged picture must show its tint";
+    fs::remove_all(dir);
 }
 
 }  // namespace mv::test
