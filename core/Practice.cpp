@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "platform/base/Services.h"
 
@@ -19,10 +20,105 @@ constexpr float kConfusionChance = 0.3f;
 // The share of a round, one in this many frames, that opens it with the neediest numbers.
 constexpr int kLeadShare = 4;
 
-// Whether `c` next would make the same number three times in a row.
-bool Third(const std::vector<int>& out, int c) {
-    const std::size_t n = out.size();
-    return n >= 2 && out[n - 1] == c && out[n - 2] == c;
+struct Candidate {
+    int number;
+    float need;
+};
+
+// The heard numbers of from..to, neediest first; of equal need the one right longest ago,
+// then the smaller number.
+std::vector<Candidate> NeediestFirst(const NumberRecords& records, int from, int to) {
+    std::vector<Candidate> candidates;
+    for (int n = from; n <= to; ++n) {
+        if (const float need = PracticeNeed(records, n); need > 0.0f)
+            candidates.push_back({n, need});
+    }
+    std::sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
+        if (a.need != b.need)
+            return a.need > b.need;
+        if (records[a.number].lastRight != records[b.number].lastRight)
+            return records[a.number].lastRight < records[b.number].lastRight;
+        return a.number < b.number;
+    });
+    return candidates;
+}
+
+// A round as far as it is drawn, with how often it holds each number.
+struct Round {
+    std::vector<int> numbers;
+    std::array<int, kRecordNumbers> held{};
+
+    void Put(int n) {
+        numbers.push_back(n);
+        held[static_cast<std::size_t>(n)] += 1;
+    }
+    // Whether `n` next would make the same number three times in a row.
+    bool Third(int n) const {
+        const std::size_t size = numbers.size();
+        return size >= 2 && numbers[size - 1] == n && numbers[size - 2] == n;
+    }
+    // The candidate's share of the draw by need: less for each time the round holds it.
+    float Chance(const Candidate& c) const {
+        return c.need / static_cast<float>(1 + held[static_cast<std::size_t>(c.number)]);
+    }
+};
+
+// One of the numbers of from..to other than `n` that `n` was taken for, by how often; -1
+// when there is none.
+int TakenFor(const NumberRecords& records, int n, int from, int to, Random& random) {
+    const auto counts = [&](const NumberConfusion& c) {
+        return c.number >= from && c.number <= to && c.number != n && c.count >= 1;
+    };
+    int total = 0;
+    for (const NumberConfusion& c : records[n].takenFor) {
+        if (counts(c))
+            total += c.count;
+    }
+    if (total <= 0)
+        return -1;
+    int at = random.Range(0, total);
+    for (const NumberConfusion& c : records[n].takenFor) {
+        if (!counts(c))
+            continue;
+        if (at < c.count)
+            return c.number;
+        at -= c.count;
+    }
+    return -1;
+}
+
+// A candidate drawn by its chance in the round; -1 when no heard number may come next.
+int ByNeed(const std::vector<Candidate>& candidates, const Round& round, Random& random) {
+    float total = 0.0f;
+    for (const Candidate& c : candidates) {
+        if (!round.Third(c.number))
+            total += round.Chance(c);
+    }
+    if (total <= 0.0f)
+        return -1;
+    float u = random.Value() * total;
+    int last = -1;
+    for (const Candidate& c : candidates) {
+        if (round.Third(c.number))
+            continue;
+        last = c.number;
+        u -= round.Chance(c);
+        if (u <= 0.0f)
+            return c.number;
+    }
+    return last;
+}
+
+// Any number of from..to that may come next, for a record with too few heard numbers to
+// vary.
+int AnyNumber(const Round& round, int from, int to, Random& random) {
+    if (from == to)
+        return from;
+    int n = -1;
+    do {
+        n = random.Range(from, to + 1);
+    } while (round.Third(n));
+    return n;
 }
 
 }  // namespace
@@ -54,111 +150,39 @@ bool PracticeReady(const NumberRecords& records, int from, int to) {
 
 std::vector<int> DrawPracticeNumbers(const NumberRecords& records, int from, int to, int count,
                                      Random& random) {
-    std::vector<int> out;
     from = std::max(from, 0);
     to = std::min(to, kRecordNumbers - 1);
     if (count < 1 || from > to)
-        return out;
-    out.reserve(static_cast<std::size_t>(count));
+        return {};
+    const std::vector<Candidate> candidates = NeediestFirst(records, from, to);
+    Round round;
+    round.numbers.reserve(static_cast<std::size_t>(count));
 
-    struct Candidate {
-        int number;
-        float need;
-    };
-    std::vector<Candidate> candidates;
-    for (int n = from; n <= to; ++n) {
-        if (const float need = PracticeNeed(records, n); need > 0.0f)
-            candidates.push_back({n, need});
-    }
-    // Neediest first; of equal need the one right longest ago, then the smaller number.
-    std::sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
-        if (a.need != b.need)
-            return a.need > b.need;
-        if (records[a.number].lastRight != records[b.number].lastRight)
-            return records[a.number].lastRight < records[b.number].lastRight;
-        return a.number < b.number;
-    });
-
-    std::array<int, kRecordNumbers> inRound{};
-    const auto put = [&](int c) {
-        out.push_back(c);
-        inRound[static_cast<std::size_t>(c)] += 1;
-    };
-    // One of the numbers that `n` was taken for, by how often; -1 when none lies in the range.
-    const auto confusion = [&](int n) {
-        int total = 0;
-        for (const NumberConfusion& c : records[n].takenFor) {
-            if (c.number >= from && c.number <= to && c.number != n && c.count >= 1)
-                total += c.count;
-        }
-        if (total <= 0)
-            return -1;
-        int at = random.Range(0, total);
-        for (const NumberConfusion& c : records[n].takenFor) {
-            if (c.number < from || c.number > to || c.number == n || c.count < 1)
-                continue;
-            if (at < c.count)
-                return c.number;
-            at -= c.count;
-        }
-        return -1;
-    };
-    // By need, less for each time the round holds the number already; -1 when no heard number
-    // may come next.
-    const auto byNeed = [&] {
-        float total = 0.0f;
-        for (const Candidate& c : candidates) {
-            if (!Third(out, c.number))
-                total +=
-                    c.need / static_cast<float>(1 + inRound[static_cast<std::size_t>(c.number)]);
-        }
-        if (total <= 0.0f)
-            return -1;
-        float u = random.Value() * total;
-        int last = -1;
-        for (const Candidate& c : candidates) {
-            if (Third(out, c.number))
-                continue;
-            last = c.number;
-            u -= c.need / static_cast<float>(1 + inRound[static_cast<std::size_t>(c.number)]);
-            if (u <= 0.0f)
-                return c.number;
-        }
-        return last;
-    };
-
+    // The round opens with the neediest in order, as many as its share allows.
     const std::size_t lead =
         std::min(candidates.size(), static_cast<std::size_t>(std::max(1, count / kLeadShare)));
     std::size_t nextLead = 0;
     bool lastByNeed = false;
-    while (static_cast<int>(out.size()) < count) {
+    while (static_cast<int>(round.numbers.size()) < count) {
         if (lastByNeed && random.Value() < kConfusionChance) {
-            const int c = confusion(out.back());
-            if (c >= 0 && !Third(out, c)) {
-                put(c);
+            const int taken = TakenFor(records, round.numbers.back(), from, to, random);
+            if (taken >= 0 && !round.Third(taken)) {
+                round.Put(taken);
                 lastByNeed = false;
                 continue;
             }
         }
-        int c = -1;
-        if (nextLead < lead && !Third(out, candidates[nextLead].number))
-            c = candidates[nextLead++].number;
+        int next = -1;
+        if (nextLead < lead && !round.Third(candidates[nextLead].number))
+            next = candidates[nextLead++].number;
         else
-            c = byNeed();
-        if (c < 0) {
-            // Too few heard numbers to vary: any other number of the range.
-            if (from == to) {
-                c = from;
-            } else {
-                do {
-                    c = random.Range(from, to + 1);
-                } while (Third(out, c));
-            }
-        }
-        put(c);
+            next = ByNeed(candidates, round, random);
+        if (next < 0)
+            next = AnyNumber(round, from, to, random);
+        round.Put(next);
         lastByNeed = true;
     }
-    return out;
+    return std::move(round.numbers);
 }
 
 }  // namespace mv

@@ -448,121 +448,184 @@ std::string CombiningUpsert(const char* withStored) {
            withStored + " ELSE excluded.value END RETURNING value";
 }
 
-}  // namespace
+// --- Opening to play ---
 
-std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path,
-                                               std::string* error) {
-    auto fail = [&](std::string message) -> std::unique_ptr<SqliteStore> {
-        if (error)
-            *error = std::move(message);
-        return nullptr;
-    };
-    // Plays on with what was read, saving nothing; the player hears about it once.
-    auto unsaved = [&](sqlite3* db, Values values, const std::string& why) {
-        std::unique_ptr<SqliteStore> store(new SqliteStore(path, db, std::move(values)));
-        store->failure_ = why;
-        store->ReportOnce(why);
-        return store;
-    };
-    if (path.empty())
-        return fail("no settings file given");
+std::unique_ptr<SqliteStore> Refuse(std::string* error, std::string message) {
+    if (error)
+        *error = std::move(message);
+    return nullptr;
+}
 
-    // A file where a folder of the path should be: the name is wrong, not the disk.
+// A file where a folder of the path should be: the name is wrong, not the disk. The refusal,
+// or nothing.
+std::string FileForAFolder(const fs::path& path) {
     std::error_code ec;
     for (fs::path folder = path.parent_path(); !folder.empty(); folder = folder.parent_path()) {
         if (fs::exists(folder, ec)) {
             if (!fs::is_directory(folder, ec)) {
-                return fail("the settings folder " + folder.string() +
-                            " is a file, not a folder; choose another with --store FILE");
+                return "the settings folder " + folder.string() +
+                       " is a file, not a folder; choose another with --store FILE";
             }
             break;
         }
         if (folder == folder.parent_path())
             break;
     }
+    return {};
+}
+
+struct Look {
+    std::optional<std::string> refusal;     // not ours after all, or not to be looked into
+    std::optional<std::string> unreadable;  // ours, but its copy cannot be read: why
+    Contents contents;                      // the values, when they were to be read
+};
+
+// Looks through a private copy: whether an `unmarked` file has the shape older versions
+// made, and the values when `read`. The file may be someone else's, or one SQLite must not
+// write.
+Look LookThroughCopy(const fs::path& path, bool unmarked, bool read) {
+    Look look;
+    std::error_code ec;
+    if (unmarked && fs::file_size(path, ec) > kMaxUnmarkedBytes) {
+        look.refusal = NotOurs(path, "it is too large");
+        return look;
+    }
+    Snapshot copy;
+    std::string why;
+    sqlite3* db = copy.Make(path, &why) ? copy.Open(&why) : nullptr;
+    if (!db) {
+        if (unmarked) {
+            look.refusal = "cannot look into " + path.string() + " (" + why +
+                           "); it is left as it is; choose another with --store FILE";
+        } else {
+            look.unreadable = why;
+        }
+        return look;
+    }
+    if (unmarked) {
+        bool shaped = false;
+        Tolerate(db, true);
+        HasOldShape(db, &shaped);
+        if (!shaped) {
+            sqlite3_close_v2(db);
+            look.refusal = NotOurs(path, "it holds no Mirvane settings table");
+            return look;
+        }
+    }
+    if (read)
+        look.contents = ReadStore(db);
+    sqlite3_close_v2(db);
+    return look;
+}
+
+// Opens the file to write, making it when missing. Reading it at start waits longer for
+// another game's locks than a frame may.
+sqlite3* OpenReadWrite(const fs::path& path, std::string* why) {
+    sqlite3* db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, why);
+    if (db)
+        sqlite3_busy_timeout(db, kOpenBusyMilliseconds);
+    return db;
+}
+
+// --- Salvage ---
+
+// Replaces our damaged file, whose readable values are in `contents`, by a fresh one: closes
+// `damaged`, moves the file aside with its journals, tells the player and opens the fresh
+// file. Its connection, or null with `why`. The values go into it with the first commit.
+sqlite3* Salvage(const fs::path& path, sqlite3* damaged, const Contents& contents,
+                 std::string* why) {
+    sqlite3_close_v2(damaged);
+    const fs::path aside = AsideName(path);
+    if (!MoveAside(path, aside, why)) {
+        *why = "it is damaged and cannot be moved aside: " + *why;
+        return nullptr;
+    }
+    std::fprintf(stderr,
+                 "mirvane: the settings file %s was damaged (%s); %zu values could be "
+                 "read and are kept in a fresh file; the damaged one is kept as %s\n",
+                 path.c_str(), contents.why.c_str(), contents.values.size(), aside.c_str());
+    return OpenReadWrite(path, why);
+}
+
+}  // namespace
+
+std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path,
+                                               std::string* error) {
+    if (path.empty())
+        return Refuse(error, "no settings file given");
+    if (std::string misnamed = FileForAFolder(path); !misnamed.empty())
+        return Refuse(error, std::move(misnamed));
 
     const Found found = LookAt(path);
     if (found.kind == Kind::Refused)
-        return fail(found.refusal);
+        return Refuse(error, found.refusal);
     const bool exists = found.kind != Kind::Missing;
     std::string cannot;
     const bool writable = CanWrite(path, exists, &cannot);
 
     Contents contents;
     if (found.kind == Kind::Unmarked || (found.kind == Kind::Ours && !writable)) {
-        // Read through a copy: the file may be someone else's, or one SQLite must not write.
-        if (found.kind == Kind::Unmarked && fs::file_size(path, ec) > kMaxUnmarkedBytes)
-            return fail(NotOurs(path, "it is too large"));
-        Snapshot copy;
-        std::string why;
-        sqlite3* db = copy.Make(path, &why) ? copy.Open(&why) : nullptr;
-        if (!db) {
-            if (found.kind == Kind::Unmarked) {
-                return fail("cannot look into " + path.string() + " (" + why +
-                            "); it is left as it is; choose another with --store FILE");
-            }
-            return unsaved(nullptr, {}, cannot + "; its values cannot be read either: " + why);
+        Look look = LookThroughCopy(path, found.kind == Kind::Unmarked, !writable);
+        if (look.refusal)
+            return Refuse(error, std::move(*look.refusal));
+        if (look.unreadable) {
+            return Unsaved(path, {},
+                           cannot + "; its values cannot be read either: " + *look.unreadable);
         }
-        if (found.kind == Kind::Unmarked) {
-            bool shaped = false;
-            Tolerate(db, true);
-            HasOldShape(db, &shaped);
-            if (!shaped) {
-                sqlite3_close_v2(db);
-                return fail(NotOurs(path, "it holds no Mirvane settings table"));
-            }
-        }
-        if (!writable)
-            contents = ReadStore(db);
-        sqlite3_close_v2(db);
+        contents = std::move(look.contents);
     }
     if (!writable)
-        return unsaved(nullptr, std::move(contents.values), cannot);
+        return Unsaved(path, std::move(contents.values), cannot);
+    return OpenWritable(path, exists, found.kind == Kind::Ours || found.kind == Kind::Unmarked,
+                        error);
+}
 
+std::unique_ptr<SqliteStore> SqliteStore::OpenWritable(const std::filesystem::path& path,
+                                                       bool exists, bool holdsValues,
+                                                       std::string* error) {
     if (!exists) {
+        std::error_code ec;
         fs::create_directories(path.has_parent_path() ? path.parent_path() : fs::path("."), ec);
         if (ec)
-            return unsaved(nullptr, {}, "cannot make its folder: " + ec.message());
+            return Unsaved(path, {}, "cannot make its folder: " + ec.message());
     }
     std::string why;
-    sqlite3* db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &why);
+    sqlite3* db = OpenReadWrite(path, &why);
     if (!db)
-        return unsaved(nullptr, std::move(contents.values), why);
+        return Unsaved(path, {}, why);
 
+    Contents contents;
     bool salvaged = false;
-    sqlite3_busy_timeout(db, kOpenBusyMilliseconds);
-    if (found.kind == Kind::Ours || found.kind == Kind::Unmarked) {
+    if (holdsValues) {
         contents = ReadStore(db);
         if (contents.failure != SQLITE_OK) {
             sqlite3_close_v2(db);
-            return fail("cannot read the settings file " + path.string() + ": " + contents.why +
-                        "; it is left as it is");
+            return Refuse(error, "cannot read the settings file " + path.string() + ": " +
+                                     contents.why + "; it is left as it is");
         }
         if (contents.damaged) {
-            sqlite3_close_v2(db);
-            const fs::path aside = AsideName(path);
-            if (!MoveAside(path, aside, &why)) {
-                return unsaved(nullptr, std::move(contents.values),
-                               "it is damaged and cannot be moved aside: " + why);
-            }
-            std::fprintf(stderr,
-                         "mirvane: the settings file %s was damaged (%s); %zu values could be "
-                         "read and are kept in a fresh file; the damaged one is kept as %s\n",
-                         path.c_str(), contents.why.c_str(), contents.values.size(), aside.c_str());
-            db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &why);
+            db = Salvage(path, db, contents, &why);
             if (!db)
-                return unsaved(nullptr, std::move(contents.values), why);
-            sqlite3_busy_timeout(db, kOpenBusyMilliseconds);
+                return Unsaved(path, std::move(contents.values), why);
             salvaged = true;
         }
     }
 
     std::unique_ptr<SqliteStore> store(new SqliteStore(path, db, std::move(contents.values)));
+    // What the salvage read goes into the fresh file with the first commit.
     if (salvaged)
         store->pending_ = store->values_;
     if (!store->Ready() || !store->Commit())
         store->ReportOnce(store->failure_);
     sqlite3_busy_timeout(db, kBusyMilliseconds);
+    return store;
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::Unsaved(const std::filesystem::path& path, Values values,
+                                                  const std::string& why) {
+    std::unique_ptr<SqliteStore> store(new SqliteStore(path, nullptr, std::move(values)));
+    store->failure_ = why;
+    store->ReportOnce(why);
     return store;
 }
 

@@ -75,6 +75,14 @@ private:
     using Values = std::map<std::string, std::int32_t, std::less<>>;
 
     SqliteStore(std::filesystem::path path, sqlite3* db, Values values);
+    // Open once the file is known to be writable: makes it (and its folders) unless it
+    // `exists`, reads what it holds when it `holdsValues` (ours, or of the old shape) and
+    // salvages it when damaged.
+    static std::unique_ptr<SqliteStore> OpenWritable(const std::filesystem::path& path, bool exists,
+                                                     bool holdsValues, std::string* error);
+    // Plays on with what was read, saving nothing; the player hears `why` once.
+    static std::unique_ptr<SqliteStore> Unsaved(const std::filesystem::path& path, Values values,
+                                                const std::string& why);
     // Journal mode, table and mark; true once the file takes writes.
     bool Ready();
     // The steps of Ready; each false with failure_ set.

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Practice.h"
@@ -200,6 +202,99 @@ TEST(PracticeDraw, IsTheSameForTheSameSeed) {
     Answers(r, 6, 0, 2, 9);
     Random a(11), b(11);
     EXPECT_EQ(DrawPracticeNumbers(r, 0, 9, 50, a), DrawPracticeNumbers(r, 0, 9, 50, b));
+}
+
+// The draw pinned round by round for a few records and seeds: any change to the order of the
+// random calls, or to how the chances are summed, moves these numbers. A change meant to alter
+// the draw replaces them; one meant only to reshape the code leaves them as they are.
+TEST(PracticeDraw, DrawsTheSameRoundsAsBefore) {
+    const struct {
+        const char* name;
+        int from, to, count;
+        Build build;
+        std::vector<std::pair<std::uint64_t, std::vector<int>>> rounds;  // seed, numbers
+    } cases[] = {
+        {"DigitsWithMisses",
+         0,
+         9,
+         20,
+         [](NumberRecords& r) {
+             RightInTurn(r, 0, 9, 3);
+             Answers(r, 6, 0, 2, 9);
+             Answers(r, 2, 1, 3, 5);
+             Answers(r, 5, 0, 1, 2);
+         },
+         {{1, {2, 5, 6, 5, 2, 0, 1, 2, 1, 5, 6, 6, 9, 5, 2, 4, 6, 2, 5, 4}},
+          {7, {2, 6, 5, 2, 0, 1, 7, 6, 3, 6, 7, 9, 7, 5, 2, 2, 5, 6, 3, 5}},
+          {42, {2, 6, 5, 0, 1, 2, 6, 9, 2, 3, 7, 3, 2, 5, 2, 2, 5, 5, 4, 4}},
+          {1234, {2, 6, 9, 5, 0, 1, 7, 2, 8, 6, 2, 2, 5, 1, 9, 7, 1, 2, 5, 4}}}},
+        // No wrong answer: the confusion chance is still drawn after each number by need.
+        {"DigitsAllRight",
+         0,
+         9,
+         20,
+         [](NumberRecords& r) {
+             Answers(r, 4, 1, 0);
+             Answers(r, 8, 1, 0);
+             RightInTurn(r, 0, 3, 5);
+             RightInTurn(r, 5, 7, 5);
+         },
+         {{1, {4, 8, 0, 1, 2, 7, 4, 3, 2, 8, 0, 6, 0, 5, 0, 4, 4, 3, 1, 1}},
+          {7, {4, 8, 0, 1, 2, 4, 7, 5, 3, 0, 0, 7, 8, 0, 4, 8, 1, 3, 4, 5}},
+          {42, {4, 8, 0, 1, 2, 4, 1, 2, 3, 5, 7, 1, 4, 8, 8, 4, 2, 8, 0, 6}},
+          {1234, {4, 8, 0, 1, 2, 7, 6, 3, 4, 7, 5, 4, 2, 7, 6, 2, 4, 5, 4, 2}}}},
+        // 18 was taken for 7, outside the range; 63 for 36, never asked for.
+        {"TensWithMisses",
+         10,
+         99,
+         30,
+         [](NumberRecords& r) {
+             RightInTurn(r, 20, 29, 2);
+             Answers(r, 41, 2, 4, 14);
+             Answers(r, 14, 1, 2, 41);
+             Answers(r, 63, 0, 3, 36);
+             Answers(r, 18, 3, 1, 7);
+         },
+         {{1, {63, 36, 41, 14, 41, 18, 20, 21, 22, 18, 14, 63, 41, 14, 14,
+               41, 25, 41, 63, 36, 24, 26, 20, 63, 28, 63, 36, 41, 63, 29}},
+          {7, {63, 41, 14, 41, 18, 20, 21, 22, 41, 24, 14, 26, 29, 26, 18,
+               63, 36, 63, 41, 22, 63, 36, 14, 23, 63, 63, 23, 63, 14, 41}},
+          {42, {63, 41, 14, 18, 20, 21, 22, 41, 14, 63, 23, 26, 24, 63, 36,
+                63, 63, 36, 18, 25, 24, 24, 63, 24, 41, 14, 14, 20, 21, 14}},
+          {1234, {63, 41, 14, 14, 18, 20, 21, 22, 63, 28, 14, 63, 63, 36, 22,
+                  29, 26, 20, 63, 36, 24, 18, 14, 41, 18, 41, 28, 41, 41, 14}}}},
+        {"TensAllRight",
+         10,
+         99,
+         10,
+         [](NumberRecords& r) {
+             RightInTurn(r, 10, 19, 2);
+             Answers(r, 33, 1, 0);
+         },
+         {{1, {10, 11, 15, 13, 15, 16, 11, 19, 14, 12}},
+          {7, {10, 11, 12, 12, 19, 13, 18, 14, 19, 33}},
+          {42, {10, 11, 18, 19, 15, 13, 10, 17, 19, 17}},
+          {1234, {10, 11, 33, 12, 19, 11, 19, 15, 11, 10}}}},
+        // Every third place is filled from the whole range.
+        {"OneDigitHeard",
+         0,
+         9,
+         12,
+         [](NumberRecords& r) { Answers(r, 5, 0, 30); },
+         {{1, {5, 5, 6, 5, 5, 4, 5, 5, 3, 5, 5, 7}},
+          {7, {5, 5, 6, 5, 5, 0, 5, 5, 7, 5, 5, 0}},
+          {42, {5, 5, 2, 5, 5, 7, 5, 5, 2, 5, 5, 4}},
+          {1234, {5, 5, 4, 5, 5, 8, 5, 5, 7, 5, 5, 3}}}},
+    };
+    for (const auto& c : cases) {
+        NumberRecords r;
+        c.build(r);
+        for (const auto& [seed, numbers] : c.rounds) {
+            Random random(seed);
+            EXPECT_EQ(DrawPracticeNumbers(r, c.from, c.to, c.count, random), numbers)
+                << c.name << " seed " << seed;
+        }
+    }
 }
 
 TEST(PracticeReady, NeedsFiveNumbersHeardAndAWrongAnswerInThePart) {
