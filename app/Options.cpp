@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,15 @@ using Problem = std::string;
 // The largest screen side --screen takes, headless or not: no display or GL here goes
 // beyond it, and the window system's own limit (32767 on X) is never reached.
 constexpr int kMaxScreenSide = 16384;
+// Screenshots come at most once a frame (the game's own 1/61 s), and at least once a day.
+constexpr float kShortestCapture = 1.0f / 61.0f;
+constexpr float kLongestCapture = 86400.0f;
+
+std::string FormatSeconds(float seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(seconds));
+    return text;
+}
 
 template <class T>
 Problem ReadNumber(std::string_view option, std::string_view text, T& value) {
@@ -134,8 +144,10 @@ const OptionRow kOptions[] = {
          float& every = l.options.captureEvery;
          if (Problem p = ReadNumber("capture-every", v, every); !p.empty())
              return p;
-         if (!(every > 0.0f) || !std::isfinite(every))
-             return "--capture-every takes a positive number of seconds";
+         if (!(every >= kShortestCapture && every <= kLongestCapture)) {
+             return "--capture-every takes seconds from " + FormatSeconds(kShortestCapture) +
+                    " (one frame) to " + FormatSeconds(kLongestCapture);
+         }
          return {};
      }},
     {"diagnostics", 0, nullptr, "show the frame-rate graph and counter in the window",

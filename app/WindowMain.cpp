@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -150,8 +151,12 @@ private:
         if (!renderer_.Capture(CapturePath(options_.captureDir, name), w, h)) {
             std::fprintf(stderr, "mirvane: cannot write the screenshot %s\n", name);
         }
-        while (nextCapture_ <= engine_.time.gameTime)
-            nextCapture_ += options_.captureEvery;
+        // The first slot after now in one step: walking there a slot at a time would never
+        // end for an interval far below a frame.
+        const double now = engine_.time.gameTime, every = options_.captureEvery;
+        nextCapture_ = (std::floor(now / every) + 1.0) * every;
+        if (!(nextCapture_ > now))
+            nextCapture_ = std::nextafter(now, std::numeric_limits<double>::infinity());
     }
 
     void CaptureAskedFor(int w, int h) {

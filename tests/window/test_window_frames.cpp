@@ -264,4 +264,25 @@ TEST(WindowPictures, ADamagedPictureIsOneLineAndAPlainRectangle) {
     fs::remove_all(dir);
 }
 
+// An interval far below a frame, as a tool may set it, captures once a frame and goes on: the
+// next slot is found in one step, not walked to.
+TEST(WindowRun, ACaptureIntervalBelowAFrameCapturesOncePerFrame) {
+    const fs::path dir = fs::temp_directory_path() / "mirvane_window_capture_often";
+    fs::remove_all(dir);
+    WindowOptions o;
+    o.width = kWidth;
+    o.height = kHeight;
+    o.data = fs::path(MIRVANE_SOURCE_DIR) / "assets";
+    o.fixedStep = 1.0f / 61.0f;
+    o.maxFrames = 5;
+    o.captureDir = dir;
+    o.captureEvery = 1e-9f;
+    ASSERT_EQ(RunWindow(o), 0);
+    int shots = 0;
+    for (const auto& entry : fs::directory_iterator(dir))
+        shots += entry.path().extension() == ".png";
+    EXPECT_EQ(shots, 5);
+    fs::remove_all(dir);
+}
+
 }  // namespace mv::test
