@@ -102,6 +102,7 @@ std::u32string InterfaceCodePoints(Resources& resources) {
     std::u32string all;
     for (char32_t c = 0x20; c < 0x7F; ++c)
         all.push_back(c);
+    all.push_back(kScoreStar);
     for (int n = 0; n < kLanguageSlots; ++n) {
         for (const char* file : {"/interface", "/phrases", "/name"}) {
             const std::optional<std::string> text = resources.LoadText(LanguageDir(n) + file);

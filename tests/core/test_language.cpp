@@ -90,6 +90,7 @@ TEST(InterfaceCharacters, EveryCharacterOfEveryShippedTextFileAndPrintableAscii)
     const auto has = [&](char32_t c) { return std::binary_search(all.begin(), all.end(), c); };
     for (char32_t c = 0x20; c < 0x7F; ++c)
         EXPECT_TRUE(has(c)) << static_cast<unsigned>(c);
+    EXPECT_TRUE(has(U'★'));
     // Whatever folder ships, not only the slots the gatherer was written for.
     int files = 0;
     for (const auto& dir :
@@ -125,7 +126,7 @@ TEST(InterfaceCharacters, LeaveOutWhatIsNeverDrawn) {
     std::u32string want;
     for (char32_t c = 0x20; c < 0x7F; ++c)
         want.push_back(c);
-    want += U"çЖ";
+    want += U"çЖ★";
     EXPECT_EQ(InterfaceCodePoints(r), want);
 }
 
