@@ -275,6 +275,54 @@ TEST(DamagedFonts, OutlinesTooLargeForTheAtlasStillLeaveTheOnesThatFit) {
     EXPECT_LT(drawn, static_cast<int>(atlas->glyphs.size()) - 10);
 }
 
+TEST(FontFiles, OnlyTrueTypeAndOpenTypeReachTheFontReader) {
+    // The shipped face as the first of a collection: the directory moves 16 bytes in.
+    std::string collection = GoodNormal();
+    for (std::size_t t = 0; t < GetU16(collection, 4); ++t)
+        PutU32(collection, 12 + 16 * t + 8, GetU32(collection, 12 + 16 * t + 8) + 16);
+    collection = std::string("ttcf\0\1\0\0\0\0\0\1\0\0\0\x10", 16) + collection;
+    const std::string kOther = "it is not a TrueType or OpenType font";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* why;  // empty: the font is read
+    } cases[] = {
+        {"the shipped face", GoodNormal(), ""},
+        {"the shipped face in a collection", collection, ""},
+        {"an OpenType header and nothing behind it", std::string("OTTO\0\0", 6),
+         "FreeType cannot read it"},
+        {"a collection cut short", collection.substr(0, collection.size() / 2),
+         "its table directory points past the end of the file"},
+        {"a collection whose face lies beyond it",
+         std::string("ttcf\0\1\0\0\0\0\0\1\x7F\0\0\0", 16) + GoodNormal().substr(0, 64),
+         "its table directory points past the end of the file"},
+        // Formats FreeType also reads, each with a parser of its own the game never needs.
+        {"a bitmap font",
+         "STARTFONT 2.1\nFONT -x-y-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\n"
+         "FONTBOUNDINGBOX 8 8 0 0\nCHARS 0\nENDFONT\n",
+         kOther.c_str()},
+        {"a compressed stream", std::string("\x1F\x8B\x08\0\0\0\0\0\0\x03", 10) + "xyz",
+         kOther.c_str()},
+        {"a Type 1 font", "%!PS-AdobeFont-1.0: X 001.000\n/FontName /X def\n", kOther.c_str()},
+        {"a web font", "wOFF" + GoodNormal().substr(4, 400), kOther.c_str()},
+        {"a compressed web font", "wOF2" + GoodNormal().substr(4, 400), kOther.c_str()},
+        {"three bytes", std::string("\0\1\0", 3), kOther.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        std::u32string cannotDraw;
+        auto face = FontTextMetrics::OpenFace(c.bytes, &why, U"Aя", &cannotDraw);
+        if (*c.why == '\0') {
+            ASSERT_TRUE(face) << why;
+            EXPECT_EQ(cannotDraw, U"");
+        } else {
+            EXPECT_FALSE(face);
+            EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
+        }
+    }
+}
+
 TEST(FontCheck, NamesEachCharacterOfTheInterfaceAFaceCannotDraw) {
     FolderResources shipped(kAssets);
     const std::u32string interface = InterfaceCodePoints(shipped);
