@@ -11,6 +11,7 @@
 
 #include "app/Autoplay.h"
 #include "core/Main.h"
+#include "core/TextLines.h"
 #include "menu/Menu.h"
 #include "platform/desktop/DesktopOpener.h"
 #include "platform/desktop/GlWindow.h"
@@ -197,11 +198,12 @@ private:
 
 int RunWindow(const WindowOptions& options) {
     FolderResources resources(options.data);
-    // The window shows text only with a font it can draw (the data folder's, else the
-    // system's): without one the game could not be played, so it says why and ends before it
-    // opens anything.
+    // The window shows text only with a font it can draw with (the data folder's, else the
+    // system's; one that draws what the interface writes first): without one the game could
+    // not be played, so it says why and ends before it opens anything.
     std::string error;
-    std::unique_ptr<FontTextMetrics> fonts = LoadGameFonts(resources, &error);
+    std::unique_ptr<FontTextMetrics> fonts =
+        LoadGameFonts(resources, InterfaceCodePoints(resources), &error);
     if (!fonts) {
         std::fprintf(stderr, "mirvane: %s\n", error.c_str());
         return 1;

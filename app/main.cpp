@@ -19,6 +19,7 @@
 #include "app/Options.h"
 #include "app/Runner.h"
 #include "app/WindowMain.h"
+#include "core/TextLines.h"
 #include "platform/desktop/SqliteStore.h"
 #include "platform/desktop/SystemFonts.h"
 
@@ -263,7 +264,8 @@ int RunHeadless(const mv::Options& options, Setup& setup) {
     // The pilot finds the buttons by the text laid out on them: without a font the game
     // cannot be played as a player sees it, so it ends here, as the window does.
     std::string fontError;
-    std::unique_ptr<mv::FontTextMetrics> fonts = mv::LoadGameFonts(resources, &fontError);
+    std::unique_ptr<mv::FontTextMetrics> fonts =
+        mv::LoadGameFonts(resources, mv::InterfaceCodePoints(resources), &fontError);
     if (!fonts) {
         std::fprintf(stderr, "mirvane: %s\n", fontError.c_str());
         return 1;

@@ -8,6 +8,7 @@
 
 #include "core/Main.h"
 #include "core/TextLines.h"
+#include "platform/base/Utf8.h"
 #include "platform/scene/Engine.h"
 #include "screens/Phrases.h"
 
@@ -81,6 +82,13 @@ constexpr std::size_t kNumbers = 100;
 constexpr float kTypicalPhraseSeconds = 1.0f;
 constexpr float kMaxPhraseSeconds = 5.0f;
 
+// Characters that are drawn, as opposed to controls and the marks that only steer text.
+bool Drawn(char32_t c) {
+    return c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && !(c >= 0x200B && c <= 0x200F) &&
+           !(c >= 0x2028 && c <= 0x202E) && !(c >= 0x2060 && c <= 0x206F) && c != 0xFEFF &&
+           c != kReplacementCharacter;
+}
+
 void AppendInterfaceTexts(std::vector<std::string>& out, std::string_view text) {
     for (std::string& line : SplitLines(text)) {
         if (!line.empty())
@@ -89,6 +97,28 @@ void AppendInterfaceTexts(std::vector<std::string>& out, std::string_view text) 
 }
 
 }  // namespace
+
+std::u32string InterfaceCodePoints(Resources& resources) {
+    std::u32string all;
+    for (char32_t c = 0x20; c < 0x7F; ++c)
+        all.push_back(c);
+    all.push_back(kScoreStar);
+    for (int n = 0; n < kLanguageSlots; ++n) {
+        for (const char* file : {"/interface", "/phrases", "/name"}) {
+            const std::optional<std::string> text = resources.LoadText(LanguageDir(n) + file);
+            if (!text)
+                continue;
+            for (std::size_t i = 0; i < text->size();) {
+                const char32_t c = NextCodePoint(*text, i);
+                if (Drawn(c))
+                    all.push_back(c);
+            }
+        }
+    }
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    return all;
+}
 
 void Main::LoadInterface() {
     phrasesInterface.clear();

@@ -7,6 +7,22 @@
 
 namespace mv {
 
+class Resources;
+
+// The language slots the game knows (core/Main.cpp lists their introduction rows).
+inline constexpr int kLanguageSlots = 7;
+
+// The star the window draws for the score's mark ("{").
+inline constexpr char32_t kScoreStar = 0x2605;
+
+// Every character the interface may have to draw: those of each language's interface texts,
+// name file and written numbers under `resources`, printable ASCII, in which the game writes
+// the numbers on the gates, the score and its version itself, and the score's star. Sorted,
+// each once;
+// control and formatting characters, which are never drawn, and U+FFFD, which stands for a
+// damaged byte, are left out. What a font must draw to be used (LoadGameFonts).
+std::u32string InterfaceCodePoints(Resources& resources);
+
 // The lines of `text`: carriage returns removed, split at line feeds, empty lines kept (so a
 // line's position is its meaning); a final line without a line feed counts too.
 std::vector<std::string> SplitLines(std::string_view text);

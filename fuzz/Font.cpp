@@ -1,5 +1,7 @@
 // A font file, standing for both faces. A font that loads measures every text, valid UTF-8
-// or not, as a finite size; one that does not says why.
+// or not, as a finite size, and the check of what it draws (each glyph of the interface's
+// characters drawn as a try) names only characters it was asked for; one that does not
+// load says why.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -19,6 +21,20 @@ bool Finite(float v) {
 }  // namespace
 
 void Font(std::string_view bytes) {
+    // A few of each kind the interface writes: Latin, accented, Cyrillic, a no-break space.
+    static const std::u32string kMustDraw = U" 09AZaz{\u00A0\u00F1\u0416\u044F\u0457";
+    std::string why;
+    std::u32string cannotDraw;
+    if (FontTextMetrics::OpenFace(std::string(bytes), &why, kMustDraw, &cannotDraw)) {
+        Expect(cannotDraw.size() <= kMustDraw.size(), "more characters undrawn than asked for");
+        for (const char32_t c : cannotDraw) {
+            Expect(kMustDraw.find(c) != std::u32string::npos,
+                   "a character named undrawn that was not asked for");
+        }
+    } else {
+        Expect(!why.empty(), "a face refused without a reason");
+    }
+
     std::string error;
     const std::unique_ptr<FontTextMetrics> font =
         FontTextMetrics::FromBytes(std::string(bytes), std::string(bytes), &error);

@@ -67,6 +67,15 @@ void Text(std::string_view bytes) {
                "the written form is not the line up to its first '|'");
     }
 
+    // What a font must draw: each character once, in order, none that is never drawn.
+    const std::u32string mustDraw = InterfaceCodePoints(game.resources);
+    for (std::size_t k = 0; k < mustDraw.size(); ++k) {
+        Expect(k == 0 || mustDraw[k - 1] < mustDraw[k], "characters to draw out of order");
+        Expect(mustDraw[k] >= 0x20 && mustDraw[k] != 0x7F && mustDraw[k] != 0xFEFF &&
+                   mustDraw[k] != 0xFFFD && mustDraw[k] <= 0x10FFFF,
+               "a character to draw that is never drawn");
+    }
+
     Main& m = game.session->main();
     m.gameLangSrc = 1;
     m.gameLangDest = 1;

@@ -21,22 +21,39 @@ std::uint32_t ReadU32(std::string_view d, std::size_t at) {
     return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
 }
 
+// The game draws with TrueType and OpenType faces alone, so nothing else is handed to
+// FreeType: the readers of its other formats (bitmap fonts, compressed streams, Type 1, web
+// fonts) are never reached by a file of the data folder or the machine.
+bool IsSfnt(std::string_view d) {
+    if (d.size() < 4)
+        return false;
+    const std::uint32_t tag = ReadU32(d, 0);
+    return tag == 0x00010000u || tag == 0x74727565u /* "true" */ ||
+           tag == 0x4F54544Fu /* "OTTO" */ || tag == 0x74746366u /* "ttcf" */;
+}
+
 // FreeType quietly does without the tables its directory places beyond the end of the file;
 // but a directory like that means the file was cut short or written over, and a face with
-// parts missing is worse than the other face standing in.
+// parts missing is worse than the other face standing in. In a collection, the directory
+// looked at is that of its first face, the one FreeType opens.
 bool DirectoryFits(std::string_view d) {
     if (d.size() < 12)
         return true;  // too short to be an sfnt: FreeType says what it is not
-    const std::uint32_t tag = ReadU32(d, 0);
-    if (tag != 0x00010000u && tag != 0x74727565u /* "true" */ && tag != 0x4F54544Fu /* "OTTO" */)
-        return true;
+    std::uint64_t at = 0;
+    if (ReadU32(d, 0) == 0x74746366u /* "ttcf" */) {
+        if (d.size() < 16)
+            return false;
+        at = ReadU32(d, 12);
+        if (at + 12 > d.size())
+            return false;
+    }
     const std::size_t tables =
-        static_cast<unsigned char>(d[4]) << 8 | static_cast<unsigned char>(d[5]);
-    if (12 + 16 * tables > d.size())
+        static_cast<unsigned char>(d[at + 4]) << 8 | static_cast<unsigned char>(d[at + 5]);
+    if (at + 12 + 16 * tables > d.size())
         return false;
     for (std::size_t t = 0; t < tables; ++t) {
-        const std::uint64_t offset = ReadU32(d, 12 + 16 * t + 8);
-        const std::uint64_t length = ReadU32(d, 12 + 16 * t + 12);
+        const std::uint64_t offset = ReadU32(d, at + 12 + 16 * t + 8);
+        const std::uint64_t length = ReadU32(d, at + 12 + 16 * t + 12);
         if (offset + length > d.size())
             return false;
     }
@@ -92,6 +109,8 @@ std::unique_ptr<FreeTypeFace> FreeTypeFace::OpenBytes(std::string_view bytes, st
     };
     if (bytes.empty())
         return fail("the file is empty");
+    if (!IsSfnt(bytes))
+        return fail("it is not a TrueType or OpenType font");
     if (!DirectoryFits(bytes))
         return fail("its table directory points past the end of the file");
     std::unique_ptr<FreeTypeFace> f(new FreeTypeFace());

@@ -15,8 +15,9 @@ namespace mv {
 
 class FreeTypeFace : public FontFace {
 public:
-    // Null with the reason when FreeType refuses `bytes`, or the face has no scalable outlines,
-    // no Unicode character map or no em size. `bytes` must outlive the face.
+    // Null with the reason when `bytes` are not a TrueType or OpenType font (or a collection
+    // of them, whose first face is read), FreeType refuses them, or the face has no scalable
+    // outlines, no Unicode character map or no em size. `bytes` must outlive the face.
     static std::unique_ptr<FreeTypeFace> OpenBytes(std::string_view bytes, std::string* error);
     ~FreeTypeFace() override;
     FreeTypeFace(const FreeTypeFace&) = delete;

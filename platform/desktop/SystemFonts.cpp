@@ -140,9 +140,17 @@ std::vector<fs::path> FindSystemFonts(FontStyle style, const fs::path& configFil
     return files;
 }
 
-std::unique_ptr<FontTextMetrics> LoadGameFonts(Resources& resources, std::string* error,
-                                               const fs::path& fontconfigFile) {
-    std::shared_ptr<const FontTextMetrics::Face> faces[2];
+std::unique_ptr<FontTextMetrics> LoadGameFonts(Resources& resources, std::u32string_view mustDraw,
+                                               std::string* error, const fs::path& fontconfigFile) {
+    using Face = std::shared_ptr<const FontTextMetrics::Face>;
+    // A face that opened but leaves some of the interface's characters blank: better than no
+    // text at all, worse than any face that draws them.
+    struct Partial {
+        Face face;
+        std::string name;  // how the line that takes it names it
+    };
+    Face faces[2];
+    Partial partial[2];
     std::string trouble[2];  // why the data folder's file is not used
     for (int k = 0; k < 2; ++k) {
         std::optional<std::string> bytes = resources.LoadBytes(kStylePaths[k]);
@@ -151,10 +159,17 @@ std::unique_ptr<FontTextMetrics> LoadGameFonts(Resources& resources, std::string
             continue;
         }
         std::string why;
-        faces[k] = FontTextMetrics::OpenFace(std::move(*bytes), &why);
-        if (!faces[k]) {
-            trouble[k] = "the " + std::string(kStyleNames[k]) + " font (" +
-                         std::string(kStylePaths[k]) + ") is not a usable font file: " + why;
+        std::u32string missing;
+        Face face = FontTextMetrics::OpenFace(std::move(*bytes), &why, mustDraw, &missing);
+        const std::string which =
+            "the " + std::string(kStyleNames[k]) + " font (" + std::string(kStylePaths[k]) + ")";
+        if (!face) {
+            trouble[k] = which + " is not a usable font file: " + why;
+        } else if (!missing.empty()) {
+            trouble[k] = which + " " + CannotDrawText(missing);
+            partial[k] = {face, "it"};
+        } else {
+            faces[k] = face;
         }
     }
 
@@ -171,13 +186,22 @@ std::unique_ptr<FontTextMetrics> LoadGameFonts(Resources& resources, std::string
             FileRead read = ReadRegularFile(file, kMaxFontBytes);
             std::string why;
             if (read.ok()) {
-                faces[k] = FontTextMetrics::OpenFace(std::move(read.bytes), &why);
-                if (faces[k]) {
+                std::u32string missing;
+                Face face =
+                    FontTextMetrics::OpenFace(std::move(read.bytes), &why, mustDraw, &missing);
+                if (face && missing.empty()) {
+                    faces[k] = face;
                     std::fprintf(stderr, "mirvane: %s; using %s\n", trouble[k].c_str(),
                                  file.c_str());
                     break;
                 }
-                why = "is not a usable font file: " + why;
+                if (face) {
+                    why = CannotDrawText(missing);
+                    if (!partial[k].face)
+                        partial[k] = {face, file.string()};
+                } else {
+                    why = "is not a usable font file: " + why;
+                }
             } else {
                 why = read.status == FileRead::Status::Missing ? "cannot be read" : read.error;
             }
@@ -189,14 +213,28 @@ std::unique_ptr<FontTextMetrics> LoadGameFonts(Resources& resources, std::string
         }
     }
 
-    if (faces[0] && faces[1])
-        return FontTextMetrics::FromFaces(faces[0], faces[1]);
-    if (faces[0] || faces[1]) {
-        const int bad = faces[0] ? 1 : 0;
-        std::fprintf(stderr, "mirvane: %s; %s; the %s font stands in for it\n",
-                     trouble[bad].c_str(), noSystem[bad].c_str(), kStyleNames[1 - bad]);
-        return FontTextMetrics::FromFaces(faces[0], faces[1]);
+    // A style without a face that draws everything takes the other style's when that one
+    // does; else its own face that opened, blanks and all; else the other style's.
+    Face chosen[2] = {faces[0], faces[1]};
+    for (int k = 0; k < 2; ++k) {
+        if (faces[k])
+            continue;
+        const int other = 1 - k;
+        std::string outcome;
+        if (faces[other] || (!partial[k].face && partial[other].face)) {
+            chosen[k] = faces[other] ? faces[other] : partial[other].face;
+            outcome = "the " + std::string(kStyleNames[other]) + " font stands in for it";
+        } else if (partial[k].face) {
+            chosen[k] = partial[k].face;
+            outcome = "no font draws them all, so " + partial[k].name + " is used all the same";
+        } else {
+            continue;
+        }
+        std::fprintf(stderr, "mirvane: %s; %s; %s\n", trouble[k].c_str(), noSystem[k].c_str(),
+                     outcome.c_str());
     }
+    if (chosen[0] || chosen[1])
+        return FontTextMetrics::FromFaces(chosen[0], chosen[1]);
     if (error) {
         const std::string system = noneFound[0] && noneFound[1]
                                        ? "fontconfig has no " + std::string(kGameFamily) + " or " +

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/Services.h"
@@ -24,13 +25,19 @@ namespace mv {
 std::vector<std::filesystem::path> FindSystemFonts(FontStyle style,
                                                    const std::filesystem::path& configFile = {});
 
-// The game's fonts as the program starts with them. Each file of the data folder that cannot
-// be read or used is replaced by the first system font from FindSystemFonts that reads as a
-// usable font within kMaxFontBytes, with one line on stderr saying which file stands in; a
-// style that has neither takes the other style's face, also with one line. Null when no face
-// at all can be used; `error` then holds a line of its own ("no usable font: ...").
-// `fontconfigFile` is passed on to FindSystemFonts, which is asked only when a file is missing.
-std::unique_ptr<FontTextMetrics> LoadGameFonts(Resources& resources, std::string* error,
+// The game's fonts as the program starts with them. A face is used only when it draws every
+// character of `mustDraw` (InterfaceCodePoints: what the interface writes), tried glyph by
+// glyph. Each file of the data folder that cannot be read, is no usable font, or leaves some
+// of those characters blank is replaced by the first system font from FindSystemFonts that
+// reads as a usable font within kMaxFontBytes and draws them all, with one line on stderr
+// naming the file, what was wrong with it and which file stands in. A style that has neither
+// takes the other style's face when that one draws them all; failing that its own face that
+// opened, blanks and all; failing that the other's; each with one line. Null when no face at
+// all can be used; `error` then holds a line of its own ("no usable font: ..."). With an
+// empty `mustDraw` any usable font file will do. `fontconfigFile` is passed on to
+// FindSystemFonts, which is asked only when a file is found wanting.
+std::unique_ptr<FontTextMetrics> LoadGameFonts(Resources& resources, std::u32string_view mustDraw,
+                                               std::string* error,
                                                const std::filesystem::path& fontconfigFile = {});
 
 }  // namespace mv

@@ -6,6 +6,7 @@
 
 #include "platform/base/Utf8.h"
 #include "platform/data/FontFace.h"
+#include "platform/text/GlyphAtlas.h"
 
 namespace mv {
 
@@ -18,7 +19,86 @@ constexpr char32_t kLastCodePoint = 0x10FFFF;
 constexpr const char* kStyleNames[2] = {"normal", "bold"};
 constexpr std::string_view kStylePaths[2] = {kFontNormalPath, kFontBoldPath};
 
+// The em the check draws at: small enough to be quick, large enough that the thinnest mark
+// of a letter still covers a pixel.
+constexpr float kCheckPixels = 24.0f;
+// How many of the characters a face could not draw are named in a report.
+constexpr std::size_t kNamedCharacters = 8;
+
+// Spaces, whose glyphs are blank by design.
+bool Blank(char32_t c) {
+    return c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// The code points of `wanted` (sorted, each once) that `f` has no glyph for or cannot draw.
+// A glyph whose outline is damaged still has its place in the character map: FreeType
+// refuses to load it, or loads it empty, only when it is drawn.
+std::u32string Undrawable(FontFace& f, std::u32string_view wanted) {
+    std::u32string out;
+    if (wanted.empty())
+        return out;
+    std::vector<bool> mapped(wanted.size(), false);
+    f.ForEachMapped(wanted.front(), wanted.back(), [&](char32_t c) {
+        const auto it = std::lower_bound(wanted.begin(), wanted.end(), c);
+        if (it != wanted.end() && *it == c)
+            mapped[static_cast<std::size_t>(it - wanted.begin())] = true;
+    });
+    const bool sized = f.SetPixelSize(kCheckPixels);
+    GlyphBitmap bitmap;
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+        const char32_t c = wanted[k];
+        if (mapped[k] && Blank(c))
+            continue;
+        if (mapped[k] && sized) {
+            f.Render(c, kMaxGlyphEms, bitmap);
+            if (bitmap.width > 0 && bitmap.rows > 0)
+                continue;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 }  // namespace
+
+std::string CannotDrawText(std::u32string_view codePoints) {
+    std::string out =
+        "cannot draw " + std::to_string(codePoints.size()) + " of the interface's characters: ";
+    for (std::size_t k = 0; k < codePoints.size() && k < kNamedCharacters; ++k) {
+        if (k > 0)
+            out += ", ";
+        // The character itself for a reader, its code for when the terminal cannot show it.
+        if (!Blank(codePoints[k])) {
+            AppendUtf8(out, codePoints[k]);
+            out += ' ';
+        }
+        char code[16];
+        std::snprintf(code, sizeof code, "(U+%04X)", static_cast<unsigned>(codePoints[k]));
+        out += code;
+    }
+    if (codePoints.size() > kNamedCharacters)
+        out += " and " + std::to_string(codePoints.size() - kNamedCharacters) + " more";
+    return out;
+}
 
 Vec2 RoughTextMetrics::Measure(std::string_view text, float fontSize, FontStyle) const {
     std::size_t widest = 0, line = 0, lines = 1;
@@ -70,12 +150,16 @@ struct FontTextMetrics::Face {
         return missing;
     }
 
-    // Null with the reason when the bytes are not a font the game can measure with.
-    static std::unique_ptr<Face> Open(std::string bytes, std::string* why);
+    // Null with the reason when the bytes are not a font the game can measure with; see
+    // OpenFace for the rest.
+    static std::unique_ptr<Face> Open(std::string bytes, std::string* why,
+                                      std::u32string_view mustDraw, std::u32string* cannotDraw);
 };
 
 std::unique_ptr<FontTextMetrics::Face> FontTextMetrics::Face::Open(std::string bytes,
-                                                                   std::string* why) {
+                                                                   std::string* why,
+                                                                   std::u32string_view mustDraw,
+                                                                   std::u32string* cannotDraw) {
     auto face = std::make_unique<Face>();
     face->data = std::move(bytes);
     std::unique_ptr<FontFace> f = FontFace::Open(face->data, why);
@@ -104,6 +188,16 @@ std::unique_ptr<FontTextMetrics::Face> FontTextMetrics::Face::Open(std::string b
             face->runs.push_back({code, code, advance});
         }
     });
+    if (!mustDraw.empty()) {
+        std::u32string wanted(mustDraw);
+        std::sort(wanted.begin(), wanted.end());
+        wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+        std::u32string missing = Undrawable(*f, wanted);
+        if (cannotDraw)
+            *cannotDraw = std::move(missing);
+    } else if (cannotDraw) {
+        cannotDraw->clear();
+    }
     return face;
 }
 
@@ -113,8 +207,8 @@ FontTextMetrics::~FontTextMetrics() = default;
 std::unique_ptr<FontTextMetrics> FontTextMetrics::Make(std::string normal, std::string bold,
                                                        bool standIn, std::string* error) {
     std::string why[2];
-    std::shared_ptr<const Face> faces[2] = {Face::Open(std::move(normal), &why[0]),
-                                            Face::Open(std::move(bold), &why[1])};
+    std::shared_ptr<const Face> faces[2] = {Face::Open(std::move(normal), &why[0], {}, nullptr),
+                                            Face::Open(std::move(bold), &why[1], {}, nullptr)};
     auto unusable = [&](int k) {
         return "the " + std::string(kStyleNames[k]) + " font (" + std::string(kStylePaths[k]) +
                ") is not a usable font file: " + why[k];
@@ -157,8 +251,10 @@ std::unique_ptr<FontTextMetrics> FontTextMetrics::Load(Resources& resources, std
 }
 
 std::shared_ptr<const FontTextMetrics::Face> FontTextMetrics::OpenFace(std::string bytes,
-                                                                       std::string* why) {
-    return Face::Open(std::move(bytes), why);
+                                                                       std::string* why,
+                                                                       std::u32string_view mustDraw,
+                                                                       std::u32string* cannotDraw) {
+    return Face::Open(std::move(bytes), why, mustDraw, cannotDraw);
 }
 
 std::unique_ptr<FontTextMetrics> FontTextMetrics::FromFaces(std::shared_ptr<const Face> normal,

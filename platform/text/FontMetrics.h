@@ -57,8 +57,13 @@ public:
 
     // One face on its own, for a loader that finds each style's file itself (LoadGameFonts).
     struct Face;
-    // Null with the reason when `bytes` are not a font the game can measure with.
-    static std::shared_ptr<const Face> OpenFace(std::string bytes, std::string* why);
+    // Null with the reason when `bytes` are not a font the game can measure with. Each code
+    // point of `mustDraw` is then drawn as a try: those the face does not map, or maps to a
+    // glyph that does not load or comes out blank (spaces excepted), go to `cannotDraw`, in
+    // order. A character map alone says nothing of the outlines behind it.
+    static std::shared_ptr<const Face> OpenFace(std::string bytes, std::string* why,
+                                                std::u32string_view mustDraw = {},
+                                                std::u32string* cannotDraw = nullptr);
     // Both styles from their faces; a null one takes the other's, null when both are.
     static std::unique_ptr<FontTextMetrics> FromFaces(std::shared_ptr<const Face> normal,
                                                       std::shared_ptr<const Face> bold);
@@ -71,6 +76,10 @@ private:
     // A stand-in face is shared by both styles.
     std::array<std::shared_ptr<const Face>, 2> faces_;
 };
+
+// What a face could not draw, said in a few words: "cannot draw 2 of the interface's
+// characters: g (U+0067), n (U+006E)"; a long list is cut after the first few.
+std::string CannotDrawText(std::u32string_view codePoints);
 
 // The engine's default: the font from `resources`, or the rough metrics with one line on
 // stderr when the files cannot be read.

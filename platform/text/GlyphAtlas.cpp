@@ -15,9 +15,6 @@ namespace {
 constexpr float kPackSizes[] = {48.0f, 44.0f, 40.0f, 36.0f, 32.0f, 28.0f};
 // Empty texels between glyphs, so linear filtering never blends in a neighbour.
 constexpr int kPad = 1;
-// The shipped faces' glyphs in these ranges stay within 1.5 em; an outline much larger
-// than the em is damage, and drawing it would cost memory and crowd out every other glyph.
-constexpr float kMaxGlyphEms = 4.0f;
 
 struct GlyphRange {
     char32_t first;

@@ -18,6 +18,10 @@ struct AtlasGlyph {
     float xoff = 0.0f, yoff = 0.0f, xoff2 = 0.0f, yoff2 = 0.0f;
 };
 
+// The shipped faces' glyphs stay within 1.5 em; an outline much larger than the em is damage,
+// and drawing it would cost memory and crowd out every other glyph.
+inline constexpr float kMaxGlyphEms = 4.0f;
+
 struct GlyphAtlas {
     static constexpr int kSize = 1024;
 

@@ -22,8 +22,14 @@ public:
 
     bool Init(std::string* error) {
         const auto* data = reinterpret_cast<const unsigned char*>(bytes_.data());
+        // stb_truetype reads a header's worth of bytes before it checks anything: a shorter
+        // buffer is refused before it is looked at.
+        if (bytes_.size() < 12) {
+            *error = "stb_truetype cannot read it";
+            return false;
+        }
         const int offset = stbtt_GetFontOffsetForIndex(data, 0);
-        if (bytes_.size() < 12 || offset < 0 || !stbtt_InitFont(&info_, data, offset)) {
+        if (offset < 0 || !stbtt_InitFont(&info_, data, offset)) {
             *error = "stb_truetype cannot read it";
             return false;
         }

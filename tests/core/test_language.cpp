@@ -2,15 +2,21 @@
 // the learned language, the phrase queries, and the choice of languages at a first start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Runner.h"
 #include "core/Main.h"
+#include "core/TextLines.h"
 #include "menu/Menu.h"
+#include "platform/base/Utf8.h"
 #include "platform/scene/Audio.h"
 #include "tests/support/FakeResources.h"
 
@@ -73,6 +79,56 @@ public:
 };
 
 }  // namespace
+
+// --- The characters a font must draw ---
+
+TEST(InterfaceCharacters, EveryCharacterOfEveryShippedTextFileAndPrintableAscii) {
+    FolderResources shipped(MIRVANE_SOURCE_DIR "/assets");
+    const std::u32string all = InterfaceCodePoints(shipped);
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    const auto has = [&](char32_t c) { return std::binary_search(all.begin(), all.end(), c); };
+    for (char32_t c = 0x20; c < 0x7F; ++c)
+        EXPECT_TRUE(has(c)) << static_cast<unsigned>(c);
+    EXPECT_TRUE(has(U'★'));
+    // Whatever folder ships, not only the slots the gatherer was written for.
+    int files = 0;
+    for (const auto& dir :
+         std::filesystem::directory_iterator(MIRVANE_SOURCE_DIR "/assets/Languages")) {
+        for (const char* name : {"interface.txt", "phrases.txt", "name.txt"}) {
+            const std::filesystem::path file = dir.path() / name;
+            if (!std::filesystem::exists(file))
+                continue;
+            ++files;
+            std::ifstream in(file, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            for (std::size_t i = 0; i < text.size();) {
+                const char32_t c = NextCodePoint(text, i);
+                if (c != '\n' && c != '\r') {
+                    EXPECT_TRUE(has(c)) << file << ": U+" << std::hex << static_cast<unsigned>(c);
+                }
+            }
+        }
+    }
+    EXPECT_GE(files, 7 * 2);
+}
+
+TEST(InterfaceCharacters, LeaveOutWhatIsNeverDrawn) {
+    FakeResources r;
+    // Controls, a byte-order mark, a zero-width space, a direction mark, a damaged byte and a
+    // character the slots beyond the game's never bring.
+    r.texts["Languages/0/interface"] = "\xEF\xBB\xBFPlay\r\n\tЖ\x01\x7F\xC2\x85\n";
+    r.texts["Languages/6/name"] =
+        "a\xE2\x80\x8B"
+        "b\xE2\x80\x8F\xFF\xC3\xA7";
+    r.texts["Languages/7/phrases"] = "\xE4\xB8\x80";
+    std::u32string want;
+    for (char32_t c = 0x20; c < 0x7F; ++c)
+        want.push_back(c);
+    want += U"çЖ★";
+    EXPECT_EQ(InterfaceCodePoints(r), want);
+}
 
 // --- The text formats ---
 

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/TextLines.h"
 #include "platform/desktop/SystemFonts.h"
 #include "platform/text/FontMetrics.h"
 #include "tests/support/FakeResources.h"
 #include "tests/support/Files.h"
+#include "tests/support/FontSurgery.h"
 
 namespace mv::test {
 
@@ -51,6 +53,15 @@ std::string OtherFamily(std::string font) {
     }
     EXPECT_GT(renamed, 0);
     return font;
+}
+
+// What the shipped interface writes, as the program gathers it at start.
+const std::u32string& Interface() {
+    static const std::u32string s = [] {
+        FolderResources shipped(kAssets);
+        return InterfaceCodePoints(shipped);
+    }();
+    return s;
 }
 
 int Lines(const std::string& s) {
@@ -205,7 +216,7 @@ TEST(GameFonts, EachUnusableFileIsReplacedByASystemFontOrTheOtherFace) {
             r.files[std::string(kFontBoldPath)] = *c.bold;
         std::string error;
         testing::internal::CaptureStderr();
-        auto m = LoadGameFonts(r, &error, fc.config());
+        auto m = LoadGameFonts(r, Interface(), &error, fc.config());
         const std::string err = testing::internal::GetCapturedStderr();
         ASSERT_TRUE(m) << error;
         EXPECT_TRUE(m->FontData(FontStyle::Normal) == *c.drawsNormal);
@@ -227,6 +238,121 @@ TEST(GameFonts, EachUnusableFileIsReplacedByASystemFontOrTheOtherFace) {
     }
 }
 
+TEST(GameFonts, AFaceThatCannotDrawTheInterfaceGivesWayWithOneLine) {
+    const std::string brokenNormal = DamageGlyphs(ShippedNormal(), U"gn", GlyphDamage::Unreadable);
+    // The n is lost, but the ñ built from it still draws its tilde.
+    const std::string lostNormal = DamageGlyphs(ShippedNormal(), U"gnñ", GlyphDamage::Lost);
+    const std::string brokenBold = DamageGlyphs(ShippedBold(), U"у", GlyphDamage::Unreadable);
+    const std::string noYeryBold = WithoutCharacters(ShippedBold(), U"ы");
+    const std::string otherNormal = OtherFamily(ShippedNormal());
+    // The Spanish ñ is built from the n.
+    const std::string kGn =
+        "cannot draw 3 of the interface's characters: g (U+0067), n (U+006E), "
+        "ñ (U+00F1); ";
+    const struct {
+        const char* name;
+        const std::string *normal, *bold;                                // the data folder's files
+        std::vector<std::pair<std::string, const std::string*>> system;  // what the machine has
+        const std::string *drawsNormal, *drawsBold;
+        // Each line on stderr, in order, holds these; one starts with "mirvane: ".
+        std::vector<std::string> said;
+    } cases[] = {
+        {"normal outlines that do not load, the system has DejaVu Sans",
+         &brokenNormal,
+         &ShippedBold(),
+         {{"n.ttf", &ShippedNormal()}},
+         &ShippedNormal(),
+         &ShippedBold(),
+         {"mirvane: the normal font (fonts/DejaVuSans.ttf) " + kGn + "using "}},
+        {"a Russian letter missing from bold, the system has DejaVu Sans Bold",
+         &ShippedNormal(),
+         &noYeryBold,
+         {{"b.ttf", &ShippedBold()}},
+         &ShippedNormal(),
+         &ShippedBold(),
+         {"mirvane: the bold font (fonts/DejaVuSans-Bold.ttf) cannot draw 1 of the interface's "
+          "characters: ы (U+044B); using "}},
+        {"normal outlines lost, nothing on the system",
+         &lostNormal,
+         &ShippedBold(),
+         {},
+         &ShippedBold(),
+         &ShippedBold(),
+         {"mirvane: the normal font (fonts/DejaVuSans.ttf) " + kGn +
+          "fontconfig has no normal DejaVu Sans or sans-serif font; the bold font stands in for "
+          "it"}},
+        // A face that draws everything, in the other weight, before one of the right weight
+        // with blanks.
+        {"the system's DejaVu Sans is damaged too",
+         &brokenNormal,
+         &ShippedBold(),
+         {{"d.ttf", &lostNormal}},
+         &ShippedBold(),
+         &ShippedBold(),
+         {"mirvane: the normal font (fonts/DejaVuSans.ttf) " + kGn, "/d.ttf " + kGn,
+          "the bold font stands in for it"}},
+        {"the system has another family that draws everything",
+         &brokenNormal,
+         &ShippedBold(),
+         {{"o.ttf", &otherNormal}},
+         &otherNormal,
+         &ShippedBold(),
+         {"mirvane: the normal font (fonts/DejaVuSans.ttf) " + kGn + "using "}},
+        // Blanks in a few letters beat no text at all.
+        {"both damaged, nothing on the system",
+         &brokenNormal,
+         &brokenBold,
+         {},
+         &brokenNormal,
+         &brokenBold,
+         {"mirvane: the normal font (fonts/DejaVuSans.ttf) " + kGn +
+              "fontconfig has no normal DejaVu Sans or sans-serif font; no font draws them all, "
+              "so it is used all the same",
+          "mirvane: the bold font (fonts/DejaVuSans-Bold.ttf) cannot draw 1 of the interface's "
+          "characters: у (U+0443); fontconfig has no bold DejaVu Sans or sans-serif font; no "
+          "font draws them all, so it is used all the same"}},
+        {"normal missing, bold damaged, the system's normal damaged",
+         nullptr,
+         &brokenBold,
+         {{"d.ttf", &lostNormal}},
+         &lostNormal,
+         &brokenBold,
+         {"mirvane: fonts/DejaVuSans.ttf cannot be read; ", "/d.ttf " + kGn,
+          "no font draws them all, so ", "/d.ttf is used all the same",
+          "mirvane: the bold font (fonts/DejaVuSans-Bold.ttf) cannot draw 1 of"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrivateFonts fc;
+        for (const auto& [name, bytes] : c.system)
+            fc.Add(name, *bytes);
+        BytesOnly r;
+        if (c.normal)
+            r.files[std::string(kFontNormalPath)] = *c.normal;
+        if (c.bold)
+            r.files[std::string(kFontBoldPath)] = *c.bold;
+        std::string error;
+        testing::internal::CaptureStderr();
+        auto m = LoadGameFonts(r, Interface(), &error, fc.config());
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(m) << error;
+        EXPECT_TRUE(m->FontData(FontStyle::Normal) == *c.drawsNormal);
+        EXPECT_TRUE(m->FontData(FontStyle::Bold) == *c.drawsBold);
+        std::size_t at = 0;
+        for (const std::string& part : c.said) {
+            const std::size_t found = err.find(part, at);
+            EXPECT_NE(found, std::string::npos) << part << "\n" << err;
+            if (found != std::string::npos)
+                at = found + part.size();
+        }
+        // A line for each face found wanting, and no other.
+        EXPECT_EQ(Lines(err),
+                  std::count_if(c.said.begin(), c.said.end(),
+                                [](const std::string& p) { return p.rfind("mirvane: ", 0) == 0; }))
+            << err;
+    }
+}
+
 TEST(GameFonts, TheSystemIsNotAskedWhileTheDataFolderHasBothFonts) {
     PrivateFonts fc;
     fc.Add("n.ttf", ShippedNormal());
@@ -235,7 +361,7 @@ TEST(GameFonts, TheSystemIsNotAskedWhileTheDataFolderHasBothFonts) {
     r.files[std::string(kFontBoldPath)] = ShippedBold();
     std::string error;
     testing::internal::CaptureStderr();
-    auto m = LoadGameFonts(r, &error, fc.config());
+    auto m = LoadGameFonts(r, Interface(), &error, fc.config());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(m) << error;
     EXPECT_TRUE(m->FontData(FontStyle::Bold) == ShippedBold());
@@ -254,7 +380,7 @@ TEST(GameFonts, WithoutAnyFontTheReasonIsOneLineAndNothingIsPrinted) {
     r.files[std::string(kFontBoldPath)] = "";
     std::string error;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(LoadGameFonts(r, &error, fc.config()));
+    EXPECT_FALSE(LoadGameFonts(r, Interface(), &error, fc.config()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(error.rfind("no usable font: ", 0), 0u) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
@@ -324,6 +450,24 @@ TEST_F(FontFallbackProgram, ADamagedBoldFontIsReplacedByTheSystemsBold) {
               0u)
         << r.err;
     EXPECT_NE(r.err.find("; using " + bold.string() + "\n"), std::string::npos) << r.err;
+}
+
+TEST_F(FontFallbackProgram, AFontThatLeavesLettersBlankIsReplacedByTheSystems) {
+    // As a player saw it: the menu read "P a / La g age" with no word of why.
+    WriteAll(data() / kFontNormalPath,
+             DamageGlyphs(ShippedNormal(), U"lnuy", GlyphDamage::Unreadable));
+    const fs::path normal = fc_.Add("DejaVuSans.ttf", ShippedNormal());
+    const ProgramRun r = Start("--headless --autoplay 1 --seed 2 --json");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 1u) << r.err;
+    EXPECT_NE(r.out[0].find("\"stars\":3"), std::string::npos) << r.out[0];
+    // Letters built from the broken ones, with an accent or in another alphabet, are named
+    // too.
+    EXPECT_EQ(r.err,
+              "mirvane: the normal font (fonts/DejaVuSans.ttf) cannot draw 8 of the interface's "
+              "characters: l (U+006C), n (U+006E), u (U+0075), y (U+0079), ñ (U+00F1), ú (U+00FA), "
+              "ü (U+00FC), у (U+0443); using " +
+                  normal.string() + "\n");
 }
 
 TEST_F(FontFallbackProgram, WithItsOwnFontsTheProgramNeverAsksTheSystem) {

@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "app/Runner.h"
+#include "core/TextLines.h"
 #include "platform/data/Store.h"
 #include "platform/text/FontMetrics.h"
 #include "platform/text/GlyphAtlas.h"
 #include "tests/support/FakeResources.h"
 #include "tests/support/Files.h"
+#include "tests/support/FontSurgery.h"
 
 namespace mv::test {
 
@@ -39,36 +41,6 @@ const std::string& GoodNormal() {
 const std::string& GoodBold() {
     static const std::string s = ReadAll(kAssets / kFontBoldPath);
     return s;
-}
-
-std::uint32_t GetU32(const std::string& d, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int k = 0; k < 4; ++k)
-        v = v << 8 | static_cast<unsigned char>(d[at + static_cast<std::size_t>(k)]);
-    return v;
-}
-
-void PutU32(std::string& d, std::size_t at, std::uint32_t v) {
-    for (int k = 3; k >= 0; --k, v >>= 8)
-        d[at + static_cast<std::size_t>(k)] = static_cast<char>(v & 0xFF);
-}
-
-// Where the table directory of `font` describes table `tag`.
-struct Table {
-    std::size_t record;  // position of the directory record
-    std::uint32_t offset, length;
-};
-
-Table FindTable(const std::string& font, std::string_view tag) {
-    const std::size_t tables =
-        static_cast<unsigned char>(font[4]) << 8 | static_cast<unsigned char>(font[5]);
-    for (std::size_t t = 0; t < tables; ++t) {
-        const std::size_t rec = 12 + 16 * t;
-        if (font.compare(rec, 4, tag) == 0)
-            return {rec, GetU32(font, rec + 8), GetU32(font, rec + 12)};
-    }
-    ADD_FAILURE() << "no table " << tag;
-    return {0, 0, 0};
 }
 
 // `count` bytes of the table `tag` set to random values, the same ones for the same seed.
@@ -303,6 +275,106 @@ TEST(DamagedFonts, OutlinesTooLargeForTheAtlasStillLeaveTheOnesThatFit) {
     EXPECT_LT(drawn, static_cast<int>(atlas->glyphs.size()) - 10);
 }
 
+TEST(FontFiles, OnlyTrueTypeAndOpenTypeReachTheFontReader) {
+    // The shipped face as the first of a collection: the directory moves 16 bytes in.
+    std::string collection = GoodNormal();
+    for (std::size_t t = 0; t < GetU16(collection, 4); ++t)
+        PutU32(collection, 12 + 16 * t + 8, GetU32(collection, 12 + 16 * t + 8) + 16);
+    collection = std::string("ttcf\0\1\0\0\0\0\0\1\0\0\0\x10", 16) + collection;
+    const std::string kOther = "it is not a TrueType or OpenType font";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* why;  // empty: the font is read
+    } cases[] = {
+        {"the shipped face", GoodNormal(), ""},
+        {"the shipped face in a collection", collection, ""},
+        {"an OpenType header and nothing behind it", std::string("OTTO\0\0", 6),
+         "FreeType cannot read it"},
+        {"a collection cut short", collection.substr(0, collection.size() / 2),
+         "its table directory points past the end of the file"},
+        {"a collection whose face lies beyond it",
+         std::string("ttcf\0\1\0\0\0\0\0\1\x7F\0\0\0", 16) + GoodNormal().substr(0, 64),
+         "its table directory points past the end of the file"},
+        // Formats FreeType also reads, each with a parser of its own the game never needs.
+        {"a bitmap font",
+         "STARTFONT 2.1\nFONT -x-y-medium-r-normal--8-80-75-75-c-80-iso10646-1\nSIZE 8 75 75\n"
+         "FONTBOUNDINGBOX 8 8 0 0\nCHARS 0\nENDFONT\n",
+         kOther.c_str()},
+        {"a compressed stream", std::string("\x1F\x8B\x08\0\0\0\0\0\0\x03", 10) + "xyz",
+         kOther.c_str()},
+        {"a Type 1 font", "%!PS-AdobeFont-1.0: X 001.000\n/FontName /X def\n", kOther.c_str()},
+        {"a web font", "wOFF" + GoodNormal().substr(4, 400), kOther.c_str()},
+        {"a compressed web font", "wOF2" + GoodNormal().substr(4, 400), kOther.c_str()},
+        {"three bytes", std::string("\0\1\0", 3), kOther.c_str()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        std::u32string cannotDraw;
+        auto face = FontTextMetrics::OpenFace(c.bytes, &why, U"Aя", &cannotDraw);
+        if (*c.why == '\0') {
+            ASSERT_TRUE(face) << why;
+            EXPECT_EQ(cannotDraw, U"");
+        } else {
+            EXPECT_FALSE(face);
+            EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
+        }
+    }
+}
+
+TEST(FontCheck, NamesEachCharacterOfTheInterfaceAFaceCannotDraw) {
+    FolderResources shipped(kAssets);
+    const std::u32string interface = InterfaceCodePoints(shipped);
+    // The Russian interface is the one that writes this letter.
+    ASSERT_NE(ReadAll(kAssets / "Languages/1/interface.txt").find("ы"), std::string::npos);
+    const struct {
+        const char* name;
+        std::string font;
+        std::u32string extra;  // asked for beside the interface's own
+        std::u32string cannotDraw;
+    } cases[] = {
+        {"the shipped normal face", GoodNormal(), U"", U""},
+        {"the shipped bold face", GoodBold(), U"", U""},
+        // The accented letters built from them cannot be drawn either.
+        {"outlines that do not load", DamageGlyphs(GoodNormal(), U"иgn", GlyphDamage::Unreadable),
+         U"", U"gnñий"},
+        {"outlines lost", DamageGlyphs(GoodBold(), U"gnи", GlyphDamage::Lost), U"", U"gnи"},
+        {"a Russian letter left out of the map", WithoutCharacters(GoodNormal(), U"ы"), U"", U"ы"},
+        // Blank by design, but it must be there.
+        {"the space left out of the map", WithoutCharacters(GoodNormal(), U" "), U"", U" "},
+        {"a character the font never had", GoodNormal(), U"\u4E00", U"\u4E00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        std::u32string cannotDraw = U"untouched";
+        auto face = FontTextMetrics::OpenFace(c.font, &why, interface + c.extra, &cannotDraw);
+        // Still a face: what it cannot draw is for the caller to weigh.
+        ASSERT_TRUE(face) << why;
+        EXPECT_EQ(cannotDraw, c.cannotDraw);
+        auto m = FontTextMetrics::FromFaces(face, face);
+        EXPECT_EQ(m->Measure(kSample, 40.0f).x,
+                  FontTextMetrics::FromBytes(c.font, c.font, nullptr)->Measure(kSample, 40.0f).x);
+    }
+}
+
+TEST(FontCheck, SaysWhatCannotBeDrawnInAFewWords) {
+    const struct {
+        std::u32string codePoints;
+        std::string said;
+    } cases[] = {
+        {U"n", "cannot draw 1 of the interface's characters: n (U+006E)"},
+        {U" ы\u00A0",
+         "cannot draw 3 of the interface's characters: (U+0020), ы (U+044B), (U+00A0)"},
+        {U"abcdefghij",
+         "cannot draw 10 of the interface's characters: a (U+0061), b (U+0062), c (U+0063), "
+         "d (U+0064), e (U+0065), f (U+0066), g (U+0067), h (U+0068) and 2 more"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CannotDrawText(c.codePoints), c.said);
+}
+
 TEST(GlyphAtlas, HoldsEveryGlyphOfTheShippedFontsOnTheirBaseline) {
     for (const std::string* font : {&GoodNormal(), &GoodBold()}) {
         std::string error;
@@ -438,15 +510,24 @@ TEST_F(DamagedDataFolder, AHeadlessGameWithADamagedBoldFontPlaysALevel) {
 }
 
 TEST_F(DamagedDataFolder, TheProgramGoesOnWithOneGoodFontAndNeedsOne) {
-    // Bold with its glyph outlines damaged and normal refused: the headless game plays on.
+    // Bold with its glyph outlines damaged and normal refused: the headless game plays on
+    // with the bold face for both, and says that its letters are not all there.
     Write(kFontNormalPath, GoodNormal().substr(0, GoodNormal().size() / 2));
     Write(kFontBoldPath, Noise("glyf", 9, 4000));
     ProgramRun r = Start("--headless --autoplay 1 --seed 5 --json");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.out.size(), 1u) << r.err;
     EXPECT_NE(r.out[0].find("\"stars\""), std::string::npos) << r.out[0];
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-    EXPECT_NE(r.err.find("the normal font"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+    EXPECT_NE(r.err.find("the normal font (fonts/DejaVuSans.ttf) is not a usable font file: "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("the bold font stands in for it\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the bold font (fonts/DejaVuSans-Bold.ttf) cannot draw "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("no font draws them all, so it is used all the same\n"), std::string::npos)
+        << r.err;
 
     // Neither font usable and no system font: the game does not start (the window neither,
     // test_font_fallback.cpp).
