@@ -75,7 +75,10 @@ for t in "${run[@]}"; do
   if ((smoke)); then
     dir=$scratch/smoke/$t corpus=$scratch/smoke/$t/corpus
     rm -rf "$dir"
-    extra+=(-seed=1 -runs="${smoke_runs[$t]}")
+    # The plain schedule: with the libraries' features counted (60 000 per input of
+    # fuzz_store), libFuzzer's entropic one spends nine tenths of the time on its own
+    # bookkeeping, and a smoke run is a fixed number of inputs whichever schedule picks them.
+    extra+=(-seed=1 -runs="${smoke_runs[$t]}" -entropic=0)
   elif ((edges)); then
     dir=$scratch/edges/$t corpus=$scratch/edges/$t/corpus
     rm -rf "$dir"
