@@ -3,8 +3,9 @@
 # missing, and shows apt's own progress while it works.
 #   (no flag)   what building and running the game needs (tools/run.sh)
 #   --dev       also what the tests and the asset tools need (tools/test.sh): GoogleTest,
-#               the benchmark library, clang for the fuzz targets, clang-format, Xvfb, the
-#               voice makers and the installed tree's checkers
+#               the benchmark library, clang for the fuzz targets and tclsh for their SQLite
+#               (tools/fuzz_deps.sh), clang-format, Xvfb, the voice makers and the installed
+#               tree's checkers
 #   --web       the WebAssembly compiler; --web-test also the browser and node for
 #               tests/browser (flags may be combined)
 set -euo pipefail
@@ -20,7 +21,7 @@ for flag in "$@"; do
     --dev)
       packages+=(
         clang-format libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-        clang libclang-rt-14-dev xvfb xauth fonts-dejavu-core espeak-ng sox vorbis-tools ffmpeg
+        clang libclang-rt-14-dev tcl xvfb xauth fonts-dejavu-core espeak-ng sox vorbis-tools ffmpeg
         desktop-file-utils appstream man-db dpkg-dev sqlite3 python3
       )
       ;;
