@@ -127,7 +127,8 @@ std::filesystem::path FindDataFolder(std::string* error) {
 }
 
 // `--stats`: the record of the learned language the store names, as the game reads it, one
-// line per number that was heard. The file is read through a copy and never changed.
+// line per number that was heard. The file is read where it lies, read-only (through a copy
+// only when a journal beside it must be played back), and never changed.
 int PrintStats(const std::filesystem::path& file) {
     std::string error;
     const std::unique_ptr<mv::SqliteStore> store = mv::SqliteStore::OpenReadOnly(file, &error);

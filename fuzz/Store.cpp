@@ -1,14 +1,19 @@
 // A settings store file. The input becomes the store file (one temporary folder per process,
 // emptied before each input: a damaged store is moved aside, never deleted), the game reads
 // its settings and progress from it through its own range checks, saves one value and
-// closes it.
+// closes it. Whatever a plain SQLite reader gets from the input, the store must hold too:
+// a salvage keeps at least that.
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +56,9 @@ struct StoreGame {
         std::string pattern = (fs::temp_directory_path() / "mirvane-fuzz-store-XXXXXX").string();
         Expect(mkdtemp(pattern.data()) != nullptr, "no temporary folder");
         dir = pattern;
+        std::string plain = (fs::temp_directory_path() / "mirvane-fuzz-plain-XXXXXX").string();
+        Expect(mkdtemp(plain.data()) != nullptr, "no temporary folder");
+        plainDir = plain;
         SessionDesc d;
         d.store = &store;
         d.resources = &resources;
@@ -59,12 +67,17 @@ struct StoreGame {
     ~StoreGame() {
         std::error_code ec;
         fs::remove_all(dir, ec);
+        fs::remove_all(plainDir, ec);
     }
     void Empty() {
         for (const fs::directory_entry& e : fs::directory_iterator(dir))
             fs::remove_all(e.path());
+        for (const fs::directory_entry& e : fs::directory_iterator(plainDir))
+            fs::remove_all(e.path());
     }
     fs::path dir;
+    // Where the plain reader reads its own copy, apart from the game's folder.
+    fs::path plainDir;
     ForwardStore store;
     FolderResources resources{MIRVANE_SOURCE_DIR "/assets"};
     std::unique_ptr<Session> session;
@@ -73,6 +86,51 @@ struct StoreGame {
 std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// key -> every value a plain reader gets for it from `file`: a scan of the table past its
+// index, as far as it goes, of the rows the game could have written (a text key, a 32-bit
+// value).
+std::map<std::string, std::vector<std::int32_t>> PlainRead(const fs::path& file) {
+    std::map<std::string, std::vector<std::int32_t>> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        // As the game's own reader: no cell beyond what any key needs.
+        sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 64 << 10);
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs NOT INDEXED", -1, &stmt,
+                               nullptr) == SQLITE_OK) {
+            for (int n = 0; n < 100000 && sqlite3_step(stmt) == SQLITE_ROW; ++n) {
+                const sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
+                if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT ||
+                    sqlite3_column_type(stmt, 1) != SQLITE_INTEGER ||
+                    v < std::numeric_limits<std::int32_t>::min() ||
+                    v > std::numeric_limits<std::int32_t>::max()) {
+                    continue;
+                }
+                const char* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                rows[std::string(key ? key : "",
+                                 static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)))]
+                    .push_back(static_cast<std::int32_t>(v));
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// A file of ours whose header says UTF-16: the game writes UTF-8 only, so its salvage reads
+// the keys as such, which a plain reader turns into others.
+bool OursClaimingUtf16(std::string_view bytes) {
+    if (bytes.size() < 100)
+        return false;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto field = [&](std::size_t at) {
+        return (std::uint32_t{p[at]} << 24) | (std::uint32_t{p[at + 1]} << 16) |
+               (std::uint32_t{p[at + 2]} << 8) | p[at + 3];
+    };
+    return field(68) == SqliteStore::kApplicationId && (field(56) & 3) >= 2;
 }
 
 bool Contains(const std::vector<int>& list, int value) {
@@ -98,6 +156,9 @@ void Store(std::string_view bytes) {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         Expect(static_cast<bool>(out), "the input could not be written");
     }
+    const fs::path plainCopy = game.plainDir / "copy";
+    fs::copy_file(file, plainCopy);
+    const auto plain = PlainRead(plainCopy);
     std::string error;
     std::unique_ptr<SqliteStore> store = SqliteStore::Open(file, &error);
     if (!store) {
@@ -112,6 +173,13 @@ void Store(std::string_view bytes) {
     for (const fs::directory_entry& e : fs::directory_iterator(game.dir)) {
         if (e.path().filename().string().find(".corrupt-") != std::string::npos)
             Expect(ReadAll(e.path()) == bytes, "a damaged store was not kept as it was");
+    }
+    if (!OursClaimingUtf16(bytes)) {
+        for (const auto& [key, values] : plain) {
+            const auto kept = store->Get(key);
+            Expect(kept && std::find(values.begin(), values.end(), *kept) != values.end(),
+                   "a value a plain read gives was not kept");
+        }
     }
     game.store.target = store.get();
 

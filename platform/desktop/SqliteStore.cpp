@@ -3,17 +3,21 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,9 +34,15 @@ constexpr int kBusyMilliseconds = 500;
 // Reading the store at start is no frame's wait, and another game on it may be committing a
 // value at each of its frames: its short locks can starve a reader that gives up early.
 constexpr int kOpenBusyMilliseconds = 10000;
+// A game that finds the store damaged waits this long for another that is replacing it; a
+// salvage of a few pages takes milliseconds.
+constexpr int kRepairWaitMilliseconds = 10000;
 // A store holds a few hundred small values. An unmarked file much larger than that is not
-// one of ours, and is not worth copying to find out.
+// one of ours, and is not worth looking into to find out.
 constexpr std::uintmax_t kMaxUnmarkedBytes = 64u << 20;
+// A file is copied to read it with its journal, or to read a damaged one with its header
+// mended; one far beyond any store's size is read where it lies instead.
+constexpr std::uintmax_t kMaxCopyBytes = 64u << 20;
 // Rows a salvage steps over, one rowid at a time, past a damaged table page before giving up.
 constexpr int kMaxMisses = 1024;
 // A settings store holds a few dozen rows; a damaged tree that yields far more is not worth
@@ -40,6 +50,12 @@ constexpr int kMaxMisses = 1024;
 constexpr long kMaxSalvagedRows = 100000;
 // The largest string or blob a connection reads: far above any key and the schema's text.
 constexpr int kMaxCellBytes = 64 << 10;
+// Versions count their formats up from 1, one at a time: a number far beyond any they will
+// reach (such as a byte of all ones) was written by damage, not by a newer version.
+constexpr std::uint32_t kNewestFormat = 100;
+// Replacing a damaged file ends in opening the fresh one; a file found damaged again after
+// that many turns is played on unsaved.
+constexpr int kOpenTurns = 4;
 
 const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL)";
@@ -88,9 +104,13 @@ bool SameWord(const std::string& a, const char* b) {
     return strcasecmp(a.c_str(), b) == 0;
 }
 
-sqlite3* OpenDatabase(const fs::path& path, int flags, std::string* why) {
+std::string Errno() {
+    return std::strerror(errno);
+}
+
+sqlite3* OpenDatabase(const std::string& name, int flags, std::string* why) {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    const int rc = sqlite3_open_v2(name.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         *why = Describe(db, rc);
         sqlite3_close_v2(db);
@@ -101,50 +121,34 @@ sqlite3* OpenDatabase(const fs::path& path, int flags, std::string* why) {
     // Keys are short words and values integers. A damaged cell can claim a payload of
     // gigabytes, which SQLite would allocate (and zero) on every read that meets it.
     sqlite3_limit(db, SQLITE_LIMIT_LENGTH, kMaxCellBytes);
+    // The file is outside input, and the game makes neither triggers nor views: whatever a
+    // file brings of them never runs, not even before the check that finds them.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     return db;
 }
 
-// --- What the file is, from its first 100 bytes, before SQLite sees it ---
-
-enum class Kind { Missing, Empty, Ours, Unmarked, Refused };
-
-struct Found {
-    Kind kind = Kind::Missing;
-    std::string refusal;  // the message, for Refused
-};
-
-std::uint32_t BigEndian(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-           std::uint32_t{p[3]};
+bool SameFile(const fs::path& path, const struct stat& known) {
+    struct stat now {};
+    return ::stat(path.c_str(), &now) == 0 && now.st_dev == known.st_dev &&
+           now.st_ino == known.st_ino;
 }
 
-Found LookAt(const fs::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT)
-            return {Kind::Missing, {}};
-        return {Kind::Refused, "cannot read the settings file " + path.string() + ": " +
-                                   std::strerror(errno) + "; choose another with --store FILE"};
-    }
-    if (S_ISDIR(st.st_mode))
-        return {Kind::Refused, NotOurs(path, "it is a folder")};
-    if (!S_ISREG(st.st_mode))
-        return {Kind::Refused, NotOurs(path, "it is not a regular file")};
-    if (st.st_size == 0)
-        return {Kind::Empty, {}};
+constexpr long kNotRegular = -2;
 
-    // Non-blocking, so that a FIFO put there after the check cannot hang the game.
+// Up to `size` bytes from the start of a regular file, read without waiting on a FIFO; how
+// many, or -1 (errno set) when it cannot be opened, or kNotRegular.
+long ReadHead(const fs::path& path, unsigned char* into, std::size_t size) {
+    // Non-blocking, so that a FIFO put there after a check cannot hang the game.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return {Kind::Refused, "cannot read the settings file " + path.string() + ": " +
-                                   std::strerror(errno) + "; it is left as it is"};
-    }
-    unsigned char header[100];
+    if (fd < 0)
+        return -1;
+    struct stat st {};
     std::size_t got = 0;
-    struct stat opened {};
-    const bool regular = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-    while (regular && got < sizeof header) {
-        const ssize_t n = ::read(fd, header + got, sizeof header - got);
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    while (regular && got < size) {
+        const ssize_t n = ::read(fd, into + got, size - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -152,24 +156,298 @@ Found LookAt(const fs::path& path) {
         got += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    if (!regular)
-        return {Kind::Refused, NotOurs(path, "it is not a regular file")};
-    static constexpr char kMagic[] = "SQLite format 3";  // with its terminating zero: 16 bytes
-    if (got < sizeof header || std::memcmp(header, kMagic, sizeof kMagic) != 0)
-        return {Kind::Refused, NotOurs(path, "it is not an SQLite database")};
+    return regular ? static_cast<long>(got) : kNotRegular;
+}
+
+std::uint32_t BigEndian(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+void PutBigEndian(unsigned char* p, std::uint32_t v) {
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
+}
+
+// --- What the file is, from its first 100 bytes, before SQLite sees it ---
+
+constexpr unsigned char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                      'o', 'r', 'm', 'a', 't', ' ', '3', 0};
+
+// The page size the header names; 0 when the field holds none.
+std::uint32_t PageSizeOf(const unsigned char* header) {
+    const std::uint32_t raw = (std::uint32_t{header[16]} << 8) | header[17];
+    const std::uint32_t size = raw == 1 ? 65536 : raw;
+    return size >= 512 && (size & (size - 1)) == 0 ? size : 0;
+}
+
+// The pages the header claims, when SQLite would take the claim (it holds one only when the
+// file's change count and the count the claim was made at agree); 0 otherwise.
+std::uint32_t ClaimedPages(const unsigned char* header) {
+    return std::memcmp(header + 24, header + 92, 4) == 0 ? BigEndian(header + 28) : 0;
+}
+
+// The first field of our own file's header that SQLite refuses, or that the game never
+// writes so (the game's files are UTF-8, with no space reserved on their pages); empty when
+// the header is sound.
+std::string HeaderDamage(const unsigned char* h, std::uint32_t format) {
+    std::string field;
+    const std::uint32_t schema = BigEndian(h + 44);
+    if (std::memcmp(h, kMagic, sizeof kMagic) != 0) {
+        field = "format name";
+    } else if (PageSizeOf(h) == 0) {
+        field = "page size";
+    } else if (h[18] < 1 || h[18] > 2 || h[19] < 1 || h[19] > 2) {
+        field = "file format version";
+    } else if (h[20] != 0) {
+        field = "space reserved on each page";
+    } else if (h[21] != 64 || h[22] != 32 || h[23] != 32) {
+        field = "payload fractions";
+    } else if (schema < 1 || schema > 4) {
+        field = "schema format";
+    } else if ((BigEndian(h + 56) & 3) >= 2) {
+        field = "text encoding";
+    } else if (format > kNewestFormat) {
+        field = "Mirvane format number";
+    }
+    return field.empty() ? field : "the header's " + field + " is damaged";
+}
+
+enum class Kind { Missing, Empty, Ours, Unmarked, Refused };
+
+struct Found {
+    Kind kind = Kind::Missing;
+    std::string refusal;  // the message, for Refused
+    // For our own file: the header's damage (HeaderDamage); empty when it is sound.
+    std::string damage;
+    std::uint32_t pageSize = 0;  // the header's, 0 when it names none
+    bool wal = false;            // the header says the file keeps a write-ahead log
+    std::uintmax_t size = 0;
+    dev_t device = 0;  // which file was looked at
+    ino_t inode = 0;
+};
+
+Found Refused(std::string why) {
+    Found found;
+    found.kind = Kind::Refused;
+    found.refusal = std::move(why);
+    return found;
+}
+
+Found OfKind(Kind kind) {
+    Found found;
+    found.kind = kind;
+    return found;
+}
+
+Found LookAt(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return OfKind(Kind::Missing);
+        return Refused("cannot read the settings file " + path.string() + ": " + Errno() +
+                       "; choose another with --store FILE");
+    }
+    if (S_ISDIR(st.st_mode))
+        return Refused(NotOurs(path, "it is a folder"));
+    if (!S_ISREG(st.st_mode))
+        return Refused(NotOurs(path, "it is not a regular file"));
+    if (st.st_size == 0)
+        return OfKind(Kind::Empty);
+
+    unsigned char header[100];
+    const long got = ReadHead(path, header, sizeof header);
+    if (got == -1) {
+        return Refused("cannot read the settings file " + path.string() + ": " + Errno() +
+                       "; it is left as it is");
+    }
+    if (got == kNotRegular)
+        return Refused(NotOurs(path, "it is not a regular file"));
+    if (got < static_cast<long>(sizeof header))
+        return Refused(NotOurs(path, "it is not an SQLite database"));
+
+    Found found;
+    found.size = static_cast<std::uintmax_t>(st.st_size);
+    found.device = st.st_dev;
+    found.inode = st.st_ino;
+    found.pageSize = PageSizeOf(header);
+    found.wal = header[18] == 2 || header[19] == 2;
     const std::uint32_t application = BigEndian(header + 68);
     const std::uint32_t format = BigEndian(header + 60);
-    if (application == SqliteStore::kApplicationId) {
-        if (format > SqliteStore::kFormat) {
-            return {Kind::Refused, path.string() +
-                                       " was written by a newer version of Mirvane; it is left "
-                                       "as it is; choose another with --store FILE"};
+    int named = 0;
+    for (std::size_t i = 0; i < sizeof kMagic; ++i)
+        named += header[i] == kMagic[i];
+    // Our mark on a file that still reads as SQLite's, but for a few damaged bytes.
+    if (application == SqliteStore::kApplicationId && named >= 12) {
+        if (format > SqliteStore::kFormat && format <= kNewestFormat) {
+            found.kind = Kind::Refused;
+            found.refusal = path.string() +
+                            " was written by a newer version of Mirvane; it is left as it is; "
+                            "choose another with --store FILE";
+            return found;
         }
-        return {Kind::Ours, {}};
+        found.kind = Kind::Ours;
+        found.damage = HeaderDamage(header, format);
+        return found;
     }
-    if (application != 0)
-        return {Kind::Refused, NotOurs(path, "another program's database")};
-    return {Kind::Unmarked, {}};
+    if (named != static_cast<int>(sizeof kMagic)) {
+        found.kind = Kind::Refused;
+        found.refusal = NotOurs(path, "it is not an SQLite database");
+    } else if (application != 0) {
+        found.kind = Kind::Refused;
+        found.refusal = NotOurs(path, "another program's database");
+    } else {
+        found.kind = Kind::Unmarked;
+    }
+    return found;
+}
+
+// "its header claims N pages where the file holds M", when it does; SQLite in normal use
+// finds such a file malformed, whatever is asked of it.
+std::string PageClaim(const fs::path& path) {
+    unsigned char header[100];
+    struct stat st {};
+    if (ReadHead(path, header, sizeof header) != static_cast<long>(sizeof header) ||
+        ::stat(path.c_str(), &st) != 0 || PageSizeOf(header) == 0) {
+        return {};
+    }
+    const std::uint32_t claimed = ClaimedPages(header), size = PageSizeOf(header);
+    const auto held = (static_cast<std::uintmax_t>(st.st_size) + size - 1) / size;
+    if (claimed <= held)
+        return {};
+    return "its header claims " + std::to_string(claimed) + " pages where the file holds " +
+           std::to_string(held);
+}
+
+// The file a symbolic link (or a chain of them) points to, or the path itself: a damaged
+// store is replaced where it lies, and the link is kept.
+fs::path Resolve(const fs::path& path) {
+    fs::path at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(at, ec))
+            return at;
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec)
+            return at;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return at;
+}
+
+// --- What lies beside the file under the names SQLite gives its journals ---
+
+constexpr const char* kCompanions[] = {"-journal", "-wal", "-shm"};
+
+struct Beside {
+    // What keeps the store from being written while it is there; empty when nothing does.
+    std::string refusal;
+    // Suffixes of what a reader must see with the file: a journal SQLite would play back, a
+    // log holding committed values the file does not have yet.
+    std::vector<std::string> read;
+    bool anyLog =
+        false;  // a "-wal" of any kind, even empty: SQLite would take the file for one in WAL mode
+};
+
+// A rollback journal SQLite made for this file: synced (named at its start, to be played
+// back), begun and never synced (zeros there, which SQLite passes over), or zeroed by SQLite
+// itself. A file whose header names no page size (`pageSize` 0) takes any; a file that holds
+// no pages has no journal.
+bool IsOwnJournal(const unsigned char* h, long got, std::uint32_t pageSize, bool holdsPages) {
+    static constexpr unsigned char kJournal[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    if (!holdsPages || got < 28)
+        return false;
+    const auto zero = [](unsigned char c) { return c == 0; };
+    if (std::all_of(h, h + 28, zero))
+        return true;
+    const bool named = std::memcmp(h, kJournal, sizeof kJournal) == 0;
+    const bool begun = std::all_of(h, h + 12, zero);
+    const std::uint32_t sector = BigEndian(h + 20), size = BigEndian(h + 24);
+    return (named || begun) && sector >= 512 && (sector & (sector - 1)) == 0 &&
+           (pageSize == 0 || size == pageSize);
+}
+
+// A write-ahead log SQLite wrote for a file of this page size.
+bool IsOwnLog(const unsigned char* h, long got, std::uint32_t pageSize, bool holdsPages) {
+    if (!holdsPages || got < 32)
+        return false;
+    const std::uint32_t magic = BigEndian(h);
+    return (magic == 0x377f0682 || magic == 0x377f0683) && BigEndian(h + 4) == 3007000 &&
+           (pageSize == 0 || BigEndian(h + 8) == pageSize);
+}
+
+// Whether another connection is in the middle of writing the file: it holds SQLite's
+// reserved lock while its journal is being made.
+bool SomeoneWrites(const fs::path& file) {
+    constexpr off_t kReservedByte = 0x40000001;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kReservedByte;
+    lock.l_len = 1;
+    const bool held = ::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+// SQLite deletes a journal that is not one it would play back, and replays whatever log it
+// finds: anything there that is not this store's own is a player's file, to be named and
+// left alone, and a folder there would stop every write.
+Beside LookBeside(const fs::path& file, const Found& found) {
+    Beside out;
+    const bool holdsPages = found.kind == Kind::Ours || found.kind == Kind::Unmarked;
+    for (const char* suffix : kCompanions) {
+        const fs::path name = file.string() + suffix;
+        struct stat st {};
+        if (::lstat(name.c_str(), &st) != 0) {
+            if (errno != ENOENT && out.refusal.empty())
+                out.refusal = "cannot look at " + name.string() + ": " + Errno();
+            continue;
+        }
+        const bool log = std::strcmp(suffix, "-wal") == 0;
+        out.anyLog = out.anyLog || log;
+        if (!S_ISREG(st.st_mode)) {
+            if (out.refusal.empty()) {
+                out.refusal = name.string() + " is in the way: it is " +
+                              (S_ISDIR(st.st_mode) ? "a folder" : "not a regular file") +
+                              ", where SQLite keeps the store's journal; it is left as it is";
+            }
+            continue;
+        }
+        // SQLite rebuilds the shared memory of a log whatever it holds; an empty journal or
+        // log holds nothing to lose.
+        if (std::strcmp(suffix, "-shm") == 0 || st.st_size == 0)
+            continue;
+        unsigned char head[32];
+        const long got = ReadHead(name, head, sizeof head);
+        const bool own = log ? IsOwnLog(head, got, found.pageSize, holdsPages)
+                             : IsOwnJournal(head, got, found.pageSize, holdsPages);
+        // A journal in the making is its writer's, which SQLite reads around under its locks;
+        // only one that no writer holds is played back, and a copy must see it. A journal
+        // that changed while it was looked at was in the making too.
+        struct stat again {};
+        if (!log && (SomeoneWrites(file) || ::lstat(name.c_str(), &again) != 0 ||
+                     again.st_ino != st.st_ino || again.st_size != st.st_size ||
+                     again.st_mtim.tv_sec != st.st_mtim.tv_sec ||
+                     again.st_mtim.tv_nsec != st.st_mtim.tv_nsec)) {
+            continue;
+        }
+        if (own) {
+            out.read.push_back(suffix);
+            continue;
+        }
+        if (out.refusal.empty()) {
+            out.refusal = name.string() +
+                          " is in the way: it is not a journal of this store; it is left "
+                          "as it is";
+        }
+    }
+    return out;
 }
 
 // --- A private copy, for files that must not be touched: SQLite may write a journal or a
@@ -183,23 +461,31 @@ public:
             fs::remove_all(dir_, ec);
         }
     }
-    // Copies the file with its journals (a write-ahead log holds committed values the file
-    // does not yet have; a hot rollback journal undoes a torn write).
-    bool Make(const fs::path& path, std::string* why) {
-        std::string pattern = (fs::temp_directory_path() / "mirvane-store-XXXXXX").string();
+    // Copies the file with the companions named by their suffixes; false with `why` when the
+    // file is larger than a copy is worth, or there is no room.
+    bool Make(const fs::path& path, const std::vector<std::string>& companions, std::string* why) {
+        std::error_code ec;
+        if (fs::file_size(path, ec) > kMaxCopyBytes || ec) {
+            *why = ec ? ec.message() : "it is too large to copy";
+            return false;
+        }
+        const fs::path temp = fs::temp_directory_path(ec);
+        if (ec) {
+            *why = "no temporary folder for a copy: " + ec.message();
+            return false;
+        }
+        std::string pattern = (temp / "mirvane-store-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) {
-            *why = std::string("no room for a copy: ") + std::strerror(errno);
+            *why = "no room for a copy: " + Errno();
             return false;
         }
         dir_ = pattern;
         file_ = dir_ / "store";
-        std::error_code ec;
-        for (const char* suffix : {"", "-wal", "-journal"}) {
-            const fs::path from = path.string() + suffix;
-            if (*suffix && !fs::is_regular_file(from, ec))
-                continue;
+        std::vector<std::string> suffixes = {""};
+        suffixes.insert(suffixes.end(), companions.begin(), companions.end());
+        for (const std::string& suffix : suffixes) {
             const fs::path to = file_.string() + suffix;
-            fs::copy_file(from, to, ec);
+            fs::copy_file(path.string() + suffix, to, ec);
             if (ec) {
                 *why = ec.message();
                 return false;
@@ -208,31 +494,107 @@ public:
         }
         return true;
     }
+    const fs::path& file() const { return file_; }
     sqlite3* Open(std::string* why) const {
-        return OpenDatabase(file_, SQLITE_OPEN_READWRITE, why);
+        sqlite3* db = OpenDatabase(file_.string(), SQLITE_OPEN_READWRITE, why);
+        if (db)
+            sqlite3_busy_timeout(db, kOpenBusyMilliseconds);
+        return db;
     }
 
 private:
     fs::path dir_, file_;
 };
 
-// True when the database holds our table and nothing else, as versions before the mark made
-// it; anything more belongs to some other program.
-int HasOldShape(sqlite3* db, bool* shaped) {
-    *shaped = false;
-    int tables = 0, indexes = 0, others = 0;
-    int rc = Query(db, "SELECT type, name, tbl_name FROM sqlite_schema", [&](sqlite3_stmt* s) {
-        const std::string type = Text(s, 0), name = Text(s, 1), table = Text(s, 2);
-        if (type == "table" && name == "prefs" && table == "prefs") {
-            ++tables;
-        } else if (type == "index" && name == "sqlite_autoindex_prefs_1" && table == "prefs") {
-            ++indexes;
+// "file:" and the path, escaped, as SQLite names a file to open with options.
+std::string FileUri(const fs::path& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file:";
+    for (const unsigned char c : path.string()) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            std::strchr("/._-~", c)) {
+            uri += static_cast<char>(c);
         } else {
-            ++others;
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
+// A connection that reads the file and changes nothing, in it or beside it. Where a journal
+// must be played back or a log folded in, or something beside the file is in the way, it
+// reads a private copy (with only the store's own companions); otherwise the file where it
+// lies, sharing SQLite's locks with the games writing it. A file in WAL mode is read without
+// its shared memory, which a reader would otherwise make beside it: with no log it holds all.
+class View {
+public:
+    ~View() { sqlite3_close_v2(db_); }
+    sqlite3* Open(const fs::path& file, const Found& found, const Beside& beside,
+                  std::string* why) {
+        if (!beside.read.empty() || !beside.refusal.empty()) {
+            if (!copy_.Make(file, beside.read, why))
+                return nullptr;
+            db_ = copy_.Open(why);
+            return db_;
+        }
+        const std::string uri =
+            FileUri(file) + (found.wal || beside.anyLog ? "?immutable=1" : "?mode=ro");
+        db_ = OpenDatabase(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, why);
+        if (db_)
+            sqlite3_busy_timeout(db_, kOpenBusyMilliseconds);
+        return db_;
+    }
+
+private:
+    Snapshot copy_;
+    sqlite3* db_ = nullptr;
+};
+
+// Opens the file to read despite damage: SQLite refuses a file shorter than its header says,
+// and a schema with a damaged entry, unless the schema is writable, which nothing here
+// writes. Only for reading what a damaged file still holds: the check that finds damage runs
+// without it.
+void Tolerate(sqlite3* db, bool on) {
+    Exec(db, on ? "PRAGMA writable_schema=ON" : "PRAGMA writable_schema=OFF");
+}
+
+// --- What the file holds besides values ---
+
+// A name out of the file, printable on the one line that reports it.
+std::string Printable(const std::string& name) {
+    std::string out;
+    for (std::size_t i = 0; i < name.size() && i < 40; ++i)
+        out += name[i] >= 0x20 && name[i] < 0x7f ? name[i] : '?';
+    return name.size() > 40 ? out + "..." : out;
+}
+
+// What keeps the database from holding exactly what the game makes: its table, the table's
+// key index, and nothing else. Empty in `what` when it holds just that; an SQLite result code.
+int Stranger(sqlite3* db, std::string* what) {
+    what->clear();
+    bool table = false, index = false;
+    int rc = Query(db, "SELECT type, name, tbl_name, sql FROM sqlite_schema", [&](sqlite3_stmt* s) {
+        const std::string type = Text(s, 0), name = Text(s, 1), owner = Text(s, 2);
+        if (!table && type == "table" && name == "prefs" && owner == "prefs" &&
+            Text(s, 3).rfind("CREATE TABLE ", 0) == 0) {
+            table = true;
+        } else if (!index && type == "index" && name == "sqlite_autoindex_prefs_1" &&
+                   owner == "prefs" && sqlite3_column_type(s, 3) == SQLITE_NULL) {
+            index = true;
+        } else if (what->empty()) {
+            const std::string kind = type.empty() ? "object" : Printable(type);
+            *what = std::string("it holds ") + (std::strchr("aeiou", kind[0]) ? "an " : "a ") +
+                    kind + " \"" + Printable(name) + "\" that the game never makes";
         }
     });
-    if (rc != SQLITE_OK || tables != 1 || indexes != 1 || others != 0)
+    if (rc != SQLITE_OK || !what->empty())
         return rc;
+    if (!table) {
+        *what = "it holds no Mirvane settings table";
+        return rc;
+    }
     struct Column {
         std::string name, type;
         int pk, notNull;
@@ -244,10 +606,12 @@ int HasOldShape(sqlite3* db, bool* shaped) {
                   columns.push_back(
                       {Text(s, 0), Text(s, 1), sqlite3_column_int(s, 2), sqlite3_column_int(s, 3)});
               });
-    *shaped = rc == SQLITE_OK && columns.size() == 2 && columns[0].name == "key" &&
-              SameWord(columns[0].type, "TEXT") && columns[0].pk == 1 &&
-              columns[1].name == "value" && SameWord(columns[1].type, "INTEGER") &&
-              columns[1].pk == 0 && columns[1].notNull == 1;
+    const bool shaped = columns.size() == 2 && columns[0].name == "key" &&
+                        SameWord(columns[0].type, "TEXT") && columns[0].pk == 1 &&
+                        columns[1].name == "value" && SameWord(columns[1].type, "INTEGER") &&
+                        columns[1].pk == 0 && columns[1].notNull == 1;
+    if (rc == SQLITE_OK && (!shaped || !index))
+        *what = "its settings table has another shape";
     return rc;
 }
 
@@ -260,29 +624,74 @@ struct Contents {
     std::string why;
 };
 
-// Walks the table itself in rowid order, past the index (a damaged index must not hide rows)
-// and past damaged table pages, one rowid at a time, so that whatever can be read is read.
-// Reads the row `rowid` into `out` when it holds what the game could have written: a text key
-// and a 32-bit value. A row whose cells cannot be read is passed over.
-void ReadRow(sqlite3_stmt* fetch, sqlite3_int64 rowid, Contents& out) {
-    sqlite3_bind_int64(fetch, 1, rowid);
-    if (sqlite3_step(fetch) == SQLITE_ROW && sqlite3_column_type(fetch, 0) == SQLITE_TEXT &&
-        sqlite3_column_type(fetch, 1) == SQLITE_INTEGER) {
-        const sqlite3_int64 v = sqlite3_column_int64(fetch, 1);
-        if (v >= std::numeric_limits<std::int32_t>::min() &&
-            v <= std::numeric_limits<std::int32_t>::max()) {
-            const char* key = reinterpret_cast<const char*>(sqlite3_column_text(fetch, 0));
-            const int bytes = sqlite3_column_bytes(fetch, 0);
-            out.values.emplace(std::string(key ? key : "", static_cast<std::size_t>(bytes)),
-                               static_cast<std::int32_t>(v));
+// Keeps the row `stmt` stands on (columns 0 and 1) in `into` when it holds what the game
+// could have written, a text key and a 32-bit value, and its key is not there yet.
+void KeepRow(sqlite3_stmt* stmt, Values& into) {
+    if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT ||
+        sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) {
+        return;
+    }
+    const sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
+    if (v < std::numeric_limits<std::int32_t>::min() ||
+        v > std::numeric_limits<std::int32_t>::max()) {
+        return;
+    }
+    const char* key = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    const int bytes = sqlite3_column_bytes(stmt, 0);
+    into.emplace(std::string(key ? key : "", static_cast<std::size_t>(bytes)),
+                 static_cast<std::int32_t>(v));
+}
+
+// Every row `sql` gives until it ends or meets damage; the result code that ended it.
+int Scan(sqlite3* db, const char* sql, Values& into) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    for (long rows = 0; rc == SQLITE_OK && rows < kMaxSalvagedRows; ++rows) {
+        rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            KeepRow(stmt, into);
+            rc = SQLITE_OK;
         }
     }
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE || rc == SQLITE_OK ? SQLITE_OK : rc;
+}
+
+// Reads the row `rowid` into `into` (KeepRow); a row whose cells cannot be read is passed over.
+void ReadRow(sqlite3_stmt* fetch, sqlite3_int64 rowid, Values& into) {
+    sqlite3_bind_int64(fetch, 1, rowid);
+    if (sqlite3_step(fetch) == SQLITE_ROW)
+        KeepRow(fetch, into);
     sqlite3_reset(fetch);
 }
 
-// Every row of the table that can still be read, walked by rowid so that damage in one
-// place costs only the rows there.
-void ReadRows(sqlite3* db, Contents& out) {
+// The rows the key index still leads to: the index alone gives each row's rowid, and each
+// row is then read from the table by it, so that a row the table's own scan never reaches
+// (past a page that stops it) is read where the table still finds it.
+void ReadThroughIndex(sqlite3* db, Values& into) {
+    sqlite3_stmt* keys = nullptr;
+    sqlite3_stmt* fetch = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT rowid FROM prefs INDEXED BY sqlite_autoindex_prefs_1 "
+                           "ORDER BY key",
+                           -1, &keys, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "SELECT key, value FROM prefs NOT INDEXED WHERE rowid = ?1", -1,
+                           &fetch, nullptr) == SQLITE_OK) {
+        std::vector<sqlite3_int64> rowids;
+        while (rowids.size() < static_cast<std::size_t>(kMaxSalvagedRows) &&
+               sqlite3_step(keys) == SQLITE_ROW) {
+            rowids.push_back(sqlite3_column_int64(keys, 0));
+        }
+        for (const sqlite3_int64 rowid : rowids)
+            ReadRow(fetch, rowid, into);
+    }
+    sqlite3_finalize(keys);
+    sqlite3_finalize(fetch);
+}
+
+// Walks the table itself in rowid order, past the index and past damaged table pages, one
+// rowid at a time, so that damage in one place costs only the rows there.
+void WalkRows(sqlite3* db, Values& into) {
     // The walk reads rowids alone, which lie in the tree's cells; a row's key and value are
     // fetched once, when the walk first reaches it. A damaged cell may claim a payload of
     // gigabytes, and meeting it again on every pass would cost that much each time.
@@ -298,21 +707,12 @@ void ReadRows(sqlite3* db, Contents& out) {
     if (rc != SQLITE_OK) {
         sqlite3_finalize(walk);
         sqlite3_finalize(fetch);
-        if (IsDamage(rc) || (rc & 0xff) == SQLITE_ERROR) {
-            // A schema that cannot be read, or one without the table: nothing to keep.
-            out.damaged = true;
-        } else {
-            out.failure = rc;
-        }
-        out.why = Describe(db, rc);
         return;
     }
     // Each pass starts past every rowid seen so far: a damaged page may hand its rows out of
     // order, and a walk that stepped back to them would meet the same damage for ever. Only
     // a pass that gets further counts as progress: one that hands back rows already passed
-    // is a miss like one that hands back none. One read transaction holds the file for all
-    // passes, so a pass does not pay for taking and dropping its lock.
-    Exec(db, "BEGIN");
+    // is a miss like one that hands back none.
     sqlite3_int64 cursor = 0;
     int misses = 0;
     long rowsSeen = 0;
@@ -326,102 +726,475 @@ void ReadRows(sqlite3* db, Contents& out) {
                 continue;
             cursor = rowid;
             misses = 0;
-            ReadRow(fetch, rowid, out);
+            ReadRow(fetch, rowid, into);
         }
         sqlite3_reset(walk);
-        if (rc == SQLITE_DONE || rowsSeen > kMaxSalvagedRows)
+        if (rc == SQLITE_DONE || rowsSeen > kMaxSalvagedRows || !IsDamage(rc))
             break;
-        if (!IsDamage(rc)) {
-            out.failure = rc;
-            out.why = Describe(db, rc);
-            break;
-        }
-        out.damaged = true;
-        out.why = Describe(db, rc);
         if (++misses > kMaxMisses || cursor == std::numeric_limits<sqlite3_int64>::max())
             break;
         ++cursor;
     }
     sqlite3_finalize(walk);
     sqlite3_finalize(fetch);
+}
+
+// Every row of a damaged file that can still be read. A plain scan of the table first, as
+// SQLite reads it in normal use, which follows the tree whatever order its pages are in; where
+// that stops at damage, the rows the key index leads to and those a walk by rowid finds past
+// the damaged pages. A key read more than one way keeps the plain scan's value.
+Values ReadDamaged(sqlite3* db) {
+    // One read transaction for all of it: no pass pays for taking and dropping the lock.
+    Exec(db, "BEGIN");
+    Values plain;
+    const int rc = Scan(db, "SELECT key, value FROM prefs NOT INDEXED", plain);
+    Values found;
+    if (rc != SQLITE_OK) {
+        WalkRows(db, found);
+        Values indexed;
+        ReadThroughIndex(db, indexed);
+        for (auto& [key, value] : indexed)
+            found[key] = value;
+    }
     Exec(db, "ROLLBACK");
+    for (auto& [key, value] : plain)
+        found[key] = value;
+    return found;
 }
 
-// Opens the file to read despite damage: SQLite refuses a file shorter than its header says
-// unless the schema is writable, which nothing here writes.
-void Tolerate(sqlite3* db, bool on) {
-    Exec(db, on ? "PRAGMA writable_schema=ON" : "PRAGMA writable_schema=OFF");
+// A page size for a header whose field is damaged: the one at which the second page begins
+// as a page of a tree, the size SQLite makes when none fits.
+std::uint32_t GuessPageSize(const fs::path& file, std::uintmax_t size) {
+    std::ifstream in(file, std::ios::binary);
+    for (const std::uint32_t candidate :
+         {4096u, 1024u, 2048u, 8192u, 16384u, 32768u, 65536u, 512u}) {
+        if (size < 2 * std::uintmax_t{candidate})
+            continue;
+        char type = 0;
+        in.clear();
+        in.seekg(candidate);
+        if (in.get(type) && std::strchr("\x02\x05\x0a\x0d", type) && type != 0)
+            return candidate;
+    }
+    return 4096;
 }
 
-Contents ReadStore(sqlite3* db) {
-    Contents out;
-    Tolerate(db, true);
-    std::string verdict;
-    // The first finding, on one line; SQLite heads its list with the database's name.
-    const int rc = Query(db, "PRAGMA integrity_check(1)", [&](sqlite3_stmt* s) {
-        const std::string text = Text(s, 0);
-        std::size_t start = 0;
-        while (verdict.empty() && start < text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            if (text.compare(start, 3, "***") != 0)
-                verdict = text.substr(start, end - start);
-            start = end + 1;
+// Mends the header of a private copy of our own file where it is damaged (HeaderDamage), with
+// what the game always writes there, so that SQLite reads the pages behind it. Sets `text`
+// when the text encoding was mended: a plain read of the file then gave other keys.
+void MendHeader(const fs::path& copy, std::uintmax_t size, bool* text) {
+    std::fstream f(copy, std::ios::in | std::ios::out | std::ios::binary);
+    unsigned char h[100];
+    if (!f.read(reinterpret_cast<char*>(h), sizeof h))
+        return;
+    std::memcpy(h, kMagic, sizeof kMagic);
+    if (PageSizeOf(h) == 0) {
+        const std::uint32_t guess = GuessPageSize(copy, size);
+        h[16] = static_cast<unsigned char>(guess == 65536 ? 0 : guess >> 8);
+        h[17] = static_cast<unsigned char>(guess == 65536 ? 1 : 0);
+    }
+    if (h[18] < 1 || h[18] > 2 || h[19] < 1 || h[19] > 2)
+        h[18] = h[19] = 1;
+    h[20] = 0;
+    h[21] = 64;
+    h[22] = h[23] = 32;
+    if (const std::uint32_t schema = BigEndian(h + 44); schema < 1 || schema > 4)
+        PutBigEndian(h + 44, 4);
+    if ((BigEndian(h + 56) & 3) >= 2) {
+        PutBigEndian(h + 56, 1);
+        *text = true;
+    }
+    f.seekp(0);
+    f.write(reinterpret_cast<const char*>(h), sizeof h);
+}
+
+// Every value a damaged file of ours (or of the old shape) still gives, read without changing
+// it: through a private copy, first as SQLite reads it in normal use, then with the header
+// mended where it is damaged and the schema's damage tolerated (ReadDamaged). A file too large
+// to copy is read where it lies.
+Values SalvageRead(const fs::path& file, const Found& found, const Beside& beside) {
+    std::string why;
+    Snapshot copy;
+    if (copy.Make(file, beside.read, &why)) {
+        Values plain;
+        if (sqlite3* db = copy.Open(&why)) {
+            Exec(db, "BEGIN");
+            Scan(db, "SELECT key, value FROM prefs NOT INDEXED", plain);
+            Exec(db, "ROLLBACK");
+            sqlite3_close_v2(db);
         }
-    });
+        bool text = false;
+        if (found.kind == Kind::Ours && !found.damage.empty())
+            MendHeader(copy.file(), found.size, &text);
+        Values values;
+        if (sqlite3* db = copy.Open(&why)) {
+            Tolerate(db, true);
+            values = ReadDamaged(db);
+            sqlite3_close_v2(db);
+        }
+        // Keys read as UTF-16 from a file the game wrote in UTF-8 are none of its keys.
+        if (!text) {
+            for (auto& [key, value] : plain)
+                values[key] = value;
+        }
+        return values;
+    }
+    View view;
+    Values values;
+    if (sqlite3* db = view.Open(file, found, Beside{}, &why)) {
+        Tolerate(db, true);
+        values = ReadDamaged(db);
+    }
+    return values;
+}
+
+// Whether the file is sound as SQLite meets it in normal use (so without writable_schema,
+// which would hide a header claiming more pages than the file holds), and, when `marked`,
+// holds what the game makes and nothing else; its values when it is. The check and the read
+// are one read transaction: no game commits between them.
+Contents CheckAndRead(sqlite3* db, const fs::path& file, bool marked) {
+    Contents out;
+    Tolerate(db, false);
+    std::string verdict;
+    int rc = Exec(db, "BEGIN");
+    if (rc == SQLITE_OK) {
+        // The first finding, on one line; SQLite heads its list with the database's name.
+        rc = Query(db, "PRAGMA integrity_check(1)", [&](sqlite3_stmt* s) {
+            const std::string text = Text(s, 0);
+            std::size_t start = 0;
+            while (verdict.empty() && start < text.size()) {
+                std::size_t end = text.find('\n', start);
+                if (end == std::string::npos)
+                    end = text.size();
+                if (text.compare(start, 3, "***") != 0)
+                    verdict = text.substr(start, end - start);
+                start = end + 1;
+            }
+        });
+    }
+    if (rc == SQLITE_OK && verdict == "ok" && marked) {
+        std::string stranger;
+        rc = Stranger(db, &stranger);
+        if (rc == SQLITE_OK && !stranger.empty())
+            verdict = stranger;
+    }
+    if (rc == SQLITE_OK && verdict == "ok")
+        rc = Scan(db, "SELECT key, value FROM prefs", out.values);
+    const std::string described = rc != SQLITE_OK ? Describe(db, rc) : std::string();
+    if (!sqlite3_get_autocommit(db))
+        Exec(db, "ROLLBACK");
     if (rc != SQLITE_OK && !IsDamage(rc)) {
         out.failure = rc;
-        out.why = Describe(db, rc);
-        Tolerate(db, false);
-        return out;
-    }
-    ReadRows(db, out);
-    Tolerate(db, false);
-    if (rc != SQLITE_OK || verdict != "ok") {
+        out.why = described;
+    } else if (rc != SQLITE_OK || verdict != "ok") {
         out.damaged = true;
-        out.why = rc != SQLITE_OK ? Describe(db, rc) : verdict;
+        const std::string claim = PageClaim(file);
+        out.why = !claim.empty() ? claim : rc != SQLITE_OK ? described : verdict;
     }
+    if (out.damaged || out.failure != SQLITE_OK)
+        out.values.clear();
     return out;
 }
 
-// --- Moving a damaged file aside ---
+// --- Replacing a damaged file ---
 
 // "<name>.corrupt-<unix time>", with a counter when that name is taken.
 fs::path AsideName(const fs::path& path) {
     const std::string base = path.string() + ".corrupt-" + std::to_string(std::time(nullptr));
     fs::path aside = base;
-    std::error_code ec;
-    for (int n = 2; fs::exists(aside, ec) || fs::exists(aside.string() + "-wal", ec) ||
-                    fs::exists(aside.string() + "-journal", ec);
-         ++n) {
+    const auto taken = [](const fs::path& p) {
+        struct stat st {};
+        if (::lstat(p.c_str(), &st) == 0)
+            return true;
+        for (const char* suffix : kCompanions) {
+            if (::lstat((p.string() + suffix).c_str(), &st) == 0)
+                return true;
+        }
+        return false;
+    };
+    for (int n = 2; taken(aside); ++n)
         aside = base + "-" + std::to_string(n);
-    }
     return aside;
 }
 
-// Moves the file and its journal companions together: a journal left behind would be
-// replayed into the fresh file.
-bool MoveAside(const fs::path& path, const fs::path& aside, std::string* why) {
-    std::error_code ec;
-    fs::rename(path, aside, ec);
-    if (ec) {
-        *why = ec.message();
+// Renames without replacing what has the new name already.
+bool MoveNoReplace(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot promise it: the lock keeps other games from taking the name.
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
         return false;
     }
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-        const fs::path companion = path.string() + suffix;
-        if (fs::exists(companion, ec))
-            fs::rename(companion, aside.string() + suffix, ec);
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+void SyncFolder(const fs::path& file) {
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
+}
+
+// A lock on "<file>.lock", which every game takes before it decides to replace the store:
+// a game that found the file damaged looks again once it holds the lock, so that it never
+// moves aside the fresh file another game has just put in its place. The lock file is empty,
+// made when needed and removed when the lock is let go.
+class RepairLock {
+public:
+    ~RepairLock() {
+        if (fd_ < 0)
+            return;
+        // Removed while still held: a game waiting on this file finds it no longer named, and
+        // makes the next.
+        struct stat held {};
+        if (::fstat(fd_, &held) == 0 && held.st_size == 0 && SameFile(name_, held))
+            ::unlink(name_.c_str());
+        ::close(fd_);
+    }
+    bool Take(const fs::path& file, std::string* why) {
+        name_ = file.string() + ".lock";
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kRepairWaitMilliseconds);
+        for (;;) {
+            const int fd = ::open(name_.c_str(),
+                                  O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+            if (fd < 0) {
+                *why = "cannot make " + name_.string() + ": " + Errno();
+                return false;
+            }
+            struct stat held {};
+            if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) || held.st_size != 0) {
+                ::close(fd);
+                *why = name_.string() + " is in the way: it is not a lock the game made";
+                return false;
+            }
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+                if (SameFile(name_, held)) {
+                    fd_ = fd;
+                    return true;
+                }
+                ::close(fd);  // let go and removed meanwhile
+                continue;
+            }
+            const int err = errno;
+            ::close(fd);
+            if (err != EWOULDBLOCK && err != EINTR) {
+                *why = "cannot lock " + name_.string() + ": " + std::strerror(err);
+                return false;
+            }
+            if (std::chrono::steady_clock::now() > until) {
+                *why = "another game has held " + name_.string() + " for too long";
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
+private:
+    fs::path name_;
+    int fd_ = -1;
+};
+
+// A store holding `values`, written whole under a name of its own beside `file` and synced,
+// so that the file's own name only ever points to a whole store. Its name, or empty with `why`.
+fs::path MakeFresh(const fs::path& file, const Values& values, mode_t mode, std::string* why) {
+    std::string name = file.string() + ".fresh-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *why = "no fresh file can be made beside it: " + Errno();
+        return {};
+    }
+    ::fchmod(fd, mode & 0666);
+    ::close(fd);
+    sqlite3* db = OpenDatabase(name, SQLITE_OPEN_READWRITE, why);
+    int rc = db ? SQLITE_OK : SQLITE_CANTOPEN;
+    if (db) {
+        const std::string begin =
+            "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; BEGIN;" +
+            std::string(kCreateTable) + "; PRAGMA application_id=" +
+            std::to_string(static_cast<std::int32_t>(SqliteStore::kApplicationId)) +
+            "; PRAGMA user_version=" + std::to_string(SqliteStore::kFormat) + ";";
+        rc = Exec(db, begin.c_str());
+        sqlite3_stmt* insert = nullptr;
+        if (rc == SQLITE_OK)
+            rc = sqlite3_prepare_v2(db, "INSERT INTO prefs(key, value) VALUES(?1, ?2)", -1, &insert,
+                                    nullptr);
+        for (auto it = values.begin(); rc == SQLITE_OK && it != values.end(); ++it) {
+            sqlite3_bind_text(insert, 1, it->first.data(), static_cast<int>(it->first.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_int64(insert, 2, it->second);
+            rc = sqlite3_step(insert);
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        if (rc == SQLITE_OK)
+            rc = Exec(db, "COMMIT");
+        if (rc != SQLITE_OK)
+            *why = "no fresh file can be written beside it: " + Describe(db, rc);
+        sqlite3_close_v2(db);
+    }
+    if (rc != SQLITE_OK) {
+        ::unlink(name.c_str());
+        ::unlink((name + "-journal").c_str());
+        return {};
+    }
+    return name;
+}
+
+// Gives the damaged file, open as `fd`, the name `aside` too. Its own name keeps pointing to
+// it until the fresh file takes that name, so that a game opening the store meanwhile never
+// finds it missing. `linked` tells whether it was a link (else, where the file system has
+// none, a rename).
+bool KeepAside(int fd, const struct stat& checked, const fs::path& file, const fs::path& aside,
+               bool* linked, std::string* why) {
+    *linked = true;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, aside.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    // Without /proc: by name, which the lock keeps in place.
+    if (errno != EEXIST && ::link(file.c_str(), aside.c_str()) == 0) {
+        if (SameFile(aside, checked))
+            return true;
+        ::unlink(aside.c_str());
+        errno = ESTALE;
+    }
+    if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EMLINK) {
+        *linked = false;
+        if (MoveNoReplace(file, aside))
+            return true;
+    }
+    *why = "it cannot be moved aside: " + Errno();
+    return false;
+}
+
+// Puts `fresh` in the place of the damaged `file` (open as `fd`, the file `checked`), which is
+// kept as `aside` with its journals: one left behind would be played into the fresh file.
+// False with `why`, everything where it was.
+bool SwapIn(int fd, const struct stat& checked, const fs::path& file, const fs::path& fresh,
+            const fs::path& aside, std::string* why) {
+    bool linked = true;
+    if (!KeepAside(fd, checked, file, aside, &linked, why))
+        return false;
+    std::vector<std::string> moved;
+    const auto undo = [&](const std::string& what) {
+        for (const std::string& suffix : moved)
+            MoveNoReplace(aside.string() + suffix, file.string() + suffix);
+        if (linked)
+            ::unlink(aside.c_str());
+        else
+            MoveNoReplace(aside, file);
+        *why = what;
+        return false;
+    };
+    for (const char* suffix : kCompanions) {
+        struct stat st {};
+        const fs::path companion = file.string() + suffix;
+        if (::lstat(companion.c_str(), &st) != 0)
+            continue;
+        if (!MoveNoReplace(companion, aside.string() + suffix))
+            return undo("its journal cannot be moved aside: " + Errno());
+        moved.push_back(suffix);
+    }
+    if (linked && !SameFile(file, checked))
+        return undo("it changed while it was replaced");
+    if (::rename(fresh.c_str(), file.c_str()) != 0)
+        return undo("the fresh file cannot take its place: " + Errno());
+    SyncFolder(file);
     return true;
+}
+
+enum class Fix {
+    Replaced,   // the fresh file is in place
+    LookAgain,  // it is sound after all, or gone, or changed: open it as it is now
+    Failed,     // nothing was moved: play on with `values`, unsaved
+};
+
+struct Outcome {
+    Fix fix = Fix::Failed;
+    Values values;
+    std::string why;  // the damage, or for Failed why nothing could be done
+    fs::path aside;
+};
+
+// Replaces the damaged store at `file` by a fresh one holding every value that can be read,
+// the damaged file kept as "<name>.corrupt-<unix time>" (never deleted) with its journals.
+// `damage` is what the caller found in the file `device` and `inode` name. Decided under the
+// repair lock, on the file as it is then: when another game has replaced it meanwhile, the
+// file at that name is another, and is left to be opened as it is. A file once damaged stays
+// so (a repair always makes a new file), so the same file needs no second check, which could
+// not see damage that only a write meets.
+Outcome Replace(const fs::path& file, const std::string& damage, dev_t device, ino_t inode) {
+    Outcome out;
+    RepairLock lock;
+    std::string why;
+    if (!lock.Take(file, &why)) {
+        const Found found = LookAt(file);
+        if (found.kind == Kind::Ours || found.kind == Kind::Unmarked)
+            out.values = SalvageRead(file, found, LookBeside(file, found));
+        out.why = "it is damaged (" + damage + "), and " + why;
+        return out;
+    }
+    const Found found = LookAt(file);
+    if ((found.kind != Kind::Ours && found.kind != Kind::Unmarked) || found.device != device ||
+        found.inode != inode) {
+        out.fix = Fix::LookAgain;
+        return out;
+    }
+    const Beside beside = LookBeside(file, found);
+    if (!beside.refusal.empty()) {
+        out.values = SalvageRead(file, found, beside);
+        out.why = beside.refusal;
+        return out;
+    }
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat checked {};
+    if (fd < 0 || ::fstat(fd, &checked) != 0 || !S_ISREG(checked.st_mode) ||
+        checked.st_dev != device || checked.st_ino != inode) {
+        if (fd >= 0)
+            ::close(fd);
+        out.fix = Fix::LookAgain;
+        return out;
+    }
+    const auto done = [&](Fix fix) {
+        ::close(fd);
+        out.fix = fix;
+        return out;
+    };
+    out.values = SalvageRead(file, found, beside);
+    if (!SameFile(file, checked))
+        return done(Fix::LookAgain);
+    const fs::path fresh = MakeFresh(file, out.values, checked.st_mode, &why);
+    const fs::path aside = AsideName(file);
+    if (fresh.empty() || !SwapIn(fd, checked, file, fresh, aside, &why)) {
+        if (!fresh.empty())
+            ::unlink(fresh.c_str());
+        out.why = "it is damaged (" + damage + ") and " + why;
+        return done(Fix::Failed);
+    }
+    out.why = damage;
+    out.aside = aside;
+    return done(Fix::Replaced);
+}
+
+void ReportReplaced(const fs::path& file, const Outcome& o) {
+    std::fprintf(stderr,
+                 "mirvane: the settings file %s was damaged (%s); %zu values could be "
+                 "read and are kept in a fresh file; the damaged one is kept as %s\n",
+                 file.c_str(), o.why.c_str(), o.values.size(), o.aside.c_str());
 }
 
 // Whether this process may write the file (when it exists) and make journals beside it;
 // `why` says what stops it.
 bool CanWrite(const fs::path& path, bool exists, std::string* why) {
     if (exists && ::faccessat(AT_FDCWD, path.c_str(), R_OK | W_OK, AT_EACCESS) != 0) {
-        *why = std::string("the file cannot be written: ") + std::strerror(errno);
+        *why = std::string("the file cannot be written: ") + Errno();
         return false;
     }
     // The nearest folder that exists: the missing ones are made below it.
@@ -430,7 +1203,7 @@ bool CanWrite(const fs::path& path, bool exists, std::string* why) {
     while (!fs::exists(folder, ec) && folder.has_parent_path() && folder != folder.parent_path())
         folder = folder.parent_path();
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        *why = "the folder " + folder.string() + " cannot be written: " + std::strerror(errno);
+        *why = "the folder " + folder.string() + " cannot be written: " + Errno();
         return false;
     }
     return true;
@@ -474,77 +1247,49 @@ std::string FileForAFolder(const fs::path& path) {
     return {};
 }
 
-struct Look {
-    std::optional<std::string> refusal;     // not ours after all, or not to be looked into
-    std::optional<std::string> unreadable;  // ours, but its copy cannot be read: why
-    Contents contents;                      // the values, when they were to be read
-};
-
-// Looks through a private copy: whether an `unmarked` file has the shape older versions
-// made, and the values when `read`. The file may be someone else's, or one SQLite must not
-// write.
-Look LookThroughCopy(const fs::path& path, bool unmarked, bool read) {
-    Look look;
-    std::error_code ec;
-    if (unmarked && fs::file_size(path, ec) > kMaxUnmarkedBytes) {
-        look.refusal = NotOurs(path, "it is too large");
-        return look;
-    }
-    Snapshot copy;
+// For a file without our mark: the refusal unless it holds our table and nothing else, as
+// versions before the mark made it. Looked into without changing it: it may be someone
+// else's.
+std::optional<std::string> NotOldShape(const fs::path& file, const Found& found,
+                                       const Beside& beside) {
+    if (found.size > kMaxUnmarkedBytes)
+        return NotOurs(file, "it is too large");
+    View view;
     std::string why;
-    sqlite3* db = copy.Make(path, &why) ? copy.Open(&why) : nullptr;
+    sqlite3* db = view.Open(file, found, beside, &why);
     if (!db) {
-        if (unmarked) {
-            look.refusal = "cannot look into " + path.string() + " (" + why +
-                           "); it is left as it is; choose another with --store FILE";
-        } else {
-            look.unreadable = why;
-        }
-        return look;
+        return "cannot look into " + file.string() + " (" + why +
+               "); it is left as it is; choose another with --store FILE";
     }
-    if (unmarked) {
-        bool shaped = false;
-        Tolerate(db, true);
-        HasOldShape(db, &shaped);
-        if (!shaped) {
-            sqlite3_close_v2(db);
-            look.refusal = NotOurs(path, "it holds no Mirvane settings table");
-            return look;
+    Tolerate(db, true);
+    std::string stranger;
+    if (Stranger(db, &stranger) != SQLITE_OK || !stranger.empty())
+        return NotOurs(file, stranger.empty() ? "it holds no Mirvane settings table" : stranger);
+    return std::nullopt;
+}
+
+// The values of a file the game cannot write, to play with: read as it is when it is sound,
+// else what a salvage would keep.
+Values ReadToPlay(const fs::path& file, const Found& found, const Beside& beside) {
+    if (found.damage.empty()) {
+        View view;
+        std::string why;
+        if (sqlite3* db = view.Open(file, found, beside, &why)) {
+            Contents contents = CheckAndRead(db, file, found.kind == Kind::Ours);
+            if (!contents.damaged && contents.failure == SQLITE_OK)
+                return std::move(contents.values);
         }
     }
-    if (read)
-        look.contents = ReadStore(db);
-    sqlite3_close_v2(db);
-    return look;
+    return SalvageRead(file, found, beside);
 }
 
 // Opens the file to write, making it when missing. Reading it at start waits longer for
 // another game's locks than a frame may.
 sqlite3* OpenReadWrite(const fs::path& path, std::string* why) {
-    sqlite3* db = OpenDatabase(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, why);
+    sqlite3* db = OpenDatabase(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, why);
     if (db)
         sqlite3_busy_timeout(db, kOpenBusyMilliseconds);
     return db;
-}
-
-// --- Salvage ---
-
-// Replaces our damaged file, whose readable values are in `contents`, by a fresh one: closes
-// `damaged`, moves the file aside with its journals, tells the player and opens the fresh
-// file. Its connection, or null with `why`. The values go into it with the first commit.
-sqlite3* Salvage(const fs::path& path, sqlite3* damaged, const Contents& contents,
-                 std::string* why) {
-    sqlite3_close_v2(damaged);
-    const fs::path aside = AsideName(path);
-    if (!MoveAside(path, aside, why)) {
-        *why = "it is damaged and cannot be moved aside: " + *why;
-        return nullptr;
-    }
-    std::fprintf(stderr,
-                 "mirvane: the settings file %s was damaged (%s); %zu values could be "
-                 "read and are kept in a fresh file; the damaged one is kept as %s\n",
-                 path.c_str(), contents.why.c_str(), contents.values.size(), aside.c_str());
-    return OpenReadWrite(path, why);
 }
 
 }  // namespace
@@ -555,34 +1300,51 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path
         return Refuse(error, "no settings file given");
     if (std::string misnamed = FileForAFolder(path); !misnamed.empty())
         return Refuse(error, std::move(misnamed));
+    const fs::path file = Resolve(path);
 
-    const Found found = LookAt(path);
-    if (found.kind == Kind::Refused)
-        return Refuse(error, found.refusal);
-    const bool exists = found.kind != Kind::Missing;
-    std::string cannot;
-    const bool writable = CanWrite(path, exists, &cannot);
-
-    Contents contents;
-    if (found.kind == Kind::Unmarked || (found.kind == Kind::Ours && !writable)) {
-        Look look = LookThroughCopy(path, found.kind == Kind::Unmarked, !writable);
-        if (look.refusal)
-            return Refuse(error, std::move(*look.refusal));
-        if (look.unreadable) {
-            return Unsaved(path, {},
-                           cannot + "; its values cannot be read either: " + *look.unreadable);
+    for (int turn = 0; turn < kOpenTurns; ++turn) {
+        const Found found = LookAt(file);
+        if (found.kind == Kind::Refused)
+            return Refuse(error, found.refusal);
+        const bool exists = found.kind != Kind::Missing;
+        const bool holdsValues = found.kind == Kind::Ours || found.kind == Kind::Unmarked;
+        const Beside beside = LookBeside(file, found);
+        if (found.kind == Kind::Unmarked) {
+            if (std::optional<std::string> refusal = NotOldShape(file, found, beside))
+                return Refuse(error, std::move(*refusal));
         }
-        contents = std::move(look.contents);
+        std::string cannot;
+        const bool writable = CanWrite(file, exists, &cannot);
+        if (!writable || !beside.refusal.empty()) {
+            return Unsaved(file, holdsValues ? ReadToPlay(file, found, beside) : Values{},
+                           writable ? beside.refusal : cannot);
+        }
+
+        // The check runs on the file itself, under SQLite's locks, which no copy has: a journal
+        // left by a killed writer is played back first, as SQLite does in normal use.
+        std::string damage = found.damage;
+        if (damage.empty()) {
+            std::unique_ptr<SqliteStore> store =
+                OpenWritable(file, exists, holdsValues, found.kind == Kind::Ours, error, &damage);
+            if (store && exists) {
+                store->device_ = found.device;
+                store->inode_ = found.inode;
+            }
+            if (store || damage.empty())
+                return store;
+        }
+        const Outcome outcome = Replace(file, damage, found.device, found.inode);
+        if (outcome.fix == Fix::Failed)
+            return Unsaved(file, outcome.values, outcome.why);
+        if (outcome.fix == Fix::Replaced)
+            ReportReplaced(file, outcome);
     }
-    if (!writable)
-        return Unsaved(path, std::move(contents.values), cannot);
-    return OpenWritable(path, exists, found.kind == Kind::Ours || found.kind == Kind::Unmarked,
-                        error);
+    return Unsaved(file, {}, "it was found damaged again each time it was replaced");
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::OpenWritable(const std::filesystem::path& path,
-                                                       bool exists, bool holdsValues,
-                                                       std::string* error) {
+                                                       bool exists, bool holdsValues, bool marked,
+                                                       std::string* error, std::string* damage) {
     if (!exists) {
         std::error_code ec;
         fs::create_directories(path.has_parent_path() ? path.parent_path() : fs::path("."), ec);
@@ -595,28 +1357,33 @@ std::unique_ptr<SqliteStore> SqliteStore::OpenWritable(const std::filesystem::pa
         return Unsaved(path, {}, why);
 
     Contents contents;
-    bool salvaged = false;
     if (holdsValues) {
-        contents = ReadStore(db);
+        contents = CheckAndRead(db, path, marked);
         if (contents.failure != SQLITE_OK) {
             sqlite3_close_v2(db);
             return Refuse(error, "cannot read the settings file " + path.string() + ": " +
                                      contents.why + "; it is left as it is");
         }
         if (contents.damaged) {
-            db = Salvage(path, db, contents, &why);
-            if (!db)
-                return Unsaved(path, std::move(contents.values), why);
-            salvaged = true;
+            sqlite3_close_v2(db);
+            *damage = contents.why;
+            return nullptr;
         }
     }
 
     std::unique_ptr<SqliteStore> store(new SqliteStore(path, db, std::move(contents.values)));
-    // What the salvage read goes into the fresh file with the first commit.
-    if (salvaged)
-        store->pending_ = store->values_;
-    if (!store->Ready() || !store->Commit())
+    if (struct stat st{}; !exists && ::stat(path.c_str(), &st) == 0) {
+        store->device_ = st.st_dev;
+        store->inode_ = st.st_ino;
+    }
+    if (!store->Ready()) {
+        // Damage that the first writes meet is damage like any other.
+        if (store->damaged_ && holdsValues) {
+            *damage = store->failure_;
+            return nullptr;
+        }
         store->ReportOnce(store->failure_);
+    }
     sqlite3_busy_timeout(db, kBusyMilliseconds);
     return store;
 }
@@ -645,37 +1412,33 @@ std::unique_ptr<SqliteStore> SqliteStore::OpenReadOnly(const std::filesystem::pa
     };
     if (path.empty())
         return fail("no settings file given");
-    const Found found = LookAt(path);
+    const fs::path file = Resolve(path);
+    const Found found = LookAt(file);
     if (found.kind == Kind::Refused)
         return fail(found.refusal);
     if (found.kind == Kind::Missing || found.kind == Kind::Empty)
         return store({});
-    std::error_code ec;
-    if (found.kind == Kind::Unmarked && fs::file_size(path, ec) > kMaxUnmarkedBytes)
-        return fail(NotOurs(path, "it is too large"));
-    Snapshot copy;
-    std::string why;
-    sqlite3* db = copy.Make(path, &why) ? copy.Open(&why) : nullptr;
-    if (!db)
-        return fail("cannot read the settings file " + path.string() + ": " + why);
+    const Beside beside = LookBeside(file, found);
     if (found.kind == Kind::Unmarked) {
-        bool shaped = false;
-        Tolerate(db, true);
-        HasOldShape(db, &shaped);
-        Tolerate(db, false);
-        if (!shaped) {
-            sqlite3_close_v2(db);
-            return fail(NotOurs(path, "it holds no Mirvane settings table"));
-        }
+        if (std::optional<std::string> refusal = NotOldShape(file, found, beside))
+            return fail(std::move(*refusal));
     }
-    Contents contents = ReadStore(db);
-    sqlite3_close_v2(db);
-    if (contents.failure != SQLITE_OK)
-        return fail("cannot read the settings file " + path.string() + ": " + contents.why);
-    if (contents.damaged) {
-        return fail("the settings file " + path.string() + " is damaged (" + contents.why +
+    const auto damaged = [&](const std::string& why) {
+        return fail("the settings file " + file.string() + " is damaged (" + why +
                     "); it is left as it is; the game keeps what can be read when it opens it");
-    }
+    };
+    if (!found.damage.empty())
+        return damaged(found.damage);
+    View view;
+    std::string why;
+    sqlite3* db = view.Open(file, found, beside, &why);
+    if (!db)
+        return fail("cannot read the settings file " + file.string() + ": " + why);
+    Contents contents = CheckAndRead(db, file, found.kind == Kind::Ours);
+    if (contents.failure != SQLITE_OK)
+        return fail("cannot read the settings file " + file.string() + ": " + contents.why);
+    if (contents.damaged)
+        return damaged(contents.why);
     return store(std::move(contents.values));
 }
 
@@ -703,6 +1466,7 @@ bool SqliteStore::Ready() {
 
 bool SqliteStore::Failed(int rc) {
     failure_ = Describe(db_, rc);
+    damaged_ = IsDamage(rc);
     if (!sqlite3_get_autocommit(db_))
         Exec(db_, "ROLLBACK");
     return false;
@@ -835,7 +1599,7 @@ bool SqliteStore::Commit() {
     if (pending_.empty() && adds_.empty() && raises_.empty())
         return true;
     if (!db_ || !Ready())
-        return false;
+        return damaged_ && Recover() && Commit();
     std::vector<std::pair<const std::string*, std::int32_t>> sums;
     sums.reserve(adds_.size() + raises_.size());
     int rc = Exec(db_, "BEGIN IMMEDIATE");
@@ -857,7 +1621,8 @@ bool SqliteStore::Commit() {
         failure_ = Describe(db_, rc);
         if (!sqlite3_get_autocommit(db_))
             Exec(db_, "ROLLBACK");
-        return false;
+        // A file damaged under the game is replaced as one found damaged at the start.
+        return IsDamage(rc) && Recover() && Commit();
     }
     // What the file holds now, with what other games added since this one read it.
     for (const auto& [key, sum] : sums)
@@ -866,6 +1631,56 @@ bool SqliteStore::Commit() {
     adds_.clear();
     raises_.clear();
     return true;
+}
+
+bool SqliteStore::Recover() {
+    if (recovered_ || !db_)
+        return false;
+    // Once a run: a fresh file that is damaged at once is not replaced again and again.
+    recovered_ = true;
+    for (sqlite3_stmt** statement : {&set_, &add_, &raise_}) {
+        sqlite3_finalize(*statement);
+        *statement = nullptr;
+    }
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    ready_ = false;
+    damaged_ = false;
+    const Outcome outcome =
+        Replace(path_, failure_, static_cast<dev_t>(device_), static_cast<ino_t>(inode_));
+    if (outcome.fix == Fix::Failed) {
+        failure_ = outcome.why;
+        return false;
+    }
+    if (outcome.fix == Fix::Replaced)
+        ReportReplaced(path_, outcome);
+    const Found found = LookAt(path_);
+    std::string why;
+    sqlite3* db = found.kind == Kind::Ours ? OpenReadWrite(path_, &why) : nullptr;
+    if (!db) {
+        failure_ = why.empty() ? "it is no longer a settings file of the game" : why;
+        return false;
+    }
+    Contents contents = CheckAndRead(db, path_, true);
+    if (contents.damaged || contents.failure != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        failure_ = contents.why;
+        return false;
+    }
+    sqlite3_busy_timeout(db, kBusyMilliseconds);
+    db_ = db;
+    device_ = found.device;
+    inode_ = found.inode;
+    // What this run knew and the file no longer holds goes back in with the next commit; a
+    // count waiting to be added to a value that was lost is the whole value now.
+    for (const auto& [key, value] : values_) {
+        if (contents.values.count(key) || pending_.count(key))
+            continue;
+        pending_.emplace(key, value);
+        adds_.erase(key);
+        raises_.erase(key);
+    }
+    return Ready();
 }
 
 void SqliteStore::ReportOnce(const std::string& why) {

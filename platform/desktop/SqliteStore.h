@@ -25,20 +25,27 @@ public:
     static constexpr std::uint32_t kFormat = 1;
 
     // Opens the file, or makes it (and its missing folders) when it does not exist or is
-    // empty. Only our own file is opened: one with our application id, or one of the shape
-    // older versions made (our table and nothing else), which is then marked. Anything else
-    // gives null with the reason in `error`, and the file is left exactly as it was: no
-    // journal is made beside it.
-    // Our own file when damaged is read row by row, renamed aside to
-    // "<name>.corrupt-<unix time>" (kept, never deleted) and replaced by a fresh store with
-    // every value that could be read, with one line on stderr.
+    // empty; a symbolic link is followed, and stays. Only our own file is opened: one with our
+    // application id, or one of the shape older versions made (our table and nothing else),
+    // which is then marked. Anything else gives null with the reason in `error`, and the file
+    // is left exactly as it was: no journal is made beside it.
+    // Our own file is damaged when SQLite in normal use would meet damage in it, when its
+    // header is damaged where the mark can still be read, or when it holds anything besides
+    // our table and its key index (which never runs). It is then read row by row, kept aside
+    // as "<name>.corrupt-<unix time>" (never deleted) and replaced by a fresh store with every
+    // value that could be read, with one line on stderr. Games opening one damaged file at
+    // once replace it once: the others take the fresh file. A file that the game's writes find
+    // damaged later is replaced the same way, once a run.
     // A file or folder that cannot be written still gives a store: it reads what the file
-    // holds, keeps changes in memory (Saving() is false) and says so once on stderr.
+    // holds, keeps changes in memory (Saving() is false) and says so once on stderr. So does
+    // a file with something beside it under a journal's name that is not its journal (a
+    // folder, a stray file): that is left as it is.
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& path, std::string* error);
     // Reads the file for a tool that only looks: nothing is written to it or made beside it
-    // (SQLite reads a private copy), and a missing file is not made. A missing or empty file
-    // gives an empty store; a damaged one, or one that is not ours, gives null with the reason.
-    // What is set on the store stays in memory.
+    // (SQLite reads it in place, read-only, or a private copy when a journal must be played
+    // back), and a missing file is not made. A missing or empty file gives an empty store; a
+    // damaged one, or one that is not ours, gives null with the reason. What is set on the
+    // store stays in memory.
     static std::unique_ptr<SqliteStore> OpenReadOnly(const std::filesystem::path& path,
                                                      std::string* error);
     // Flushes first.
@@ -75,11 +82,13 @@ private:
     using Values = std::map<std::string, std::int32_t, std::less<>>;
 
     SqliteStore(std::filesystem::path path, sqlite3* db, Values values);
-    // Open once the file is known to be writable: makes it (and its folders) unless it
-    // `exists`, reads what it holds when it `holdsValues` (ours, or of the old shape) and
-    // salvages it when damaged.
+    // Open once the file is known to be writable, with nothing in the way beside it: makes it
+    // (and its folders) unless it `exists`, and reads what it holds when it `holdsValues`
+    // (ours when `marked`, or of the old shape). A damaged file gives null with the damage in
+    // `damage`; one that cannot be read, null with the reason in `error`.
     static std::unique_ptr<SqliteStore> OpenWritable(const std::filesystem::path& path, bool exists,
-                                                     bool holdsValues, std::string* error);
+                                                     bool holdsValues, bool marked,
+                                                     std::string* error, std::string* damage);
     // Plays on with what was read, saving nothing; the player hears `why` once.
     static std::unique_ptr<SqliteStore> Unsaved(const std::filesystem::path& path, Values values,
                                                 const std::string& why);
@@ -91,6 +100,10 @@ private:
     bool PrepareWrites();
     // Notes the failure `rc` and rolls back a transaction left open; false.
     bool Failed(int rc);
+    // Replaces the file after a write met damage in it, as Open replaces one found damaged,
+    // and opens the fresh file; what this run read and the fresh file lacks is to be written
+    // again. Once a run; true when the store takes writes again.
+    bool Recover();
     // Prepares `statement` unless it already is; an SQLite result code.
     int Prepare(const std::string& sql, sqlite3_stmt** statement);
     // Writes one value with the prepared statement; an SQLite result code.
@@ -124,6 +137,9 @@ private:
     Values adds_;     // deltas not yet added in the file, for keys not in pending_
     Values raises_;   // values not yet raised to in the file, for keys in neither
     std::string failure_;
+    bool damaged_ = false;                  // failure_ is damage in the file
+    bool recovered_ = false;                // Recover has run
+    std::uint64_t device_ = 0, inode_ = 0;  // the file db_ was opened on
     bool reported_ = false;
 };
 

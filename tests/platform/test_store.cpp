@@ -1,9 +1,11 @@
 // The settings file on disk and what the controller reads back from it: values survive a
 // reopen and a killed process; counters added by two processes at once all count; files
-// that are not ours are refused and left untouched; our own damaged file gives up every
-// readable value and is kept aside; a store that cannot be written lets the game play on and
-// tries again; stored values outside their ranges or naming absent languages read as the
-// defaults.
+// that are not ours are refused and left untouched; our own damaged file (as SQLite meets it
+// in normal use, in its header, or in what it holds besides our table) gives up every value a
+// plain read still gives and is kept aside, once however many games open it together; what
+// lies beside it under a journal's name and is not its journal is left alone; a store that
+// cannot be written lets the game play on and tries again; stored values outside their ranges
+// or naming absent languages read as the defaults.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -160,10 +162,11 @@ void MakeStore(const fs::path& file, int count,
     std::string error;
     auto store = SqliteStore::Open(file, &error);
     ASSERT_TRUE(store) << error;
+    std::vector<std::pair<std::string, std::int32_t>> values;
     for (int i = 0; i < count; ++i)
-        store->Set(Key(i), ValueOf(i));
-    for (const auto& [key, value] : extra)
-        store->Set(key, value);
+        values.emplace_back(Key(i), ValueOf(i));
+    values.insert(values.end(), extra.begin(), extra.end());
+    store->SetMany(values);
 }
 
 // A store as versions before the mark left it when the game was killed: our table in
@@ -261,6 +264,10 @@ void DamageSchema(const fs::path& file) {
     const std::string garbage(4096 - 100, '\x5a');
     f.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
 }
+
+// The stored choices of a player who has been through the first start, with short levels.
+const std::vector<std::pair<std::string, int>> kChosen = {
+    {"0_src", 0}, {"0_dest", 0}, {"0_size", 0}};
 
 using GameRun = ProgramRun;
 
@@ -716,6 +723,23 @@ INSTANTIATE_TEST_SUITE_P(
                         MakeOldStoreWithLog(f, 3, {}, "notes(key TEXT, value INTEGER)");
                     },
                     "not a Mirvane settings file"},
+        // Our table's shape, but something more that older versions never made.
+        ForeignCase{"OldStoreWithATrigger",
+                    [](const fs::path& f) {
+                        RunSql(f,
+                               "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                               "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs; "
+                               "END;");
+                    },
+                    "trigger \"wipe\""},
+        // Our mark where it would be, on a file that is no database at all.
+        ForeignCase{"OurMarkOnAFileThatIsNoDatabase",
+                    [](const fs::path& f) {
+                        std::string bytes(4096, 'x');
+                        bytes.replace(60, 12, std::string("\0\0\0\x01\0\0\0\0MIRV", 12));
+                        WriteAll(f, bytes);
+                    },
+                    "not an SQLite database"},
         ForeignCase{"StoreOfANewerVersion",
                     [](const fs::path& f) {
                         MakeStore(f, 2);
@@ -883,6 +907,527 @@ TEST(SqliteStore, GameKeepsTheValuesOfAStoreWithADamagedIndex) {
     EXPECT_FALSE(HasCompanions(file));
 }
 
+// --- Damage as SQLite meets it in normal use, and a salvage that keeps what it reads ---
+
+namespace {
+
+constexpr std::size_t kPage = 4096;
+
+// key -> every value a plain reader gets for it: a scan of the table past its index, as far
+// as it goes, of the rows the game could have written (a text key, a 32-bit value). Read
+// from a copy, so that nothing SQLite does on opening reaches the file.
+using PlainRead = std::map<std::string, std::vector<std::int64_t>>;
+
+PlainRead PlainScan(const fs::path& file) {
+    TempDir look("mirvane-plain-");
+    const fs::path copy = look / "copy";
+    fs::copy_file(file, copy);
+    PlainRead rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs NOT INDEXED", -1, &stmt,
+                               nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                const std::int64_t v = sqlite3_column_int64(stmt, 1);
+                if (sqlite3_column_type(stmt, 0) == SQLITE_TEXT &&
+                    sqlite3_column_type(stmt, 1) == SQLITE_INTEGER &&
+                    v >= std::numeric_limits<std::int32_t>::min() &&
+                    v <= std::numeric_limits<std::int32_t>::max()) {
+                    rows[std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                                     static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)))]
+                        .push_back(v);
+                }
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+// The keys of `plain` whose value `store` does not hold (a key read twice may hold either).
+std::vector<std::string> MissingFrom(const SqliteStore& store, const PlainRead& plain) {
+    std::vector<std::string> missing;
+    for (const auto& [key, values] : plain) {
+        const auto kept = store.Get(key);
+        if (!kept || std::find(values.begin(), values.end(), *kept) == values.end())
+            missing.push_back(key);
+    }
+    return missing;
+}
+
+void Overwrite(const fs::path& file, std::size_t offset, const std::string& bytes) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(offset));
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string BigEndianBytes(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+// The pages (numbered from 1) that are leaves of the settings table.
+std::vector<std::size_t> TableLeaves(const fs::path& file) {
+    const std::string bytes = ReadAll(file);
+    std::vector<std::size_t> leaves;
+    for (std::size_t page = 2; page * kPage <= bytes.size(); ++page) {
+        if (bytes[(page - 1) * kPage] == 13)
+            leaves.push_back(page);
+    }
+    return leaves;
+}
+
+void SwapPages(const fs::path& file, std::size_t a, std::size_t b) {
+    const std::string bytes = ReadAll(file);
+    Overwrite(file, (a - 1) * kPage, bytes.substr((b - 1) * kPage, kPage));
+    Overwrite(file, (b - 1) * kPage, bytes.substr((a - 1) * kPage, kPage));
+}
+
+// The header claims `more` pages beyond those the file holds, as one bad byte at 28-31 does.
+void ClaimMorePages(const fs::path& file, std::uint32_t more) {
+    Overwrite(file, 28, BigEndianBytes(HeaderField(file, 28) + more));
+    ASSERT_GT(HeaderField(file, 28) * kPage, fs::file_size(file));
+}
+
+// What `open` prints on stderr while it opens `file`.
+std::string OpenPrinting(const fs::path& file, std::unique_ptr<SqliteStore>* store) {
+    ::testing::internal::CaptureStderr();
+    std::string error;
+    *store = SqliteStore::Open(file, &error);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(*store) << error;
+    return printed;
+}
+
+}  // namespace
+
+// Damage a plain SQLite reader would meet, in the table or in the header, is salvaged, and
+// the salvage keeps every row that reader still gets: the rows it reads past the damage
+// besides those the salvage finds further on.
+TEST(SqliteStore, SalvageKeepsEveryRowAPlainReadGives) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    } cases[] = {
+        {"two table leaves swapped",
+         [](const fs::path& f) {
+             const auto leaves = TableLeaves(f);
+             ASSERT_GE(leaves.size(), 3u);
+             SwapPages(f, leaves[0], leaves[2]);
+         }},
+        {"one cell pointer off its page",
+         [](const fs::path& f) {
+             const auto leaves = TableLeaves(f);
+             ASSERT_GE(leaves.size(), 2u);
+             // A leaf's cell pointers follow its 8-byte header; the tenth points past the page.
+             Overwrite(f, (leaves[1] - 1) * kPage + 8 + 2 * 10, "\xff\xf0");
+         }},
+        {"header claims more pages than the file holds",
+         [](const fs::path& f) { ClaimMorePages(f, 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "settings.sqlite3";
+        MakeStore(file, 624);
+        c.damage(file);
+        ASSERT_NE(IntegrityOf(file), "ok");
+        const PlainRead plain = PlainScan(file);
+
+        std::unique_ptr<SqliteStore> store;
+        const std::string printed = OpenPrinting(file, &store);
+        ASSERT_TRUE(store);
+        EXPECT_NE(printed.find("damaged"), std::string::npos) << printed;
+        EXPECT_EQ(AsideFiles(dir.path()).size(), 1u);
+        const auto missing = MissingFrom(*store, plain);
+        EXPECT_TRUE(missing.empty()) << missing.size() << " of the " << plain.size()
+                                     << " rows a plain read gives are lost, such as "
+                                     << (missing.empty() ? "" : missing.front());
+        int kept = 0;
+        for (int i = 0; i < 624; ++i) {
+            if (const auto v = store->Get(Key(i))) {
+                ++kept;
+                EXPECT_EQ(*v, ValueOf(i)) << Key(i);
+            }
+        }
+        EXPECT_GE(kept, static_cast<int>(plain.size()));
+
+        // The fresh file takes writes again, and holds what was kept.
+        store->Set("0_src", 2);
+        EXPECT_TRUE(store->Saving());
+        store.reset();
+        EXPECT_EQ(IntegrityOf(file), "ok");
+        const auto rows = StoredRows(file);
+        EXPECT_EQ(rows.at("0_src"), 2);
+        EXPECT_EQ(static_cast<int>(rows.size()), kept + 1);
+    }
+}
+
+// Damage that comes while the game holds the store is met by its next write, which salvages
+// the file as the start would have, and saves.
+TEST(SqliteStore, StoreDamagedUnderARunningGameIsSalvagedAtItsNextWrite) {
+    TempDir dir;
+    const fs::path file = dir / "settings.sqlite3";
+    MakeStore(file, 100);
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    store->Set("0_src", 1);
+    // Another change count, so that the game reads the header again, which claims pages the
+    // file does not have.
+    const std::uint32_t changes = HeaderField(file, 24) + 1;
+    Overwrite(file, 24, BigEndianBytes(changes));
+    Overwrite(file, 92, BigEndianBytes(changes));
+    ClaimMorePages(file, 3);
+
+    ::testing::internal::CaptureStderr();
+    store->Set("0_src", 2);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(printed), 1) << printed;
+    EXPECT_NE(printed.find("damaged"), std::string::npos) << printed;
+    EXPECT_TRUE(store->Saving());
+    store->Set("0_voice", 3);
+    store.reset();
+    EXPECT_EQ(IntegrityOf(file), "ok");
+    EXPECT_EQ(AsideFiles(dir.path()).size(), 1u);
+    const auto rows = StoredRows(file);
+    EXPECT_EQ(rows.at("0_src"), 2);
+    EXPECT_EQ(rows.at("0_voice"), 3);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(rows.at(Key(i)), ValueOf(i)) << Key(i);
+}
+
+// Our own file holds our table and its key index only. Anything more was not made by the
+// game: the file counts as damaged, the values are salvaged into a fresh file, and nothing of
+// what was added ever runs.
+TEST(SqliteStore, OwnStoreWithObjectsTheGameNeverMakesIsSalvagedAndNothingRuns) {
+    const struct {
+        const char* name;
+        const char* sql;
+        const char* says;
+    } cases[] = {
+        {"trigger",
+         "CREATE TRIGGER wipe AFTER INSERT ON prefs BEGIN DELETE FROM prefs WHERE key <> "
+         "new.key; END;"
+         "CREATE TRIGGER wipe_too AFTER UPDATE ON prefs BEGIN DELETE FROM prefs WHERE key <> "
+         "new.key; END;",
+         "trigger \"wipe\""},
+        {"view", "CREATE VIEW prefs_seen AS SELECT * FROM prefs;", "view \"prefs_seen\""},
+        {"index", "CREATE INDEX by_value ON prefs(value);", "index \"by_value\""},
+        {"table", "CREATE TABLE notes(body TEXT);", "table \"notes\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "settings.sqlite3";
+        MakeStore(file, 30);
+        RunSql(file, c.sql);
+        ASSERT_TRUE(IsMarked(file));
+
+        std::unique_ptr<SqliteStore> store;
+        const std::string printed = OpenPrinting(file, &store);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(Lines(printed), 1) << printed;
+        EXPECT_NE(printed.find("damaged"), std::string::npos) << printed;
+        EXPECT_NE(printed.find(c.says), std::string::npos) << printed;
+        store->Set("0_src", 2);
+        store->Set("0_src", 3);
+        store.reset();
+        const auto rows = StoredRows(file);
+        EXPECT_EQ(rows.size(), 31u) << "no value was deleted";
+        EXPECT_EQ(rows.at("0_src"), 3);
+        EXPECT_EQ(rows.at(Key(29)), ValueOf(29));
+        ASSERT_EQ(AsideFiles(dir.path()).size(), 1u);
+        EXPECT_EQ(StoredRows(AsideFiles(dir.path())[0]).size(), 30u)
+            << "the file kept aside was not written to either";
+    }
+}
+
+// One damaged byte in the header of our own file, where the mark can still be read, is
+// damage to salvage, not a reason to refuse the file.
+TEST(SqliteStore, OwnStoreWithADamagedHeaderIsSalvagedNotRefused) {
+    const struct {
+        const char* field;
+        std::size_t offset;
+        char byte;
+    } cases[] = {
+        {"the format's name", 3, 'X'},
+        {"the format name's last byte", 15, '\x01'},
+        {"page size", 16, '\x11'},
+        {"write version", 18, '\x41'},
+        {"read version", 19, '\x41'},
+        {"reserved bytes per page", 20, '\x20'},
+        {"largest payload fraction", 21, '\x41'},
+        {"schema format", 47, '\x09'},
+        {"text encoding", 59, '\x03'},
+        {"our format, far beyond any version's", 60, '\x40'},
+        {"page count", 29, '\x40'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        TempDir dir;
+        const fs::path file = dir / "settings.sqlite3";
+        MakeStore(file, 200);
+        Overwrite(file, c.offset, std::string(1, c.byte));
+
+        std::unique_ptr<SqliteStore> store;
+        const std::string printed = OpenPrinting(file, &store);
+        ASSERT_TRUE(store);
+        EXPECT_EQ(Lines(printed), 1) << printed;
+        EXPECT_NE(printed.find("damaged"), std::string::npos) << printed;
+        int kept = 0;
+        for (int i = 0; i < 200; ++i)
+            kept += store->Get(Key(i)) == ValueOf(i);
+        EXPECT_EQ(kept, 200);
+        EXPECT_TRUE(store->Saving());
+        store.reset();
+        EXPECT_EQ(IntegrityOf(file), "ok");
+        EXPECT_TRUE(IsMarked(file));
+        EXPECT_EQ(AsideFiles(dir.path()).size(), 1u);
+    }
+}
+
+// The store named through a symbolic link: the file it points to is salvaged and replaced,
+// the link stays.
+TEST(SqliteStore, DamagedStoreBehindALinkIsSalvagedWhereItLiesAndTheLinkKept) {
+    TempDir dir;
+    const fs::path real = dir / "saves/settings.sqlite3";
+    const fs::path link = dir / "settings.sqlite3";
+    fs::create_directories(real.parent_path());
+    MakeStore(real, 60);
+    DamageIndex(real, 60);
+    fs::create_symlink("saves/settings.sqlite3", link);
+
+    std::unique_ptr<SqliteStore> store;
+    const std::string printed = OpenPrinting(link, &store);
+    ASSERT_TRUE(store);
+    EXPECT_NE(printed.find("damaged"), std::string::npos) << printed;
+    store->Set("0_src", 2);
+    store.reset();
+    ASSERT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), "saves/settings.sqlite3");
+    EXPECT_EQ(IntegrityOf(real), "ok");
+    EXPECT_EQ(StoredRows(real).size(), 61u);
+    EXPECT_EQ(AsideFiles(real.parent_path()).size(), 1u)
+        << "the damaged file is kept beside itself";
+    EXPECT_TRUE(AsideFiles(dir.path()).empty());
+}
+
+namespace {
+
+// Starts the games of `commands` (shell command lines) at the same moment, each a process of
+// its own with its output caught under `logs`, and waits for them all.
+std::vector<GameRun> RunGamesTogether(const std::vector<std::string>& commands,
+                                      const fs::path& logs) {
+    int start[2];
+    EXPECT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const std::string out = (logs / ("out-" + std::to_string(i))).string();
+        const std::string err = (logs / ("err-" + std::to_string(i))).string();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(start[1]);
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0)
+                ::_exit(126);
+            // All wait here until the pipe is closed: then they go together.
+            char go = 0;
+            if (::read(start[0], &go, 1) != 0)
+                ::_exit(126);
+            ::execl("/bin/sh", "sh", "-c", commands[i].c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        EXPECT_GT(child, 0);
+        children.push_back(child);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    std::vector<GameRun> runs(commands.size());
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        int status = 0;
+        EXPECT_EQ(::waitpid(children[i], &status, 0), children[i]);
+        runs[i].exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::istringstream lines(ReadAll(logs / ("out-" + std::to_string(i))));
+        for (std::string line; std::getline(lines, line);)
+            runs[i].out.push_back(line);
+        runs[i].err = ReadAll(logs / ("err-" + std::to_string(i)));
+    }
+    return runs;
+}
+
+// Numbers heard in the store's record of its learned language, as --stats prints them.
+int HeardInRecord(const fs::path& file, const fs::path& logs) {
+    const GameRun stats = RunGame("--stats --store " + file.string(), logs);
+    EXPECT_EQ(stats.exitCode, 0) << stats.err;
+    int heard = 0;
+    for (const std::string& line : stats.out)
+        heard += JsonField(line, "heard");
+    return heard;
+}
+
+}  // namespace
+
+// Three games started at once on one damaged store: one repairs it, the others wait for it
+// and take the fresh file, and every frame any of them reports is in the record.
+TEST(SqliteStore, GamesStartingTogetherOnADamagedStoreLoseNoFrame) {
+    for (int trial = 0; trial < 3; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        TempDir dir, logs;
+        const fs::path file = dir / "settings.sqlite3";
+        const GameRun first = RunGame(
+            "--headless --autoplay 1 --seed 1 --json --store " + file.string(), logs.path());
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+        const int heardBefore = HeardInRecord(file, logs.path());
+        ASSERT_GT(heardBefore, 0);
+        DamageIndex(file, static_cast<int>(StoredRows(file).size()));
+
+        std::vector<std::string> games;
+        for (int g = 0; g < 3; ++g) {
+            games.push_back(std::string(MIRVANE_BINARY) + " --headless --autoplay 2 --seed " +
+                            std::to_string(2 + g) + " --json --store " + file.string());
+        }
+        int reported = 0, salvages = 0;
+        for (const GameRun& r : RunGamesTogether(games, logs.path())) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(r.out.size(), 2u) << r.err;
+            for (const std::string& level : r.out)
+                reported += JsonField(level, "size");
+            salvages += r.err.find("damaged") != std::string::npos;
+        }
+        EXPECT_EQ(HeardInRecord(file, logs.path()), heardBefore + reported);
+        EXPECT_EQ(salvages, 1) << "one game repairs the store, the others take the fresh one";
+        EXPECT_EQ(AsideFiles(dir.path()).size(), 1u);
+        EXPECT_EQ(IntegrityOf(file), "ok");
+    }
+}
+
+// Under SQLite's names for its journals there is something that is not this store's
+// journal: the game says so in one line, plays on with the stored values without saving,
+// and leaves every byte there as it was.
+struct BesideCase {
+    const char* name;
+    const char* suffix;
+    std::function<void(const fs::path& thing)> make;
+};
+
+void PrintTo(const BesideCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ThingBesideTheStore : public ::testing::TestWithParam<BesideCase> {};
+
+TEST_P(ThingBesideTheStore, IsNamedAndLeftAsItIsWhileTheGamePlaysUnsaved) {
+    TempDir dir, logs;
+    const fs::path file = dir / "settings.sqlite3";
+    MakeStore(file, 3, kChosen);
+    const fs::path thing = file.string() + GetParam().suffix;
+    GetParam().make(thing);
+    const auto before = Listing(dir.path());
+
+    const GameRun r =
+        RunGame("--headless --autoplay 1 --seed 1 --json --store " + file.string(), logs.path());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.out.size(), 1u) << r.err;
+    EXPECT_EQ(JsonField(r.out[0], "size"), 10) << "the stored short level was read";
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(thing.string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("without saving"), std::string::npos) << r.err;
+    EXPECT_EQ(Listing(dir.path()), before) << "nothing there was changed, made or deleted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, ThingBesideTheStore,
+    ::testing::Values(
+        BesideCase{"JournalFolder", "-journal",
+                   [](const fs::path& t) { WriteAll(t / "kept", "a player's file"); }},
+        BesideCase{"LogFolder", "-wal", [](const fs::path& t) { fs::create_directories(t); }},
+        BesideCase{"SharedMemoryFolder", "-shm",
+                   [](const fs::path& t) { fs::create_directories(t); }},
+        BesideCase{"StrayJournal", "-journal",
+                   [](const fs::path& t) { WriteAll(t, std::string(600, 'j') + "\n"); }},
+        BesideCase{"StrayLog", "-wal",
+                   [](const fs::path& t) { WriteAll(t, std::string(4096 + 32, '\x17')); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A journal SQLite left because a writer was killed is the store's own: the game takes the
+// store as SQLite would, without a word, and saves.
+TEST(SqliteStore, JournalOfAKilledWriterIsTakenAsSQLiteTakesIt) {
+    const struct {
+        const char* name;
+        const char* sql;
+        bool synced;  // the journal was synced, so the file may hold half of the change
+    } cases[] = {
+        {"journal never synced",
+         "BEGIN; UPDATE prefs SET value = value + 1000 WHERE key = '0_value_1';", false},
+        {"journal synced, file half written",
+         "PRAGMA cache_size=1; BEGIN; UPDATE prefs SET value = value + 1000;", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir, logs;
+        const fs::path file = dir / "settings.sqlite3";
+        // Large enough that a change of every value spills from SQLite's cache.
+        MakeStore(file, 4000, kChosen);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            sqlite3* db = nullptr;
+            if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
+                sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+                ::_exit(2);
+            ::kill(::getpid(), SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+        const std::string journal = ReadAll(file.string() + "-journal");
+        ASSERT_GE(journal.size(), 28u);
+        ASSERT_EQ(journal[0] != 0, c.synced) << "the journal is the one meant";
+
+        const GameRun r = RunGame(
+            "--headless --autoplay 1 --seed 1 --json --store " + file.string(), logs.path());
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_EQ(r.out.size(), 1u);
+        EXPECT_EQ(JsonField(r.out[0], "size"), 10);
+        EXPECT_FALSE(HasCompanions(file));
+        EXPECT_TRUE(AsideFiles(dir.path()).empty());
+        const auto rows = StoredRows(file);
+        for (int i = 0; i < 4000; ++i)
+            ASSERT_EQ(rows.at(Key(i)), ValueOf(i)) << Key(i) << ": the killed change is undone";
+    }
+}
+
+// --stats on a store of 2 GB, nearly all of it a hole: read where it lies, with no copy
+// (there is no temporary folder to make one in) and no wait for gigabytes.
+TEST(SqliteStore, StatsReadAHugeSparseStoreWhereItLies) {
+    TempDir dir, logs;
+    const fs::path file = dir / "settings.sqlite3";
+    MakeStore(file, 3, {{"0_dest", 0}, {"0_record_0_7", 3 * 100000 + 1}});
+    const std::uintmax_t huge = std::uintmax_t{2} << 30;
+    fs::resize_file(file, huge);
+    std::ifstream in(file, std::ios::binary);
+    std::string head(2 * kPage, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+
+    const GameRun r = RunGame("--stats --store " + file.string(), logs.path(), false,
+                              "env TMPDIR=" + (dir / "no-temporary-folder").string());
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(r.out.size(), 1u);
+    EXPECT_EQ(JsonField(r.out[0], "number"), 7);
+    EXPECT_EQ(JsonField(r.out[0], "heard"), 3);
+    EXPECT_EQ(fs::file_size(file), huge);
+    std::ifstream again(file, std::ios::binary);
+    std::string headAfter(head.size(), '\0');
+    again.read(headAfter.data(), static_cast<std::streamsize>(headAfter.size()));
+    EXPECT_EQ(headAfter, head);
+    EXPECT_FALSE(HasCompanions(file));
+}
+
 // --- Files this store takes: new, empty, and those of versions before the mark ---
 
 TEST(SqliteStore, EmptyFileIsTakenAsANewStore) {
@@ -1034,10 +1579,6 @@ void GiveToNobody(const fs::path& p) {
 void ReadOnly(const fs::path& p) {
     fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 }
-
-// The stored choices of a player who has been through the first start, with short levels.
-const std::vector<std::pair<std::string, int>> kChosen = {
-    {"0_src", 0}, {"0_dest", 0}, {"0_size", 0}};
 
 }  // namespace
 
@@ -1207,6 +1748,41 @@ TEST_F(FullDisk, StoreBegunOnAFullDiskSavesOnceThereIsRoom) {
     EXPECT_TRUE(IsMarked(file_));
     EXPECT_EQ(StoredRows(file_)["0_src"], 2);
     EXPECT_FALSE(HasCompanions(file_));
+}
+
+// A damaged store on a full disk: no fresh file can be written, so nothing is moved. The game
+// plays on with what it read, and the damaged file is still there, as it was, to be replaced
+// once there is room.
+TEST_F(FullDisk, DamagedStoreIsLeftInPlaceUntilAFreshOneCanBeWritten) {
+    MakeStore(file_, 60);
+    DamageIndex(file_, 60);
+    const std::string damaged = ReadAll(file_);
+    Fill();
+    std::unique_ptr<SqliteStore> store;
+    const std::string printed = OpenPrinting(file_, &store);
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->Saving());
+    EXPECT_EQ(Lines(printed), 1) << printed;
+    EXPECT_NE(printed.find("without saving"), std::string::npos) << printed;
+    int kept = 0;
+    for (int i = 0; i < 60; ++i)
+        kept += store->Get(Key(i)) == ValueOf(i);
+    EXPECT_EQ(kept, 60) << "this run still plays with every value";
+    store.reset();
+    EXPECT_EQ(ReadAll(file_), damaged);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(disk_))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "settings.sqlite3"}))
+        << "no fresh file, lock or journal is left";
+
+    Free();
+    const std::string again = OpenPrinting(file_, &store);
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->Saving());
+    EXPECT_NE(again.find("60 values"), std::string::npos) << again;
+    EXPECT_EQ(AsideFiles(disk_).size(), 1u);
 }
 
 // --- What the controller reads back ---
