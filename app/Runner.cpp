@@ -6,7 +6,7 @@
 
 namespace mv {
 
-Session::Session(const SessionDesc& desc) {
+Session::Session(const SessionDesc& desc) : stop_(desc.stop) {
     EngineDesc e;
     e.width = desc.width;
     e.height = desc.height;
@@ -30,6 +30,7 @@ void Session::Frame() {
         autoplay_->Act();
     if (pilot_)
         pilot_->Act();
+    engine_->store().OnFrame();
     backend_->Frame();
 }
 
@@ -62,6 +63,8 @@ bool Session::RunAutoplay(int levels, const std::function<void(const LevelResult
     autoplay_->onLevel = onLevel;
     for (std::uint64_t frames = 0; !autoplay_->done() && (maxFrames == 0 || frames < maxFrames);
          ++frames) {
+        if (stop_ && stop_())
+            break;
         if (autoplay_->idleFrames() > maxIdleFrames) {
             autoplay_.reset();
             return false;

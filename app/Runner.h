@@ -24,6 +24,9 @@ struct SessionDesc {
     Resources* resources = nullptr;     // default: none
     const TextMetrics* text = nullptr;  // default: the engine's, from `resources`
     std::optional<PilotOptions> pilot;
+    // Asked before each frame of RunAutoplay; true ends it there, as a finished run (a
+    // signal to stop: the program then ends as it always does, saving what waits).
+    std::function<bool()> stop;
 };
 
 class Session {
@@ -35,7 +38,7 @@ public:
     Main& main() { return *main_; }
     Pilot* pilot() { return pilot_.get(); }
 
-    // One displayed frame (the pilot acts first).
+    // One displayed frame (the pilot acts first, the store tries what waits).
     void Frame();
     // Frames until `done` holds or `maxFrames` have run; false on running out.
     template <class F>
@@ -51,8 +54,8 @@ public:
     std::optional<LevelResult> PlayLevel(int maxFrames = 61 * 60 * 30);
     // Plays `levels` levels (< 0: no limit) from the current screen by tapping through the
     // menus (needs a pilot); with `maxFrames` > 0 it ends after that many frames whatever it
-    // has played. False when the game stays `maxIdleFrames` frames without starting or
-    // finishing a level.
+    // has played, and when `stop` (SessionDesc) says so. False when the game stays
+    // `maxIdleFrames` frames without starting or finishing a level.
     bool RunAutoplay(int levels, const std::function<void(const LevelResult&)>& onLevel,
                      std::uint64_t maxFrames = 0, int maxIdleFrames = 61 * 60 * 10);
 
@@ -62,6 +65,7 @@ private:
     std::unique_ptr<HeadlessBackend> backend_;
     std::unique_ptr<Pilot> pilot_;
     std::unique_ptr<Autoplay> autoplay_;
+    std::function<bool()> stop_;
     Main* main_ = nullptr;
 };
 

@@ -102,6 +102,7 @@ public:
                                                        : std::clamp(real, 0.0f, kMaxFrameTime);
             if (const std::optional<int> end = Drive())
                 return *end;
+            engine_.store().OnFrame();
             engine_.Frame(dt, options_.fixedStep > 0.0f ? dt : real);
             audio_.Update();
             if (options_.afterFrame)

@@ -3,8 +3,10 @@
 // and their --help are in app/Options.cpp.
 #include "core/Main.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,53 @@
 #include "platform/desktop/SystemFonts.h"
 
 namespace {
+
+// The signal that asked the game to end, 0 while none has.
+volatile std::sig_atomic_t stopSignal = 0;
+
+// Ends the game as its window's close button does: the frame loop stops at the next frame and
+// the run ends as it always does, saving what waits. A second signal ends it at once.
+extern "C" void AskToStop(int signal) {
+    if (stopSignal != 0) {
+        struct sigaction fallback {};
+        fallback.sa_handler = SIG_DFL;
+        ::sigaction(signal, &fallback, nullptr);
+        ::raise(signal);  // delivered when this handler returns
+        return;
+    }
+    stopSignal = signal;
+}
+
+// The signals a player's session sends to end a program: a closed terminal, Ctrl-C, the
+// desktop logging out. One that was ignored when the game started (nohup) stays ignored.
+void StopOnSignals() {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction before {};
+        if (::sigaction(signal, nullptr, &before) != 0 || before.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = AskToStop;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+bool StopAsked() {
+    return stopSignal != 0;
+}
+
+// After the game has saved what it could, a stop by signal ends the process by that signal,
+// so that whoever sent it sees it obeyed (a shell running the game in a loop stops on Ctrl-C).
+void EndBySignalIfAsked() {
+    const int signal = stopSignal;
+    if (signal == 0)
+        return;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    ::sigaction(signal, &fallback, nullptr);
+    ::raise(signal);
+}
 
 [[noreturn]] void Fail(const std::string& message) {
     std::fprintf(stderr, "mirvane: %s (mirvane --help lists the options)\n", message.c_str());
@@ -257,6 +306,7 @@ int RunInWindow(const mv::Options& options, Setup& setup) {
     int played = 0;
     w.onLevel = LevelPrinter(options.json, &played);
     w.diagnostics = options.diagnostics;
+    w.stopWhen = StopAsked;
     return mv::RunWindow(w);
 }
 
@@ -279,6 +329,7 @@ int RunHeadless(const mv::Options& options, Setup& setup) {
     desc.text = fonts.get();
     desc.store = setup.store();
     desc.pilot = Pilot(options, setup);
+    desc.stop = StopAsked;
     mv::Session session(desc);
 
     // Headless, the pilot always plays: three levels, or as many as the frames allow.
@@ -313,10 +364,20 @@ int main(int argc, char** argv) {
     if (options.stats)
         return PrintStats(options.storeFile.empty() ? DefaultStoreFile() : options.storeFile);
 
-    Setup setup;
-    if (const std::string problem = Prepare(options, setup); !problem.empty()) {
-        std::fprintf(stderr, "mirvane: %s\n", problem.c_str());
-        return 1;
+    StopOnSignals();
+    int code = 0;
+    {
+        Setup setup;
+        if (const std::string problem = Prepare(options, setup); !problem.empty()) {
+            std::fprintf(stderr, "mirvane: %s\n", problem.c_str());
+            return 1;
+        }
+        code = options.headless ? RunHeadless(options, setup) : RunInWindow(options, setup);
+        // A run that played well but lost values it could not save (the disk still full, the
+        // file never writable) has not succeeded: the store has said which.
+        if (setup.saved && !setup.saved->Close() && code == 0)
+            code = 1;
     }
-    return options.headless ? RunHeadless(options, setup) : RunInWindow(options, setup);
+    EndBySignalIfAsked();
+    return code;
 }

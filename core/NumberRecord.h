@@ -4,13 +4,20 @@
 // it during play and writes it with the level's other values at the finish.
 //
 // In the store, beside the other personal values (the user slot prefix "0_" in front), a
-// number N of learned language L has up to five keys, each written only once it holds
-// something:
-//   record_L_N          heard * 100000 + wrong    1200003: heard 12 times, 3 of them wrong
-//   record_right_L_N    last right, 0 = never      the language's heard count at that answer
-//   record_taken_L_N_K  taken * 1000000 + count    47000005: taken for 47, 5 times (K 0..2)
+// number N of learned language L has these keys, each written only once it holds something:
+//   record_L_N              heard * 100000 + wrong   1200003: heard 12 times, 3 of them wrong
+//   record_right_L_N        last right, 0 = never     the language's heard count at that answer
+//   record_taken_for_L_N_M  count                     5: taken for M 5 times
+// Heard, wrong and taken-for counts are added in the store, so that two games on one store
+// both count. Versions before kept the three most frequent confusions in
+//   record_taken_L_N_K      taken * 1000000 + count   47000005: taken for 47, 5 times (K 0..2)
+// which each game wrote over with its own view. Those keys are still read, their counts
+// added to the ones above, and never written again: moving them into the counted keys would
+// need a step that two games opening an old store at once cannot both take without one of
+// them counting the old counts again, and the few keys cost nothing to keep.
 // A missing key is an empty field. A value out of its range (negative, wrong above heard, a
-// taken-for number outside 0-99 or the number itself, a count of 0) reads as an empty field.
+// taken-for number outside 0-99 or the number itself, a count of 0) reads as an empty field;
+// a taken-for count above kRecordMaxTaken reads as kRecordMaxTaken.
 #pragma once
 
 #include <array>
@@ -55,6 +62,10 @@ struct NumberRecords {
     // own counts, so that two games on one store both count. Wrong never passes heard and
     // heard stops at kRecordMaxHeard, so wrong stays below 100000 and the sum decodes.
     std::array<int, kRecordNumbers> unsaved{};
+    // Of each number, the times it was taken for each other number since then, added to the
+    // store's counts in the same way. Kept for every pair, not only for the slots in
+    // takenFor: a confusion that leaves the slots still counts in the store.
+    std::array<std::array<int, kRecordNumbers>, kRecordNumbers> unsavedTaken{};
 
     const NumberRecord& operator[](int number) const { return numbers[number]; }
     // One judged frame of `number`; `takenFor` the number the player ran through, or -1.
@@ -66,12 +77,11 @@ struct NumberRecords {
 
 // Reads the record of `lang` from the keys `prefix` + "record_..." (prefix: the user slot).
 NumberRecords LoadNumberRecords(const Store& store, std::string_view prefix, int lang);
-// Writes the numbers counted into since the record was read: their heard and wrong counts
-// are added to the store's (another game on it may count too; `records` keeps this run's
-// own view), the other fields
-// written where they differ from the store's, in two writes; clears `changed`. A sum out of
-// range (the store held a value that read as empty, or two games passed the top) is
-// replaced by this run's counts.
+// Writes the numbers counted into since the record was read: their heard, wrong and
+// taken-for counts are added to the store's (another game on it may count too; `records`
+// keeps this run's own view), the last right answers written where they differ from the
+// store's; clears `changed`. A sum out of range (the store held a value that read as empty,
+// or two games passed the top) is replaced by this run's counts.
 void SaveNumberRecords(Store& store, std::string_view prefix, NumberRecords& records);
 
 }  // namespace mv

@@ -68,6 +68,9 @@ public:
     // False while values are only kept in memory: the file is read-only, the disk is full,
     // or no file could be made. The game tells the player that progress is not saved.
     virtual bool Saving() const { return true; }
+    // Called by the frame loop once per displayed frame: a store whose writes can wait (for
+    // another game's lock, for room on the disk) tries them again here, within the frame.
+    virtual void OnFrame() {}
     // Writes what an earlier Set could not; true when nothing is left unsaved.
     virtual bool Flush() { return true; }
 };

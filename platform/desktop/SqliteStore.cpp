@@ -28,9 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 using Values = std::map<std::string, std::int32_t, std::less<>>;
 
-// Our own transactions last a moment; a lock held longer belongs to another program, and the
-// frame that waits for it should not wait long.
-constexpr int kBusyMilliseconds = 500;
+// A write during play waits this long at most for another game's lock, once per frame: a
+// longer wait stalls the frame, and a game committing at each of its number frames can keep a
+// patient waiter out for half a second. What does not get in waits for the next frame.
+constexpr int kBusyMilliseconds = 4;
 // Reading the store at start is no frame's wait, and another game on it may be committing a
 // value at each of its frames: its short locks can starve a reader that gives up early.
 constexpr int kOpenBusyMilliseconds = 10000;
@@ -1408,6 +1409,7 @@ std::unique_ptr<SqliteStore> SqliteStore::OpenReadOnly(const std::filesystem::pa
         // Nothing is saved, by design: no message about it.
         s->failure_ = "opened to read only";
         s->reported_ = true;
+        s->keepsInMemory_ = true;
         return s;
     };
     if (path.empty())
@@ -1446,7 +1448,8 @@ SqliteStore::SqliteStore(std::filesystem::path path, sqlite3* db, Values values)
     : path_(std::move(path)), db_(db), values_(std::move(values)) {}
 
 SqliteStore::~SqliteStore() {
-    Flush();
+    if (!closed_)
+        Close();
     sqlite3_finalize(set_);
     sqlite3_finalize(add_);
     sqlite3_finalize(raise_);
@@ -1467,6 +1470,7 @@ bool SqliteStore::Ready() {
 bool SqliteStore::Failed(int rc) {
     failure_ = Describe(db_, rc);
     damaged_ = IsDamage(rc);
+    failureCode_ = rc;
     if (!sqlite3_get_autocommit(db_))
         Exec(db_, "ROLLBACK");
     return false;
@@ -1595,9 +1599,41 @@ void SqliteStore::KeepAdd(const std::string& key, std::int32_t delta) {
     }
 }
 
+namespace {
+
+// What a write during play may meet: another game's lock, which is gone in a moment.
+bool IsLock(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+std::int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// A frame at 61 per second: how long a store that no frame loop ticks waits before it tries
+// again after meeting a lock.
+constexpr std::int64_t kFrameNanoseconds = 16'000'000;
+// A lock met again and again (another program keeps it) is tried one frame later each time,
+// up to this many frames apart: the frames it costs become rare.
+constexpr int kMaxFramesBetweenTries = 15;
+// A full disk or an error is tried again by the frame loop at most this often; a write of
+// the game's tries at once.
+constexpr std::int64_t kRetryNanoseconds = 1'000'000'000;
+// At the end of a run no frame waits: another game's lock is waited for as long as at start.
+constexpr int kCloseBusyMilliseconds = 10000;
+// The keys named when values are lost; the rest are counted.
+constexpr std::size_t kNamedKeys = 4;
+
+}  // namespace
+
 bool SqliteStore::Commit() {
-    if (pending_.empty() && adds_.empty() && raises_.empty())
+    if (!Waiting())
         return true;
+    // A step of Ready that fails without an SQLite result is an error, not a lock.
+    failureCode_ = SQLITE_ERROR;
     if (!db_ || !Ready())
         return damaged_ && Recover() && Commit();
     std::vector<std::pair<const std::string*, std::int32_t>> sums;
@@ -1618,9 +1654,7 @@ bool SqliteStore::Commit() {
     if (rc == SQLITE_OK)
         rc = Exec(db_, "COMMIT");
     if (rc != SQLITE_OK) {
-        failure_ = Describe(db_, rc);
-        if (!sqlite3_get_autocommit(db_))
-            Exec(db_, "ROLLBACK");
+        Failed(rc);
         // A file damaged under the game is replaced as one found damaged at the start.
         return IsDamage(rc) && Recover() && Commit();
     }
@@ -1692,6 +1726,41 @@ void SqliteStore::ReportOnce(const std::string& why) {
                  path_.c_str(), why.c_str(), db_ ? " and tries again with each change" : "");
 }
 
+bool SqliteStore::Waiting() const {
+    return !pending_.empty() || !adds_.empty() || !raises_.empty();
+}
+
+bool SqliteStore::MayTry() const {
+    return db_ && !(missed_ && Now() - missedAt_ < kFrameNanoseconds);
+}
+
+void SqliteStore::Wrote() {
+    lockMet_ = false;
+    missed_ = false;
+    misses_ = 0;
+    framesToSkip_ = 0;
+    // A later failure is news again.
+    reported_ = false;
+}
+
+void SqliteStore::Missed(int rc) {
+    // Two games on one store meet each other's locks all the time, and nothing is lost: the
+    // values go in with a later try. Only what is still unsaved at the end is told.
+    if (IsLock(rc)) {
+        lockMet_ = true;
+        missed_ = true;
+        missedAt_ = Now();
+        misses_ = std::min(misses_ + 1, kMaxFramesBetweenTries + 1);
+        framesToSkip_ = misses_ - 1;
+        return;
+    }
+    lockMet_ = false;
+    misses_ = 0;
+    framesToSkip_ = 0;
+    triedAt_ = Now();
+    ReportOnce(failure_);
+}
+
 bool SqliteStore::Has(std::string_view key) const {
     return values_.find(key) != values_.end();
 }
@@ -1718,9 +1787,20 @@ void SqliteStore::Set(std::string_view key, std::int32_t value) {
         raises_.erase(it);
     // The game sets a value at almost every frame of play: with nothing waiting, the value
     // is written on its own (its own transaction), and the pending list is not touched.
-    if (pending_.empty() && adds_.empty() && raises_.empty() && db_ && ready_ &&
-        Write(key, value) == SQLITE_OK) {
-        reported_ = false;
+    if (!Waiting() && ready_ && MayTry()) {
+        const int rc = Write(key, value);
+        if (rc == SQLITE_OK) {
+            Wrote();
+            return;
+        }
+        Failed(rc);
+        put(pending_);
+        // Damage met by a write goes the way of a commit, which replaces the file.
+        if (damaged_) {
+            CommitOrReport();
+            return;
+        }
+        Missed(rc);
         return;
     }
     put(pending_);
@@ -1740,8 +1820,11 @@ void SqliteStore::SetMany(std::span<const std::pair<std::string, std::int32_t>> 
 std::optional<std::int32_t> SqliteStore::WriteNow(sqlite3_stmt* statement, std::string_view key,
                                                   std::int32_t value) {
     std::int32_t kept = 0;
-    if (!pending_.empty() || !adds_.empty() || !raises_.empty() || !db_ || !ready_ ||
-        WriteReturning(statement, key, value, &kept) != SQLITE_OK) {
+    if (const int rc = WriteReturning(statement, key, value, &kept); rc != SQLITE_OK) {
+        Failed(rc);
+        // Damage is left to the commit that follows, which replaces the file.
+        if (!damaged_)
+            Missed(rc);
         return std::nullopt;
     }
     if (auto it = values_.find(key); it != values_.end()) {
@@ -1749,27 +1832,37 @@ std::optional<std::int32_t> SqliteStore::WriteNow(sqlite3_stmt* statement, std::
     } else {
         values_.emplace(std::string(key), kept);
     }
-    reported_ = false;
+    Wrote();
     return kept;
 }
 
 void SqliteStore::CommitOrReport() {
-    if (Commit()) {
-        // A later failure is news again.
-        if (db_)
-            reported_ = false;
-    } else {
+    if (!db_) {
         ReportOnce(failure_);
+        return;
+    }
+    // A lock met in this frame: the values wait for the next, so that a frame with several
+    // writes waits once.
+    if (!MayTry())
+        return;
+    if (Commit()) {
+        Wrote();
+    } else {
+        Missed(failureCode_);
     }
 }
 
 std::int32_t SqliteStore::Add(std::string_view key, std::int32_t delta) {
     // A frame of play adds to its counter: with nothing waiting, the add is its own statement.
-    if (const auto sum = WriteNow(add_, key, delta))
-        return *sum;
+    const bool now = !Waiting() && ready_ && MayTry();
+    if (now) {
+        if (const auto sum = WriteNow(add_, key, delta))
+            return *sum;
+    }
     const std::string name(key);
     KeepAdd(name, delta);
-    CommitOrReport();
+    if (!now || damaged_)
+        CommitOrReport();
     return values_.find(name)->second;
 }
 
@@ -1786,8 +1879,11 @@ std::vector<std::int32_t> SqliteStore::AddMany(
 }
 
 std::int32_t SqliteStore::Raise(std::string_view key, std::int32_t value) {
-    if (const auto kept = WriteNow(raise_, key, value))
-        return *kept;
+    const bool now = !Waiting() && ready_ && MayTry();
+    if (now) {
+        if (const auto kept = WriteNow(raise_, key, value))
+            return *kept;
+    }
     // Kept in memory meanwhile: a value waiting to be set is set to the larger, a waiting add
     // takes the difference, and otherwise the value waits to be raised to in the file.
     const std::string name(key);
@@ -1808,18 +1904,72 @@ std::int32_t SqliteStore::Raise(std::string_view key, std::int32_t value) {
     } else {
         raises_.emplace(name, value);
     }
-    CommitOrReport();
+    if (!now || damaged_)
+        CommitOrReport();
     return values_.find(name)->second;
 }
 
 bool SqliteStore::Saving() const {
-    return db_ && ready_ && pending_.empty() && adds_.empty() && raises_.empty();
+    return db_ && ready_ && (!Waiting() || lockMet_);
+}
+
+void SqliteStore::OnFrame() {
+    missed_ = false;
+    if (!db_ || !Waiting())
+        return;
+    // A lock is gone in a moment, most often by the next frame; a full disk rarely is, and
+    // each try of it costs a journal.
+    if (lockMet_) {
+        if (framesToSkip_ > 0) {
+            --framesToSkip_;
+            return;
+        }
+    } else if (Now() - triedAt_ < kRetryNanoseconds) {
+        return;
+    }
+    CommitOrReport();
 }
 
 bool SqliteStore::Flush() {
-    if (Commit())
+    if (!Waiting())
         return true;
-    ReportOnce(failure_);
+    if (!db_)
+        return false;
+    sqlite3_busy_timeout(db_, kCloseBusyMilliseconds);
+    const bool saved = Commit();
+    sqlite3_busy_timeout(db_, kBusyMilliseconds);
+    if (saved) {
+        Wrote();
+    } else {
+        lockMet_ = IsLock(failureCode_);
+    }
+    return saved;
+}
+
+std::vector<std::string> SqliteStore::UnsavedKeys() const {
+    std::vector<std::string> keys;
+    keys.reserve(pending_.size() + adds_.size() + raises_.size());
+    for (const Values* waiting : {&pending_, &adds_, &raises_}) {
+        for (const auto& [key, value] : *waiting)
+            keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+bool SqliteStore::Close() {
+    closed_ = true;
+    if (Flush() || keepsInMemory_)
+        return true;
+    const std::vector<std::string> keys = UnsavedKeys();
+    std::string named;
+    for (std::size_t i = 0; i < keys.size() && i < kNamedKeys; ++i)
+        named += (i ? ", " : "") + keys[i];
+    if (keys.size() > kNamedKeys)
+        named += " and " + std::to_string(keys.size() - kNamedKeys) + " more";
+    std::fprintf(stderr, "mirvane: %zu %s could not be saved to %s (%s) and %s lost: %s\n",
+                 keys.size(), keys.size() == 1 ? "value" : "values", path_.c_str(),
+                 failure_.c_str(), keys.size() == 1 ? "is" : "are", named.c_str());
     return false;
 }
 

@@ -48,7 +48,7 @@ public:
     // store stays in memory.
     static std::unique_ptr<SqliteStore> OpenReadOnly(const std::filesystem::path& path,
                                                      std::string* error);
-    // Flushes first.
+    // Closes first, when the run has not.
     ~SqliteStore() override;
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
@@ -57,7 +57,9 @@ public:
     // Nothing for a missing key and for a stored value that is not a 32-bit integer.
     std::optional<std::int32_t> Get(std::string_view key) const override;
     // Committed when it returns, together with every earlier value that could not be: a
-    // process killed right after loses nothing.
+    // process killed right after loses nothing. Another game on the file may hold its lock
+    // at that moment: the value then waits a few milliseconds at most, and otherwise stays
+    // waiting, quietly, for the next frame or the next write (see OnFrame).
     void Set(std::string_view key, std::int32_t value) override;
     // All in one transaction.
     void SetMany(std::span<const std::pair<std::string, std::int32_t>> values) override;
@@ -73,8 +75,23 @@ public:
     // In one statement too; while nothing can be written the value waits as a delta would.
     // A key is either a counter (Add) or a value that only grows (Raise), never both.
     std::int32_t Raise(std::string_view key, std::int32_t value) override;
+    // Values waiting only for another game's lock count as saving: they go in within a frame
+    // or two. A full disk, a file that cannot be written or an error does not.
     bool Saving() const override;
+    // The frame loop's tick: what waits for a lock is tried again at the next frame (a lock
+    // met again and again less often, up to a quarter of a second apart), and once a second
+    // what waits for any other reason.
+    void OnFrame() override;
+    // Writes what waits, waiting for another game's lock as long as opening does; nothing is
+    // printed. True when nothing is left unsaved.
     bool Flush() override;
+    // The end of the run: flushes, and when values are still unsaved (the disk still full,
+    // the file never writable) says in one line on stderr how many are lost, and which.
+    // False then. A store opened only to read has nothing to lose and says nothing. The
+    // destructor closes a store the run has not closed.
+    bool Close();
+    // The keys of the values not in the file yet, in key order.
+    std::vector<std::string> UnsavedKeys() const;
 
     const std::filesystem::path& path() const { return path_; }
 
@@ -116,13 +133,23 @@ private:
                               std::int32_t* kept);
     // Keeps an add that waits for the next commit; the sum in values_.
     void KeepAdd(const std::string& key, std::int32_t delta);
-    // With nothing waiting, runs `statement` (add_ or raise_) for one value now and keeps
-    // what the file gives back; nothing when something waits or the write fails.
+    // Runs `statement` (add_ or raise_) for one value now, when nothing else waits, and keeps
+    // what the file gives back; nothing when the write fails.
     std::optional<std::int32_t> WriteNow(sqlite3_stmt* statement, std::string_view key,
                                          std::int32_t value);
+    // Whether something waits to be written.
+    bool Waiting() const;
+    // Whether a write may be tried now: the file takes writes, and no lock was met in this
+    // frame (one short wait per frame at most).
+    bool MayTry() const;
+    // After a write that got through, or one that did not (`rc`): a lock met is only noted,
+    // any other failure is told once.
+    void Wrote();
+    void Missed(int rc);
     // Writes every pending value and add in one transaction.
     bool Commit();
-    // Commit, telling the player once when it fails.
+    // Commit when a write may be tried, telling the player once when it fails for another
+    // reason than a lock.
     void CommitOrReport();
     void ReportOnce(const std::string& why);
 
@@ -140,7 +167,18 @@ private:
     bool damaged_ = false;                  // failure_ is damage in the file
     bool recovered_ = false;                // Recover has run
     std::uint64_t device_ = 0, inode_ = 0;  // the file db_ was opened on
+    int failureCode_ = 0;   // the SQLite result of the write that did not get through
+    bool lockMet_ = false;  // the values wait only for another game's lock
     bool reported_ = false;
+    // A lock met since the last frame began; when (steady clock, ns), for a store nobody
+    // ticks.
+    bool missed_ = false;
+    std::int64_t missedAt_ = 0;
+    int misses_ = 0;            // locks met in a row
+    int framesToSkip_ = 0;      // before the frame loop tries again
+    std::int64_t triedAt_ = 0;  // the last try that failed for another reason
+    bool closed_ = false;
+    bool keepsInMemory_ = false;  // opened only to read: nothing is meant to be saved
 };
 
 }  // namespace mv

@@ -1,21 +1,28 @@
-// The program as a user starts it: headless autoplay on a fresh store, and the errors of a
-// bad command line, each one clear line on stderr and a non-zero exit.
+// The program as a user starts it: headless autoplay on a fresh store, ended by itself or by a
+// signal, and the errors of a bad command line, each one clear line on stderr and a non-zero
+// exit.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/desktop/SqliteStore.h"
 #include "tests/support/Files.h"
+#include "tests/support/RunningProgram.h"
+#include "tests/support/StoredRun.h"
 
 namespace mv::test {
 namespace {
@@ -234,6 +241,38 @@ TEST_F(CommandLine, TheCaptureFolderIsReadyBeforeTheWindowOpens) {
         EXPECT_NE(r.err.find("window system"), std::string::npos) << r.err;
         EXPECT_TRUE(fs::is_directory(shots));
         EXPECT_TRUE(fs::is_empty(shots)) << "the check of the folder leaves nothing behind";
+    }
+}
+
+// A signal that asks the game to end (a closed terminal, Ctrl-C, the session logging out)
+// ends its play at the next frame and the run as a normal exit does, saving what waits. The
+// store's lock is held by another game while a level finishes and the signal comes, so that
+// values wait to be saved; the other game lets go a moment later.
+TEST_F(CommandLine, SignalEndsTheRunAndTheStoreKeepsWhatANormalRunKeeps) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(::strsignal(signal));
+        TempDir dir("mirvane-cli-signal-");
+        const fs::path store = dir / "settings.sqlite3";
+        RunningProgram game({MIRVANE_BINARY, "--headless", "--autoplay", "1000", "--miss", "0.3",
+                             "--seed", "5", "--json", "--store", store.string()},
+                            dir / "stderr-game.txt");
+        ASSERT_TRUE(game.started());
+        ASSERT_TRUE(game.ReadLine()) << game.err();
+        HeldLock other(store);
+        ASSERT_TRUE(other.held());
+        // A level finished while the lock is held: its values wait.
+        ASSERT_TRUE(game.ReadLine()) << game.err();
+        game.Signal(signal);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        other.Release();
+
+        const int status = game.Wait();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << DescribeStatus(status);
+        EXPECT_EQ(game.err(), "");
+        EXPECT_FALSE(fs::exists(store.string() + "-journal"));
+        EXPECT_EQ(DifferenceFromANormalRun(RowsOnDisk(store), "--miss 0.3 --seed 5 --json",
+                                           static_cast<int>(game.lines().size()), dir.path()),
+                  "");
     }
 }
 

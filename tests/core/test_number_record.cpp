@@ -175,12 +175,17 @@ TEST_P(TakenFor, IsTheNumberTheDigitsRunThroughSpell) {
 
     m.MenuFinish();
     EXPECT_EQ(l.g.store.Get("0_record_0_" + std::to_string(c.num)), c.right ? 100000 : 100001);
-    const auto taken = l.g.store.Get("0_record_taken_0_" + std::to_string(c.num) + "_0");
-    if (c.takenFor >= 0) {
-        EXPECT_EQ(taken, c.takenFor * 1000000 + 1);
-    } else {
-        EXPECT_FALSE(taken.has_value());
+    // One key per pair holds the count; nothing else is written for a right answer.
+    int takenKeys = 0;
+    for (const auto& [key, value] : l.g.store.values()) {
+        if (key.starts_with("0_record_taken")) {
+            ++takenKeys;
+            EXPECT_EQ(key, "0_record_taken_for_0_" + std::to_string(c.num) + "_" +
+                               std::to_string(c.takenFor));
+            EXPECT_EQ(value, 1) << key;
+        }
     }
+    EXPECT_EQ(takenKeys, c.takenFor >= 0 ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -389,7 +394,17 @@ INSTANTIATE_TEST_SUITE_P(
         StoredField{"0_record_taken_0_5_0", 47000000, 0, 0, 0, -1, 0},
         StoredField{"0_record_taken_0_5_0", INT_MIN, 0, 0, 0, -1, 0},
         StoredField{"0_record_taken_0_5_3", 47000012, 0, 0, 0, -1, 0},  // no such slot
-        StoredField{"0_record_1_5", 1200003, 0, 0, 0, -1, 0}),          // another language
+        StoredField{"0_record_1_5", 1200003, 0, 0, 0, -1, 0},           // another language
+        // The counted pairs: kept, and capped where the record stops counting.
+        StoredField{"0_record_taken_for_0_5_47", 12, 0, 0, 0, 47, 12},
+        StoredField{"0_record_taken_for_0_5_0", 1, 0, 0, 0, 0, 1},
+        StoredField{"0_record_taken_for_0_5_47", 5000000, 0, 0, 0, 47, kRecordMaxTaken},
+        // Empty: none, negative, for itself, past the numbers, another language.
+        StoredField{"0_record_taken_for_0_5_47", 0, 0, 0, 0, -1, 0},
+        StoredField{"0_record_taken_for_0_5_47", -2, 0, 0, 0, -1, 0},
+        StoredField{"0_record_taken_for_0_5_5", 3, 0, 0, 0, -1, 0},
+        StoredField{"0_record_taken_for_0_5_100", 3, 0, 0, 0, -1, 0},
+        StoredField{"0_record_taken_for_1_5_47", 3, 0, 0, 0, -1, 0}),
     [](const auto& info) {
         std::string name =
             std::string(info.param.key) + "_" +
@@ -413,7 +428,7 @@ TEST(NumberRecordStore, CountsAreAddedToWhatAnotherGameSavedMeanwhile) {
     SaveNumberRecords(store, "0_", r);
     EXPECT_EQ(store.Get("0_record_0_5"), 700003);
     EXPECT_EQ(store.Get("0_record_0_8"), 100001);
-    EXPECT_EQ(store.Get("0_record_taken_0_5_0"), 6000001);
+    EXPECT_EQ(store.Get("0_record_taken_for_0_5_6"), 1);
     EXPECT_EQ(store.Get("0_record_right_0_5"), r[5].lastRight);
     // The record in memory is this run's: what it read and what it counted.
     EXPECT_EQ(r[5].heard, 5);
@@ -453,6 +468,156 @@ TEST(NumberRecordStore, SumOutOfRangeIsReplacedByThisRunsCounts) {
         EXPECT_EQ(r[5].wrong, c.wrong);
         EXPECT_EQ(store.Get("0_record_0_5"), c.heard * 100000 + c.wrong);
     }
+}
+
+// --- What a number was taken for, in the store: one count per pair, added like heard ---
+
+namespace {
+
+using Stored = std::vector<std::pair<std::string, int>>;
+using Slots = std::vector<std::pair<int, int>>;  // number, count: the three slots in order
+
+Slots SlotsOf(const NumberRecord& r) {
+    Slots slots;
+    for (const NumberConfusion& c : r.takenFor)
+        slots.emplace_back(c.number, c.count);
+    return slots;
+}
+
+}  // namespace
+
+// Two games on one store, each with its own connection to the file, both counting what 5 was
+// taken for between reading the record and writing it: the file keeps the sum of both, on a
+// fresh store and on one whose older version kept the confusions in packed slots.
+TEST(NumberRecordTakenFor, TwoGamesOnOneStoreKeepTheSumOfTheirConfusions) {
+    const struct {
+        const char* name;
+        Stored before;
+        Slots after;
+    } cases[] = {
+        {"Fresh", {}, {{6, 5}, {7, 1}, {9, 1}}},
+        {"OldStore", {{"0_record_taken_0_5_0", 6000004}}, {{6, 9}, {7, 1}, {9, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path file = dir / "settings.sqlite3";
+        std::string error;
+        auto first = SqliteStore::Open(file, &error);
+        ASSERT_TRUE(first) << error;
+        for (const auto& [key, value] : c.before)
+            first->Set(key, value);
+        auto second = SqliteStore::Open(file, &error);
+        ASSERT_TRUE(second) << error;
+
+        NumberRecords a = LoadNumberRecords(*first, "0_", 0);
+        NumberRecords b = LoadNumberRecords(*second, "0_", 0);
+        a.Answer(5, false, 6);
+        a.Answer(5, false, 7);
+        b.Answer(5, false, 6);
+        b.Answer(5, false, 9);
+        SaveNumberRecords(*first, "0_", a);
+        SaveNumberRecords(*second, "0_", b);
+        // Each goes on counting after its first write: only the new counts are added.
+        a.Answer(5, false, 6);
+        b.Answer(5, false, 6);
+        b.Answer(5, false, 6);
+        SaveNumberRecords(*second, "0_", b);
+        SaveNumberRecords(*first, "0_", a);
+        first.reset();
+        second.reset();
+
+        auto reread = SqliteStore::Open(file, &error);
+        ASSERT_TRUE(reread) << error;
+        EXPECT_EQ(SlotsOf(LoadNumberRecords(*reread, "0_", 0)[5]), c.after);
+        EXPECT_EQ(LoadNumberRecords(*reread, "0_", 0)[5].heard, 7);
+        for (const auto& [key, value] : c.before)
+            EXPECT_EQ(reread->Get(key), value) << "an old slot is read, never written";
+    }
+}
+
+// A store from any version: the older packed slots (number * 1000000 + count, K 0..2) and
+// the counted pairs read together, the three most frequent in the slots.
+TEST(NumberRecordTakenFor, OldPackedSlotsAndCountedPairsReadTogether) {
+    const struct {
+        const char* name;
+        Stored stored;  // for number 5 of language 0
+        Slots slots;
+    } cases[] = {
+        {"OldSlotsOnly",
+         {{"0_record_taken_0_5_0", 47000005}, {"0_record_taken_0_5_1", 3000002}},
+         {{47, 5}, {3, 2}, {-1, 0}}},
+        {"OldAndCountedOfOnePairAdd",
+         {{"0_record_taken_0_5_0", 47000005}, {"0_record_taken_for_0_5_47", 3}},
+         {{47, 8}, {-1, 0}, {-1, 0}}},
+        {"CountedOnlyTheThreeMostFrequent",
+         {{"0_record_taken_for_0_5_1", 1},
+          {"0_record_taken_for_0_5_2", 5},
+          {"0_record_taken_for_0_5_3", 3},
+          {"0_record_taken_for_0_5_4", 2}},
+         {{2, 5}, {3, 3}, {4, 2}}},
+        {"CountedPairPassesAnOldSlot",
+         {{"0_record_taken_0_5_0", 47000002},
+          {"0_record_taken_0_5_1", 3000001},
+          {"0_record_taken_for_0_5_9", 4}},
+         {{9, 4}, {47, 2}, {3, 1}}},
+        // As older versions read them: equal counts in slot order, the counted pairs after.
+        {"EqualCountsKeepTheOldSlotsFirst",
+         {{"0_record_taken_0_5_0", 47000002},
+          {"0_record_taken_0_5_1", 3000002},
+          {"0_record_taken_for_0_5_1", 2},
+          {"0_record_taken_for_0_5_8", 2}},
+         {{47, 2}, {3, 2}, {1, 2}}},
+        {"DuplicateOldSlotCountsOnce",
+         {{"0_record_taken_0_5_0", 47000002}, {"0_record_taken_0_5_1", 47000003}},
+         {{47, 2}, {-1, 0}, {-1, 0}}},
+        {"SumStopsAtTheTop",
+         {{"0_record_taken_0_5_0", 47999990}, {"0_record_taken_for_0_5_47", 20}},
+         {{47, kRecordMaxTaken}, {-1, 0}, {-1, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStore store;
+        for (const auto& [key, value] : c.stored)
+            store.Set(key, value);
+        EXPECT_EQ(SlotsOf(LoadNumberRecords(store, "0_", 0)[5]), c.slots);
+    }
+}
+
+// A record read from an old store and written again: the packed slots stay as they were and
+// the counted keys hold only what this run counted, so that reading both never counts a
+// confusion twice. A confusion that lost its slot in memory still counts in the store.
+TEST(NumberRecordTakenFor, WritingAnOldStoresRecordAddsOnlyWhatThisRunCounted) {
+    MemoryStore store;
+    store.Set("0_record_0_5", 600006);
+    store.Set("0_record_taken_0_5_0", 47000005);
+    NumberRecords r = LoadNumberRecords(store, "0_", 0);
+    for (int taken : {47, 41, 42, 43})
+        r.Answer(5, false, taken);
+    // 43 took the slot of 42, the rarest in memory.
+    EXPECT_EQ(SlotsOf(r[5]), (Slots{{47, 6}, {41, 1}, {43, 1}}));
+    SaveNumberRecords(store, "0_", r);
+    SaveNumberRecords(store, "0_", r);  // nothing new: nothing added twice
+
+    EXPECT_EQ(store.Get("0_record_taken_0_5_0"), 47000005);
+    for (int taken : {47, 41, 42, 43})
+        EXPECT_EQ(store.Get("0_record_taken_for_0_5_" + std::to_string(taken)), 1) << taken;
+    const NumberRecord reread = LoadNumberRecords(store, "0_", 0)[5];
+    EXPECT_EQ(SlotsOf(reread), (Slots{{47, 6}, {41, 1}, {42, 1}}));
+    EXPECT_EQ(reread.heard, 10);
+}
+
+// A counted pair whose stored value reads as empty is replaced, not added to: a delta on a
+// negative value could make a count nobody counted.
+TEST(NumberRecordTakenFor, CountThatReadsAsEmptyIsReplaced) {
+    MemoryStore store;
+    store.Set("0_record_taken_for_0_5_6", -4);
+    NumberRecords r = LoadNumberRecords(store, "0_", 0);
+    EXPECT_EQ(r[5].takenFor[0].number, -1);
+    r.Answer(5, false, 6);
+    r.Answer(5, false, 6);
+    SaveNumberRecords(store, "0_", r);
+    EXPECT_EQ(store.Get("0_record_taken_for_0_5_6"), 2);
 }
 
 TEST(NumberRecordStore, EachLearnedLanguageHasItsOwnRecord) {

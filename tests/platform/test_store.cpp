@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/Runner.h"
@@ -38,7 +40,9 @@
 #include "platform/desktop/SqliteStore.h"
 #include "tests/support/FakeResources.h"
 #include "tests/support/Files.h"
+#include "tests/support/RunningProgram.h"
 #include "tests/support/ScreensFixture.h"
+#include "tests/support/StoredRun.h"
 #include "world/Player.h"
 
 namespace mv::test {
@@ -551,11 +555,12 @@ TEST(SqliteStore, AddThatCannotBeWrittenNowIsAddedToTheFileLater) {
     EXPECT_EQ(store->AddMany(std::vector<std::pair<std::string, std::int32_t>>{{"0_stars", 4}}),
               (std::vector<std::int32_t>{4}));
     const std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
-    EXPECT_FALSE(store->Saving());
+    EXPECT_EQ(printed, "") << "another game's lock is no news";
+    EXPECT_TRUE(store->Saving()) << "waiting only for a lock";
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
 
+    store->OnFrame();
     EXPECT_EQ(store->Add("0_progress_added_0", 1), 113) << "the other game's 100 with ours";
     EXPECT_TRUE(store->Saving());
     store.reset();
@@ -627,8 +632,7 @@ TEST(SqliteStore, RaiseThatCannotBeWrittenNowIsDecidedInTheFileLater) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(store->Raise("0_master", 3), 3) << "kept in memory meanwhile";
     EXPECT_EQ(store->Raise("0_best", 2), 2);
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_FALSE(store->Saving());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
     EXPECT_TRUE(store->Flush());
@@ -1306,7 +1310,7 @@ TEST(SqliteStore, GamesStartingTogetherOnADamagedStoreLoseNoFrame) {
 
 // Under SQLite's names for its journals there is something that is not this store's
 // journal: the game says so in one line, plays on with the stored values without saving,
-// and leaves every byte there as it was.
+// names what it could not save at the end, and leaves every byte there as it was.
 struct BesideCase {
     const char* name;
     const char* suffix;
@@ -1329,12 +1333,15 @@ TEST_P(ThingBesideTheStore, IsNamedAndLeftAsItIsWhileTheGamePlaysUnsaved) {
 
     const GameRun r =
         RunGame("--headless --autoplay 1 --seed 1 --json --store " + file.string(), logs.path());
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // The level is played; what it could not save is named at the end, and the run says so
+    // by its exit status.
+    EXPECT_EQ(r.exitCode, 1) << r.err;
     ASSERT_EQ(r.out.size(), 1u) << r.err;
     EXPECT_EQ(JsonField(r.out[0], "size"), 10) << "the stored short level was read";
-    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_EQ(Lines(r.err), 2) << r.err;
     EXPECT_NE(r.err.find(thing.string()), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("without saving"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("could not be saved"), std::string::npos) << r.err;
     EXPECT_EQ(Listing(dir.path()), before) << "nothing there was changed, made or deleted";
 }
 
@@ -1520,9 +1527,9 @@ TEST(SqliteStore, UnusablePlaceGivesNoStoreAndSaysWhy) {
     EXPECT_EQ(ReadAll(dir / "plain-file"), "x") << "nothing in the way is touched";
 }
 
-// While another program holds the file's write lock a Set cannot be committed: the game
-// keeps the value, says so once, and saves it with the next Set that gets through.
-TEST(SqliteStore, FailedWriteIsKeptAndSavedLater) {
+// While another game holds the file's write lock a Set cannot be committed: the game keeps
+// the value, says nothing (the lock is gone in a moment) and saves it at the next frame.
+TEST(SqliteStore, WriteThatMeetsALockIsKeptQuietlyAndSavedAtTheNextFrame) {
     TempDir dir;
     const fs::path file = dir / "settings.sqlite3";
     auto store = OpenOrFail(file);
@@ -1535,23 +1542,28 @@ TEST(SqliteStore, FailedWriteIsKeptAndSavedLater) {
     ::testing::internal::CaptureStderr();
     store->Set("0_size", 2);
     store->Set("0_voice", 1);
-    const std::string printed = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
-    EXPECT_NE(printed.find(file.string()), std::string::npos) << printed;
-    EXPECT_FALSE(store->Saving());
+    EXPECT_EQ(store->Add("0_stars", 2), 2);
+    EXPECT_EQ(store->Raise("0_progress_master_0_0", 3), 3);
+    store->OnFrame();  // a frame later, still locked
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(store->Saving()) << "waiting only for a lock";
     EXPECT_EQ(store->Get("0_size"), 2) << "this run still sees what it set";
     EXPECT_EQ(store->Get("0_voice"), 1);
+    EXPECT_EQ(store->UnsavedKeys(),
+              (std::vector<std::string>{"0_progress_master_0_0", "0_size", "0_stars", "0_voice"}));
+    EXPECT_EQ(StoredRows(file).at("0_size"), 0);
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
 
-    store->Set("0_fps", 0);
-    EXPECT_TRUE(store->Saving()) << "the next write took the earlier ones with it";
-    store.reset();
-    auto again = OpenOrFail(file);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(again->Get("0_size"), 2);
-    EXPECT_EQ(again->Get("0_voice"), 1);
-    EXPECT_EQ(again->Get("0_fps"), 0);
+    // A lock met twice in a row is tried again a frame later.
+    store->OnFrame();
+    store->OnFrame();
+    EXPECT_TRUE(store->UnsavedKeys().empty());
+    const auto rows = StoredRows(file);
+    EXPECT_EQ(rows.at("0_size"), 2);
+    EXPECT_EQ(rows.at("0_voice"), 1);
+    EXPECT_EQ(rows.at("0_stars"), 2);
+    EXPECT_EQ(rows.at("0_progress_master_0_0"), 3);
 }
 
 // --- A store that cannot be written: the game plays on, says so, and leaves no trace ---
@@ -1611,11 +1623,14 @@ TEST_P(UnwritableStore, GamePlaysOnWithItsValuesSaysSoAndLeavesNoTrace) {
 
     const GameRun r = RunGame("--headless --autoplay 1 --seed 1 --json --store " + file.string(),
                               logs.path(), true);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.out.size(), 1u) << r.err;
     EXPECT_EQ(JsonField(r.out[0], "size"), GetParam().size) << r.out[0];
-    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    // Told at the start, and at the end what that cost; a run that lost values is no success.
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(Lines(r.err), 2) << r.err;
     EXPECT_NE(r.err.find("without saving"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("could not be saved"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("0_progress_added_"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(file.string()), std::string::npos) << r.err;
     EXPECT_EQ(Listing(folder), before) << "no byte changed and no journal appeared";
 }
@@ -1783,6 +1798,197 @@ TEST_F(FullDisk, DamagedStoreIsLeftInPlaceUntilAFreshOneCanBeWritten) {
     EXPECT_TRUE(store->Saving());
     EXPECT_NE(again.find("60 values"), std::string::npos) << again;
     EXPECT_EQ(AsideFiles(disk_).size(), 1u);
+}
+
+// --- Writes during play: another game's lock, the end of a run, signals ---
+
+// At the end no frame waits: a lock held longer than a frame's wait is waited out.
+TEST(SqliteStore, TheEndOfARunWaitsOutALockAFrameWouldNot) {
+    TempDir dir;
+    const fs::path file = dir / "settings.sqlite3";
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    store->Set("0_stars", 5);
+    ASSERT_EQ(store->UnsavedKeys(), std::vector<std::string>{"0_stars"});
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(store->Close());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(StoredRows(file).at("0_stars"), 5);
+}
+
+// Two real games on one store, started together with the same seed so that they write at the
+// same frames: neither says anything, both exit 0, and the file holds what both played.
+TEST(SqliteStore, TwoGamesOnOneStorePlayQuietlyAndLoseNothing) {
+    for (int seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TempDir dir;
+        const fs::path file = dir / "settings.sqlite3";
+        OpenOrFail(file).reset();
+        const std::vector<std::string> args = {
+            MIRVANE_BINARY, "--headless",         "--autoplay", "3",       "--miss",     "0.3",
+            "--seed",       std::to_string(seed), "--json",     "--store", file.string()};
+        RunningProgram a(args, dir / "a.txt"), b(args, dir / "b.txt");
+        ASSERT_TRUE(a.started() && b.started());
+        int frames = 0, perfect = 0, lang = -1;
+        for (RunningProgram* game : {&a, &b}) {
+            const int status = game->Wait();
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << DescribeStatus(status);
+            EXPECT_EQ(game->err(), "");
+            EXPECT_EQ(game->lines().size(), 3u);
+            for (const std::string& level : game->lines()) {
+                frames += JsonField(level, "size");
+                perfect += JsonField(level, "stars") == 3 ? 1 : 0;
+                lang = JsonField(level, "lang");
+            }
+        }
+        const auto rows = StoredRows(file);
+        const std::string record = "0_record_" + std::to_string(lang) + "_";
+        std::int64_t heard = 0;
+        for (const auto& [key, value] : rows) {
+            if (key.rfind(record, 0) == 0)
+                heard += value / 100000;
+        }
+        EXPECT_EQ(heard, frames);
+        EXPECT_EQ(rows.at("0_progress_added_" + std::to_string(lang)), frames);
+        EXPECT_EQ(rows.count("0_stars") ? rows.at("0_stars") : 0, perfect);
+        EXPECT_FALSE(HasCompanions(file));
+    }
+}
+
+// A second signal ends the game at once, even while its end waits for a lock that stays.
+TEST(SqliteStore, SecondSignalEndsTheGameAtOnce) {
+    TempDir dir;
+    const fs::path file = dir / "settings.sqlite3";
+    OpenOrFail(file).reset();
+    RunningProgram game({MIRVANE_BINARY, "--headless", "--autoplay", "1000", "--seed", "1",
+                         "--json", "--store", file.string()},
+                        dir / "stderr.txt");
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.ReadLine()) << game.err();
+    // Taken between two of the game's commits; it keeps the lock from then on, and the game
+    // plays on with its values waiting.
+    HeldLock other(file);
+    ASSERT_TRUE(other.held());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    game.Signal(SIGTERM);
+    // The first has ended the play and the game waits for the lock to save what it played.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    game.Signal(SIGINT);
+    const int status = game.Wait();
+    other.Release();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << DescribeStatus(status);
+    EXPECT_EQ(game.err(), "") << "ended before its end could say anything";
+}
+
+TEST_F(FullDisk, ValuesStillUnsavedAtTheEndAreCountedAndNamedInOneLine) {
+    auto store = OpenOrFail(file_);
+    ASSERT_TRUE(store);
+    store->Set("0_a", 1);
+    Fill();
+    ::testing::internal::CaptureStderr();
+    for (const char* key : {"0_b", "0_c", "0_d", "0_e", "0_f"})
+        store->Set(key, 2);
+    store->Add("0_g", 1);
+    const std::string during = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(during), 1) << "a full disk is told when it is met: " << during;
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(store->Close());
+    store.reset();
+    const std::string end = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Lines(end), 1) << end;
+    for (const std::string& part :
+         {std::string("6 values could not be saved"), file_.string(), std::string("lost"),
+          std::string("0_b, 0_c, 0_d, 0_e and 2 more")}) {
+        EXPECT_NE(end.find(part), std::string::npos) << part << " in " << end;
+    }
+    Free();
+    EXPECT_EQ(StoredRows(file_).count("0_b"), 0u);
+    EXPECT_EQ(IntegrityOf(file_), "ok");
+
+    // A store opened only to read saves nothing by design: there is nothing to tell.
+    std::string error;
+    auto reader = SqliteStore::OpenReadOnly(file_, &error);
+    ASSERT_TRUE(reader) << error;
+    reader->Set("0_z", 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(reader->Close());
+    reader.reset();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// Room that comes back while the game writes nothing (a menu left open) is used all the same:
+// the frame loop tries again now and then.
+TEST_F(FullDisk, RoomThatComesBackIsUsedWithoutAnotherWrite) {
+    auto store = OpenOrFail(file_);
+    ASSERT_TRUE(store);
+    Fill();
+    ::testing::internal::CaptureStderr();
+    store->Set("0_b", 2);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(store->Saving());
+    Free();
+    // Past the pause between tries of a full disk.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    store->OnFrame();
+    EXPECT_TRUE(store->Saving());
+    EXPECT_EQ(StoredRows(file_)["0_b"], 2);
+}
+
+// The game itself on a disk that stays full: it plays, says so when it meets the full disk,
+// and at its end says what it could not save, and fails.
+TEST_F(FullDisk, GameThatEndsWithValuesUnsavedSaysWhichAndExitsNonZero) {
+    OpenOrFail(file_).reset();
+    Fill();
+    TempDir logs;
+    const GameRun r =
+        RunGame("--headless --autoplay 1 --seed 1 --json --store " + file_.string(), logs.path());
+    EXPECT_EQ(r.out.size(), 1u) << r.err;
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_EQ(Lines(r.err), 2) << r.err;
+    EXPECT_NE(r.err.find("cannot save settings"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("could not be saved"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("0_progress_added_"), std::string::npos) << r.err;
+    Free();
+    EXPECT_EQ(IntegrityOf(file_), "ok");
+    EXPECT_FALSE(HasCompanions(file_));
+}
+
+// Terminated while the disk is full, with two levels played and not saved: the game ends its
+// play, and once there is room again its end saves all of it, as a normal run would have.
+TEST_F(FullDisk, TerminatedWhileTheDiskIsFullItSavesOnceThereIsRoom) {
+    OpenOrFail(file_).reset();
+    Fill();
+    const std::string options = "--miss 0.3 --seed 4 --json";
+    RunningProgram game({MIRVANE_BINARY, "--headless", "--autoplay", "1000", "--miss", "0.3",
+                         "--seed", "4", "--json", "--store", file_.string()},
+                        dir_ / "stderr.txt");
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.ReadLine()) << game.err();
+    ASSERT_TRUE(game.ReadLine()) << game.err();
+    // Stopped, so that the room and the signal come together: no write of its play can take
+    // the room before the signal is seen.
+    game.Signal(SIGSTOP);
+    Free();
+    game.Signal(SIGTERM);
+    game.Signal(SIGCONT);
+    const int status = game.Wait();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << DescribeStatus(status);
+    EXPECT_EQ(Lines(game.err()), 1) << game.err();
+    EXPECT_NE(game.err().find("cannot save settings"), std::string::npos) << game.err();
+    EXPECT_EQ(DifferenceFromANormalRun(StoredRows(file_), options,
+                                       static_cast<int>(game.lines().size()), dir_.path()),
+              "");
+    EXPECT_FALSE(HasCompanions(file_));
 }
 
 // --- What the controller reads back ---
