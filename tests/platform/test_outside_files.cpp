@@ -28,6 +28,7 @@
 #include "platform/gl/GlImage.h"
 #include "tests/support/Files.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/OggPages.h"
 #include "tests/support/ShippedAssets.h"
 
 namespace mv::test {
@@ -48,38 +49,6 @@ std::string LE(std::uint64_t v, int bytes) {
 }
 
 // --- Crafted clips ---
-
-// The start of every Ogg page in `ogg`, walking the framing from the first byte.
-std::vector<std::size_t> OggPages(const std::string& ogg) {
-    std::vector<std::size_t> pages;
-    std::size_t pos = 0;
-    while (pos + 27 <= ogg.size() && ogg.compare(pos, 4, "OggS") == 0) {
-        pages.push_back(pos);
-        const std::size_t segments = static_cast<unsigned char>(ogg[pos + 26]);
-        std::size_t length = 27 + segments;
-        for (std::size_t k = 0; k < segments; ++k)
-            length += static_cast<unsigned char>(ogg[pos + 27 + k]);
-        pos += length;
-    }
-    return pages;
-}
-
-// Recomputes the checksum of the page at `at`, so that a changed field reaches the decoder
-// instead of being dropped by the page layer.
-void FixOggChecksum(std::string& ogg, std::size_t at) {
-    const std::size_t segments = static_cast<unsigned char>(ogg[at + 26]);
-    std::size_t length = 27 + segments;
-    for (std::size_t k = 0; k < segments; ++k)
-        length += static_cast<unsigned char>(ogg[at + 27 + k]);
-    PutLE(ogg, at + 22, 0, 4);
-    std::uint32_t crc = 0;
-    for (std::size_t i = at; i < at + length; ++i) {
-        crc ^= static_cast<std::uint32_t>(static_cast<unsigned char>(ogg[i])) << 24;
-        for (int b = 0; b < 8; ++b)
-            crc = crc & 0x80000000u ? crc << 1 ^ 0x04c11db7u : crc << 1;
-    }
-    PutLE(ogg, at + 22, crc, 4);
-}
 
 // The identification header of a clip made by the encoder: one packet alone on the first page.
 constexpr std::size_t kIdPacket = 28;

@@ -119,21 +119,7 @@ bool HasCompanions(const fs::path& file) {
 // The rows on disk, read by a plain SQLite reader (as a later run of the game would read
 // them), so that values kept only in this process's memory do not count.
 std::map<std::string, std::int64_t> StoredRows(const fs::path& file) {
-    std::map<std::string, std::int64_t> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &stmt, nullptr) ==
-            SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                rows[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
-                    sqlite3_column_int64(stmt, 1);
-            }
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return rows;
+    return RowsOnDisk(file);
 }
 
 std::string IntegrityOf(const fs::path& file) {
