@@ -163,6 +163,7 @@ public:
     void MenuSettingsControl(int val);
     void MenuSettingsGraphics(int val);
     void MenuSettingsFPS(int val);
+    void MenuSettingsCues(int val);
     void MenuAbout();
     void MenuEmail();
     void MenuHome();
@@ -173,6 +174,8 @@ public:
     void MenuPause();
     void MenuFinish();
     void MenuFinishNext();
+    // A tap (or Enter) on a row of the finish screen's review says its number.
+    void MenuFinishHear(int num);
     Task StartMenuMessage(int n);
     void MenuMessage();
     // The outside addresses from the build's settings (config.ini); empty ones open nothing.
@@ -244,6 +247,21 @@ public:
     // Counts the frame `f` into the record, answered right or not, and starts the next frame's
     // digits afresh. Bonus frames and frames whose voice never started do not count.
     void NumberRecordJudge(const frameStruct& f, bool right);
+    // The number frames lost in the level being played, in the order they were judged;
+    // emptied at each level start, with room for the whole level so that play never grows it.
+    std::vector<LostFrame> levelLost;
+
+    // --- Teaching from each answer (core/Correction.cpp) ---
+    // Called once a number frame is judged, after it is behind the runner: a lost one shows
+    // its number and written form in the written number's place and is said again when that
+    // fits before the next voice; either plays its cue. Changes nothing of the judging.
+    void CorrectionOnFrame(int number, bool right);
+    // At the finish: says the lost numbers that could not be said during play.
+    void CorrectionAtFinish();
+    // The cues of a won and a lost frame, at the voice volume; off when gameCues is 0.
+    AudioSource* asCue = nullptr;
+    std::shared_ptr<Clip> cueWon, cueLost;
+    int gameCues = 1;
 
     // --- Hear it again ---
     // The number whose voice was started last in this level (-1: none yet). ReplayPhrase says

@@ -122,8 +122,12 @@ void NumberRecords::Answer(int number, bool right, int takenFor) {
     }
     if (right) {
         r.lastRight = heardTotal;
+        if (r.rightStreak < kRecordMaxSequence)
+            r.rightStreak += 1;
         return;
     }
+    r.lastWrong = heardTotal;
+    r.rightStreak = 0;
     if (counting) {
         r.wrong += 1;
         unsaved[static_cast<std::size_t>(number)] += 1;

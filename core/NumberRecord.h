@@ -41,9 +41,11 @@ struct NumberConfusion {
 };
 
 struct NumberRecord {
-    int heard = 0;      // judged frames asking for the number
-    int wrong = 0;      // of those, the ones not answered right
-    int lastRight = 0;  // NumberRecords::heardTotal at its last right answer; 0: never right
+    int heard = 0;        // judged frames asking for the number
+    int wrong = 0;        // of those, the ones not answered right
+    int lastRight = 0;    // NumberRecords::heardTotal at its last right answer; 0: never right
+    int lastWrong = 0;    // NumberRecords::heardTotal at its last wrong answer; 0: not known
+    int rightStreak = 0;  // right answers in a row since its last wrong one
     // The most frequent first; the empty slots last. Only whole answers count: as many digits
     // run through as the number has, spelling another number.
     std::array<NumberConfusion, kRecordConfusions> takenFor{};

@@ -88,4 +88,15 @@ struct frameStruct {
     bool play = false;    // the voice has been started
 };
 
+// A number frame the runner lost in the level being played: the number, and what the runner
+// ran through instead.
+struct LostFrame {
+    std::int32_t number = 0;
+    // The digits the runner ran through in the frame, in order (none: it missed them all).
+    DigitList ran;
+    // The number those digits spell when at least one of them was wrong and they read as a
+    // number of 0-99 ("7", "41"; not "07"); -1 otherwise, as for a digit missed.
+    std::int32_t took = -1;
+};
+
 }  // namespace mv

@@ -66,9 +66,20 @@ inline constexpr std::int32_t kPhraseProgress = 51;  // the way to the progress 
 inline constexpr std::int32_t kPhraseRight = 52;
 inline constexpr std::int32_t kPhraseWrong = 53;
 inline constexpr std::int32_t kPhraseNotHeard = 54;
+// A practice round names what it targets as it opens: "This round:" and the numbers.
+inline constexpr std::int32_t kPhraseThisRound = 55;
+// The finish screen's review of the numbers lost in the level.
+inline constexpr std::int32_t kPhraseAllRight = 56;       // nothing lost
+inline constexpr std::int32_t kPhraseYouRan = 57;         // before the digits run through instead
+inline constexpr std::int32_t kPhraseGateMissed = 58;     // a digit's gate not run through
+inline constexpr std::int32_t kPhraseAnswerSounds = 59;   // the setting of the won and lost cues
+inline constexpr std::int32_t kPhraseOn = 60;             // its value beside kPhraseVolumeOff
+inline constexpr std::int32_t kPhraseBestRound = 61;      // the best practice round's stars
+inline constexpr std::int32_t kPhrasePerfectLevels = 62;  // levels finished with three stars
+inline constexpr std::int32_t kPhraseToGoOver = 63;       // the review's title
 
 // Every shipped interface.txt holds at least this many texts; a file with fewer is filled up
 // to it from the fallback language. A new text above moves it.
-inline constexpr std::int32_t kPhraseLast = kPhraseNotHeard;
+inline constexpr std::int32_t kPhraseLast = kPhraseToGoOver;
 
 }  // namespace mv::screens

@@ -18,11 +18,15 @@
 #include "menu/Menu.h"
 #include "platform/base/Utf8.h"
 #include "platform/scene/Audio.h"
+#include "screens/Phrases.h"
 #include "tests/support/FakeResources.h"
 
 namespace mv::test {
 
 namespace {
+
+// The lines of a full interface file.
+constexpr int kTexts = screens::kPhraseLast;
 
 std::string Crlf(const std::string& text) {
     std::string out;
@@ -44,7 +48,7 @@ std::string Lines(const std::string& prefix, int count) {
 // Slots with interface texts but no phrases, as Russian and Ukrainian ship.
 void AddInterfaceOnly(FakeResources& r, int slot) {
     const std::string dir = "Languages/" + std::to_string(slot);
-    r.texts[dir + "/interface"] = Lines("ui" + std::to_string(slot) + " ", 54);
+    r.texts[dir + "/interface"] = Lines("ui" + std::to_string(slot) + " ", kTexts);
     r.texts[dir + "/name"] = "L0\nL1\nL2\nL3\nL4\nL5\nL6\n";
 }
 
@@ -134,7 +138,7 @@ TEST(InterfaceCharacters, LeaveOutWhatIsNeverDrawn) {
 
 TEST(LanguageText, WindowsLineEndsReadLikeLineFeeds) {
     const std::string phrases = "zero|0.5\none\n\ntwo|1e-1\n";
-    const std::string interface = Lines("t", 20) + "\n" + Lines("u", 36);
+    const std::string interface = Lines("t", 20) + "\n" + Lines("u", kTexts - 18);
     const std::string names = "English\nAnglais\nInglés\nE3\nE4\nE5\nE6\n";
 
     LanguageGame g;
@@ -162,11 +166,11 @@ TEST(LanguageText, WindowsLineEndsReadLikeLineFeeds) {
     EXPECT_FLOAT_EQ(m.phrasesOffset[0], 0.5f);
     EXPECT_FLOAT_EQ(m.phrasesOffset[1], 0.0f);
     EXPECT_FLOAT_EQ(m.phrasesOffset[2], 0.1f);
-    ASSERT_EQ(m.phrasesInterface.size(), 57u);
+    ASSERT_EQ(m.phrasesInterface.size(), static_cast<std::size_t>(kTexts + 3));
     EXPECT_EQ(m.phrasesInterface[0], "Inglés");
     EXPECT_EQ(m.phrasesInterface[20], "t20");
     EXPECT_EQ(m.phrasesInterface[21], "u1") << "the empty line does not count";
-    EXPECT_EQ(m.phrasesInterface[56], "u36");
+    EXPECT_EQ(m.phrasesInterface[kTexts + 2], "u" + std::to_string(kTexts - 18));
 }
 
 TEST(LanguageText, EmptyLinesSkipInPhrasesButCountInNames) {
@@ -365,7 +369,7 @@ TEST(LanguageInterface, ShortOrMissingFileStillGivesEveryText) {
         ::testing::internal::CaptureStderr();
         m.LoadInterface();
         const std::string printed = ::testing::internal::GetCapturedStderr();
-        ASSERT_EQ(m.phrasesInterface.size(), 55u) << c.name;
+        ASSERT_EQ(m.phrasesInterface.size(), static_cast<std::size_t>(kTexts + 1)) << c.name;
         EXPECT_EQ(m.phrasesInterface[11], c.at11) << c.name;
         EXPECT_EQ(m.phrasesInterface[48], c.at48) << c.name;
         EXPECT_NE(printed.find("Languages/" + std::to_string(c.src) + "/interface"),
@@ -377,14 +381,14 @@ TEST(LanguageInterface, ShortOrMissingFileStillGivesEveryText) {
 TEST(LanguageInterface, FullFileIsTakenAsItStands) {
     LanguageGame g;
     Main& m = g.main();
-    g.resources.texts["Languages/0/interface"] = Lines("x", 56);
+    g.resources.texts["Languages/0/interface"] = Lines("x", kTexts + 2);
     ::testing::internal::CaptureStderr();
     m.LoadInterface();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    ASSERT_EQ(m.phrasesInterface.size(), 57u);
+    ASSERT_EQ(m.phrasesInterface.size(), static_cast<std::size_t>(kTexts + 3));
     EXPECT_EQ(m.phrasesInterface[0], "L0");
     EXPECT_EQ(m.phrasesInterface[1], "x1");
-    EXPECT_EQ(m.phrasesInterface[56], "x56");
+    EXPECT_EQ(m.phrasesInterface[kTexts + 2], "x" + std::to_string(kTexts + 2));
 }
 
 // --- Languages at a first start ---
