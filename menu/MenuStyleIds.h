@@ -49,6 +49,15 @@ inline constexpr std::int32_t kStyleCellNumber = 28;
 inline constexpr std::int32_t kStyleLegendSample = 29;
 inline constexpr std::int32_t kStyleLegend = 30;
 
-inline constexpr std::int32_t kStyleCount = 31;
+// The finish screen's review of the numbers lost: its title and a row per number, a card
+// of a fixed width that a tap on says the number.
+inline constexpr std::int32_t kStyleReviewTitle = 31;
+inline constexpr std::int32_t kStyleReviewRow = 32;
+// What the play screen shows of the saved results: the words and a small star.
+inline constexpr std::int32_t kStyleSavedText = 33;
+inline constexpr std::int32_t kStyleSmallStarMissing = 34;
+inline constexpr std::int32_t kStyleSmallStarEarned = 35;
+
+inline constexpr std::int32_t kStyleCount = 36;
 
 }  // namespace mv

@@ -58,6 +58,13 @@ constexpr StyleRow kRows[] = {
     {kStyleCellNumber, 0.45f, kBlack, nullptr, nullptr, {0.9f, 0.9f}, {0, 0}},
     {kStyleLegendSample, 0.0f, nullptr, "ffffff", "444444", {0.6f, 0.6f}, {0.1f, 0.1f}},
     {kStyleLegend, 0.6f, kBlack, nullptr, nullptr, {0, 0}, {0, 0}},
+    // A review row is 11 units wide: within the narrowest phone (12.5), and a readable
+    // column on a wide window. Its faint card shows that it can be tapped.
+    {kStyleReviewTitle, 0.9f, kBlack, nullptr, nullptr, {0, 0}, {1, 0}},
+    {kStyleReviewRow, 0.7f, kBlack, nullptr, "00000012", {11, 0}, {0.6f, 0.35f}},
+    {kStyleSavedText, 0.6f, kBlack, nullptr, nullptr, {0, 0}, {0, 0}},
+    {kStyleSmallStarMissing, 0.0f, nullptr, "888888", nullptr, {0.6f, 0.6f}, {0, 0}},
+    {kStyleSmallStarEarned, 0.0f, nullptr, "e46d16", nullptr, {0.6f, 0.6f}, {0, 0}},
 };
 
 // A row out of place would hand every later style's looks to the wrong elements.

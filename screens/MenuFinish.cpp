@@ -1,7 +1,17 @@
 // The finish screen: the level's result as stars and a count, the unlock of the next master
-// level, the way on, and now and then a request to review the game.
+// level, the way on, the review of the numbers lost, and now and then a request to review the
+// game.
+//
+// The review comes below the way on, so that the buttons keep their places in the list
+// (screens/ScreenPaths.h) and stay at the top however long it grows. It holds one row per
+// number lost, in the order it was first lost: the number in digits and written, and below
+// what the runner ran through instead, every different answer once. A number lost more than
+// once is one row, with the count: the learner goes over a number, not over a frame, and the
+// list of a long level stays short enough to read.
+#include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "core/Main.h"
 #include "core/Rules.h"
@@ -34,6 +44,94 @@ std::string LevelTitle(const Main& m) {
         number = master + 19;
     }
     return Phrase(m, phrase) + " " + std::to_string(number);
+}
+
+// The digits of a number of 0-99, as the gates ask for them.
+DigitList DigitsOf(int number) {
+    if (number >= 10)
+        return {number / 10, number % 10};
+    return {number};
+}
+
+// Whether the runner ran through a wrong digit in the frame: the digits run are not the
+// number's own first ones. Only right digits, or none, is a gate missed.
+bool RanWrong(const LostFrame& f) {
+    if (f.took >= 0)
+        return true;
+    const DigitList right = DigitsOf(f.number);
+    if (f.ran.size() > right.size())
+        return true;
+    return !std::equal(f.ran.begin(), f.ran.end(), right.begin());
+}
+
+struct ReviewRow {
+    int number = 0;
+    int times = 0;
+    std::vector<DigitList> wrong;  // the different wrong answers, first given first
+    bool missed = false;           // a gate missed at least once
+};
+
+std::vector<ReviewRow> ReviewRows(const std::vector<LostFrame>& lost) {
+    std::vector<ReviewRow> rows;
+    for (const LostFrame& f : lost) {
+        auto row = std::find_if(rows.begin(), rows.end(),
+                                [&](const ReviewRow& r) { return r.number == f.number; });
+        if (row == rows.end()) {
+            rows.emplace_back();
+            rows.back().number = f.number;
+            row = rows.end() - 1;
+        }
+        row->times += 1;
+        if (!RanWrong(f)) {
+            row->missed = true;
+        } else if (std::find(row->wrong.begin(), row->wrong.end(), f.ran) == row->wrong.end()) {
+            row->wrong.push_back(f.ran);
+        }
+    }
+    return rows;
+}
+
+// "47 · quarante-sept" and, below, "you ran 4 1, 7 · a gate missed".
+std::string ReviewText(const Main& m, const ReviewRow& r) {
+    using namespace screens;
+    std::string text = std::to_string(r.number) + " \u00b7 " + m.GetPhrase(r.number);
+    if (r.times > 1)
+        text += "  x" + std::to_string(r.times);
+    text += "\n";
+    std::string ran;
+    for (const DigitList& digits : r.wrong) {
+        ran += ran.empty() ? Phrase(m, kPhraseYouRan) : std::string(",");
+        for (const std::int32_t d : digits)
+            ran += " " + std::to_string(d);
+    }
+    if (r.missed)
+        ran += (ran.empty() ? "" : " \u00b7 ") + Phrase(m, kPhraseGateMissed);
+    return text + ran;
+}
+
+// The review's rows at the end of the finish screen's list.
+void AddReview(Main& m, const MenuList& list) {
+    using namespace screens;
+    if (m.levelLost.empty()) {
+        // A level left before any frame was got right has nothing to praise.
+        if (m.levelData.framesOk > 0) {
+            list->push_back(TextItem(kPlaceCentre, kStyleReviewTitle, Phrase(m, kPhraseAllRight),
+                                     Vec2(0.0f, 1.0f)));
+        }
+        return;
+    }
+    list->push_back(
+        TextItem(kPlaceCentre, kStyleReviewTitle, Phrase(m, kPhraseToGoOver), Vec2(0.0f, 1.0f)));
+    const std::vector<ReviewRow> rows = ReviewRows(m.levelLost);
+    list->reserve(list->size() + rows.size());
+    bool first = true;
+    for (const ReviewRow& r : rows) {
+        const int number = r.number;
+        list->push_back(TextButton(kPlaceCentre, kStyleReviewRow, ReviewText(m, r),
+                                   Vec2(0.0f, first ? 0.3f : 0.2f),
+                                   [&m, number](int) { m.MenuFinishHear(number); }));
+        first = false;
+    }
 }
 
 }  // namespace
@@ -92,8 +190,11 @@ void Main::MenuFinish() {
         list->push_back(TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseNextLevel),
                                    Vec2(0.0f), [this](int) { MenuFinishNext(); }));
     }
+    AddReview(*this, list);
     sMenu->Open(kScreenFinish, kStyleScreenLayer, kStyleScreenHead, kStyleScreenItems,
                 BackHead(*this, LevelTitle(*this)), list);
+    // The lost numbers the voice could not say again during play.
+    CorrectionAtFinish();
 
     // A build without a store page for the game never asks: the request's button would open
     // nothing.
@@ -110,6 +211,12 @@ void Main::MenuFinish() {
     } else if (stars >= 1) {
         sPlayer->StartAnimation(11);
     }
+}
+
+void Main::MenuFinishHear(int num) {
+    // Said from its start, not on top of the last one.
+    asVoice->Stop();
+    PlayPhrase(num);
 }
 
 void Main::MenuFinishNext() {

@@ -1,5 +1,8 @@
-// The play screen: the part, the level, the start of a level and the way to the progress
-// picture.
+// The play screen: the part, the level, the start of a level, the way to the progress
+// picture, and what the store keeps of the learner's results: the best practice round of the
+// part shown, once one was played, and the count of levels finished with three stars, once
+// there is one. They come last, so that the buttons keep their places (screens/ScreenPaths.h).
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,33 @@ std::vector<std::string> LevelNames(const Main& m) {
     return names;
 }
 
+// The best practice round of the part shown and the perfect levels, after the buttons.
+void AddSavedResults(Main& m, const MenuList& list) {
+    using namespace screens;
+    constexpr int kMaxCount = std::numeric_limits<int>::max();
+    const std::string key = std::to_string(m.gameLangDest) + "_" + std::to_string(m.gamePart);
+    float top = 0.9f;
+    if (m.SavesLoadInRange("practice_rounds_" + key, 0, 0, kMaxCount) > 0) {
+        const int best = m.SavesLoadInRange("practice_best_" + key, 0, 0, 3);
+        list->push_back(TextItem(kPlaceGroupStart, kStyleSavedText, Phrase(m, kPhraseBestRound),
+                                 Vec2(0.0f, top)));
+        for (int k = 1; k <= 3; ++k) {
+            // A star stands a little lower than its words: their line is a little taller.
+            list->push_back(PictureItem(kPlaceGroupNext,
+                                        best >= k ? kStyleSmallStarEarned : kStyleSmallStarMissing,
+                                        m.iconStar, Vec2(k == 1 ? 0.3f : 0.08f, top + 0.06f)));
+        }
+        top = 0.25f;
+    }
+    const int perfect = m.SavesLoadInRange("stars", 0, 0, kMaxCount);
+    if (perfect > 0) {
+        list->push_back(TextItem(kPlaceGroupStart, kStyleSavedText, Phrase(m, kPhrasePerfectLevels),
+                                 Vec2(0.0f, top)));
+        list->push_back(
+            TextItem(kPlaceGroupNext, kStyleSavedText, std::to_string(perfect), Vec2(0.3f, top)));
+    }
+}
+
 }  // namespace
 
 void Main::MenuPlay() {
@@ -69,6 +99,7 @@ void Main::MenuPlay() {
     }
     list->push_back(TextButton(kPlaceCentre, kStyleText, Phrase(*this, kPhraseProgress),
                                Vec2(0.0f, 0.5f), [this](int) { MenuProgress(); }));
+    AddSavedResults(*this, list);
     sMenu->Open(kScreenPlay, kStyleScreenLayer, kStyleScreenHead, kStyleScreenItems,
                 BackHead(*this, Phrase(*this, kPhrasePlay)), list);
 }

@@ -16,12 +16,16 @@
 //                   progress     Layers/110/Items/Viewport/Content/Item_3, or Item_4 after practice
 //   110 to 150, 190 back         Layers/<id>/Head/Item_0
 //   finish (150)    repeat       Layers/150/Items/Viewport/Content/Item_4
-//                   next         Layers/150/Items/Viewport/Content/Item_5 (only when offered)
+//                   next         Layers/150/Items/Viewport/Content/Item_5 (only when offered;
+//                                a practice round's new round stands there too)
+//                   review row k Layers/150/Items/Viewport/Content/Item_<6 + k>, or <7 + k>
+//                                after next (the review's title comes first)
 //   pause (160)     finish       Layers/160/Items/Viewport/Content/Item_0
 //                   continue     Layers/160/Items/Viewport/Content/Item_1
 //   message (180)   review       Layers/180/Items/Viewport/Content/Item_1
 //                   close        Layers/180/Items/Viewport/Content/Item_2
-//   progress (190)  number n     Layers/190/Items/Viewport/Content/Item_<n> (n 0 to 99)
+//   progress (190)  number n     Layers/190/Items/Viewport/Content/Item_<n> (n 0 to 99; the
+//                                legend and the saved results follow)
 #pragma once
 
 #include <string>
@@ -55,6 +59,12 @@ inline const std::string kPathPauseFinish = ItemPath(160, 0);
 inline const std::string kPathPauseContinue = ItemPath(160, 1);
 inline const std::string kPathReview = ItemPath(180, 1);
 inline const std::string kPathMessageClose = ItemPath(180, 2);
+
+// Row `k` (from 0) of the finish screen's review of the numbers lost, which follows the
+// title after the way on.
+inline std::string FinishReviewRowPath(bool nextShown, int k) {
+    return ItemPath(150, (nextShown ? 7 : 6) + k);
+}
 
 // The cell of number `n` (0 to 99) on the progress screen.
 inline std::string ProgressCellPath(int n) {

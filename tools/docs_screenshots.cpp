@@ -20,6 +20,7 @@
 #include "core/Main.h"
 #include "menu/Menu.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/UiLayout.h"
 #include "screens/ScreenPaths.h"
 
 namespace {
@@ -81,6 +82,23 @@ std::vector<Step> Script() {
         // The review request as a build with a store page shows it after a perfect level.
         {"the review request", on(kScreenFinish), 30, "message.png", kPathMessageClose,
          [](Main& m) { m.MenuMessage(); }},
+        // --- The review of the numbers lost, on the finish screen ---
+        // The same French level as if three of its numbers had been lost, one of them twice:
+        // a wrong digit, a gate missed, two digits swapped.
+        {"the review of the numbers lost",
+         on(kScreenFinish),
+         90,
+         "finish_review.png",
+         {},
+         [](Main& m) {
+             m.levelLost = {{97, {9, 1}, 91}, {74, {7}, -1}, {81, {1, 8}, 18}, {97, {}, -1}};
+             m.levelData.framesOk = m.LevelSize() - 4;
+             m.MenuFinish();
+             // Scrolled down as far as the list goes, as a player would to read it.
+             if (Node* items = m.sMenu->layers.back()->Child("Items"))
+                 items->Get<ScrollView>()->scroll = UiMaxScroll(*items);
+         }},
+        // --- end of the review ---
         {"the finish screen again", on(kScreenFinish), 10, nullptr, BackPath(kScreenFinish)},
         {"the main screen again", on(kScreenMain), 30, nullptr, kPathLanguages},
         {"the languages screen", on(kScreenLanguages), 30, nullptr,

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "menu/MenuStyleIds.h"
 #include "platform/ui/UiLayout.h"
 #include "tests/support/MenuScene.h"
 
@@ -71,7 +72,7 @@ TEST(MenuStack, CloseAllEmptiesBothLists) {
 TEST(MenuStack, StyleTableHasTheFixedStylesAndGrows) {
     MenuScene s;
     Menu& m = *s.menu;
-    ASSERT_EQ(m.styles.size(), 31u);
+    ASSERT_EQ(m.styles.size(), static_cast<std::size_t>(kStyleCount));
     EXPECT_EQ(m.styles[9].fontColor, Main::HexToColor("D85E00"));
     EXPECT_EQ(m.styles[9].itemColor, Main::HexToColor("444444"));
     EXPECT_EQ(m.styles[9].bgColor, Main::HexToColor("999999"));
@@ -84,8 +85,8 @@ TEST(MenuStack, StyleTableHasTheFixedStylesAndGrows) {
     menuStyle extra;
     extra.fontSize = 3.0f;
     m.AddStyle(extra);
-    ASSERT_EQ(m.styles.size(), 32u);
-    EXPECT_EQ(m.styles[31].fontSize, 3.0f);
+    ASSERT_EQ(m.styles.size(), static_cast<std::size_t>(kStyleCount) + 1);
+    EXPECT_EQ(m.styles[kStyleCount].fontSize, 3.0f);
 }
 
 // --- Open: layer, head and list geometry ---

@@ -1,6 +1,7 @@
 // Every screen of the game, laid out with the shipped texts and fonts in every interface
-// language and every learned language at phone and desktop sizes: each text must fit its
-// box, and each box the screen (or, inside a scrolling list, the reach of its scrolling).
+// language and every learned language at phone, tablet and desktop sizes: each text must fit
+// its box, each box the screen (or, inside a scrolling list, the reach of its scrolling), and
+// no two elements of a list may overlap.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -81,6 +82,46 @@ int CheckTexts(const Node& root, const Engine& engine, const std::string& where)
     return checked;
 }
 
+// The elements of the top layer's list must not overlap one another: a row laid over another
+// hides it or takes its taps.
+void CheckApart(const Menu& menu, const std::string& where) {
+    const Node* content = menu.layers.back()->Find("Items/Viewport/Content");
+    if (!content)
+        return;
+    constexpr float slack = 0.5f;
+    std::vector<std::pair<const Node*, ScreenRect>> boxes;
+    for (const auto& c : content->children()) {
+        if (c->activeSelf() && !c->destroyed())
+            boxes.emplace_back(c.get(), UiScreenRect(*c));
+    }
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            ScreenRect a = boxes[i].second, b = boxes[j].second;
+            a.min += Vec2(slack);
+            a.max -= Vec2(slack);
+            EXPECT_TRUE(Intersect(a, b).Empty()) << where << ": " << boxes[i].first->name()
+                                                 << " overlaps " << boxes[j].first->name();
+        }
+    }
+}
+
+// Numbers lost in a level, with long written forms in every learned language, each way a
+// frame can be lost; `count` of them, different numbers.
+std::vector<LostFrame> LostNumbers(int count) {
+    const LostFrame kinds[] = {
+        {97, {9, 1}, 91}, {77, {7}, -1}, {79, {}, -1}, {71, {1, 7}, 17}, {99, {0, 9}, -1},
+    };
+    std::vector<LostFrame> lost;
+    for (int k = 0; k < count; ++k) {
+        LostFrame f = kinds[k % 5];
+        f.number -= k / 5;
+        lost.push_back(f);
+        if (k == 0)
+            lost.push_back(f);  // one lost twice: the row with its count
+    }
+    return lost;
+}
+
 class ScreenLayout : public ::testing::TestWithParam<ScreenSize> {};
 
 TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
@@ -113,7 +154,19 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
              for (int n = 0; n <= 9; ++n)
                  m.numberRecords.Answer(n, false);
              m.MenuPlay();
-             EXPECT_EQ(m.sMenu->items.back()->size(), 5u) << "no practice button";
+             EXPECT_EQ((*m.sMenu->items.back())[3].text, m.phrasesInterface[49])
+                 << "no practice button";
+         }},
+        // With the best round of the part and some perfect levels saved below the buttons.
+        {"play with saved results",
+         [&] {
+             const std::string key =
+                 std::to_string(m.gameLangDest) + "_" + std::to_string(m.gamePart);
+             m.SavesSave("practice_rounds_" + key, 4, true);
+             m.SavesSave("practice_best_" + key, 2, true);
+             m.SavesSave("stars", 137, true);
+             m.MenuPlay();
+             EXPECT_GE(m.sMenu->items.back()->size(), 10u) << "no saved results";
          }},
         {"languages", [&] { m.MenuLanguages(); }},
         {"settings", [&] { m.MenuSettings(); }},
@@ -124,6 +177,22 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
              m.levelData.master = -1;
              m.levelData.framesOk = 4;
              m.MenuFinish();
+         }},
+        {"finish with a review",
+         [&] {
+             m.levelLost = LostNumbers(4);
+             m.levelData.master = -1;
+             m.levelData.framesOk = 15;
+             m.MenuFinish();
+         }},
+        // A master level of 50 frames with 30 lost: the list scrolls.
+        {"finish with a long review",
+         [&] {
+             m.levelLost = LostNumbers(30);
+             m.levelData.master = 0;
+             m.levelData.framesOk = 20;
+             m.MenuFinish();
+             m.levelLost.clear();
          }},
         {"message", [&] { m.MenuMessage(); }},
         {"finish of a practice round",
@@ -159,6 +228,7 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
                 session.Frame();
                 const int checked = CheckTexts(*canvas, engine, pair + " " + name);
                 EXPECT_GT(checked, 0) << pair << " " << name << " shows no text";
+                CheckApart(*m.sMenu, pair + " " + name);
                 if (::testing::Test::HasFailure())
                     return;  // one screen's report is enough to go on
             }
@@ -212,10 +282,11 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(PhonesAndDesktops, ScreenLayout,
+INSTANTIATE_TEST_SUITE_P(PhonesTabletsAndDesktops, ScreenLayout,
                          ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920},
                                            ScreenSize{1080, 2400}, ScreenSize{1080, 2520},
-                                           ScreenSize{1920, 1080}),
+                                           ScreenSize{1536, 2048}, ScreenSize{1920, 1080},
+                                           ScreenSize{2400, 1080}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);

@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "menu/MenuStyleIds.h"
 #include "platform/ui/UiLayout.h"
+#include "screens/Phrases.h"
 #include "tests/support/ScreensFixture.h"
 #include "tests/support/ShippedAssets.h"
 
@@ -220,6 +222,65 @@ TEST(PlayScreen, ALevelBeyondTheOfferedOnesShowsAndStartsTheLastOffered) {
     EXPECT_EQ(g.main().gameLevel, 27);
     EXPECT_EQ(g.TextAt("Items/Viewport/Content/Item_1/Text"), T(0, 39) + " 1");
 }
+
+struct SavedResultsCase {
+    const char* name;
+    std::vector<std::pair<std::string, int>> saved;
+    // What follows the progress button: texts as they read, a star earned "*", one not ".".
+    std::string shown;
+};
+
+class PlayScreenSavedResults : public ::testing::TestWithParam<SavedResultsCase> {};
+
+TEST_P(PlayScreenSavedResults, ShowTheBestRoundOfThePartAndThePerfectLevels) {
+    const SavedResultsCase& c = GetParam();
+    std::vector<std::pair<std::string, int>> saved{{"src", 0}, {"dest", 0}};
+    saved.insert(saved.end(), c.saved.begin(), c.saved.end());
+    ScreenGame g({.saved = saved});
+    g.PastIntro();
+    g.main().MenuPlay();
+    const std::vector<menuItem>& list = g.list();
+    ASSERT_GE(list.size(), 4u);
+    ASSERT_EQ(list[3].text, T(0, screens::kPhraseProgress)) << "the progress button moved";
+    std::string shown;
+    for (std::size_t i = 4; i < list.size(); ++i) {
+        const bool star = list[i].type == kItemPicture;
+        const bool afterStar = i > 4 && list[i - 1].type == kItemPicture;
+        if (!shown.empty() && !(star && afterStar))
+            shown += " ";
+        shown += star ? (list[i].style == kStyleSmallStarEarned ? "*" : ".") : list[i].text;
+    }
+    EXPECT_EQ(shown, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, PlayScreenSavedResults,
+    ::testing::Values(
+        SavedResultsCase{"NothingSaved", {}, ""},
+        SavedResultsCase{"ABestRound",
+                         {{"practice_rounds_0_0", 3}, {"practice_best_0_0", 2}},
+                         T(0, screens::kPhraseBestRound) + " **."},
+        SavedResultsCase{"ARoundWithoutAStar",
+                         {{"practice_rounds_0_0", 1}},
+                         T(0, screens::kPhraseBestRound) + " ..."},
+        // The part shown is the one whose best round is shown.
+        SavedResultsCase{"OnlyTheOtherPartPractised",
+                         {{"practice_rounds_0_1", 3}, {"practice_best_0_1", 3}},
+                         ""},
+        SavedResultsCase{"ThePartShownIsTheOther",
+                         {{"part_0", 1}, {"practice_rounds_0_1", 3}, {"practice_best_0_1", 3}},
+                         T(0, screens::kPhraseBestRound) + " ***"},
+        SavedResultsCase{
+            "PerfectLevels", {{"stars", 12}}, T(0, screens::kPhrasePerfectLevels) + " 12"},
+        SavedResultsCase{
+            "Both",
+            {{"practice_rounds_0_0", 3}, {"practice_best_0_0", 3}, {"stars", 1}},
+            T(0, screens::kPhraseBestRound) + " *** " + T(0, screens::kPhrasePerfectLevels) + " 1"},
+        // A damaged store shows no stars it never saved and no count below zero.
+        SavedResultsCase{"DamagedValues",
+                         {{"practice_rounds_0_0", 2}, {"practice_best_0_0", 9}, {"stars", -4}},
+                         T(0, screens::kPhraseBestRound) + " ..."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Languages 0 to 6 all have interface texts; 0, 2, 3, 4 and 6 can be learned.
 ScreenSetup SevenLanguages(int src, int dest, std::vector<std::pair<std::string, int>> more = {}) {

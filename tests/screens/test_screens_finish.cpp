@@ -2,7 +2,10 @@
 // the review requests that follow some perfect levels, and the pause screen.
 #include <gtest/gtest.h>
 
+#include "menu/MenuFocus.h"
 #include "menu/MenuStyleIds.h"
+#include "platform/ui/UiLayout.h"
+#include "screens/Phrases.h"
 #include "tests/support/ScreensFixture.h"
 
 namespace mv::test {
@@ -37,7 +40,9 @@ protected:
             n += g->list()[static_cast<std::size_t>(i)].style == kStyleStarEarned;
         return n;
     }
-    bool NextShown() { return g->list().size() == 6; }
+    bool NextShown() {
+        return g->list().size() > 5 && g->list()[5].text == T(0, screens::kPhraseNextLevel);
+    }
     int Animation() { return g->main().sPlayer->anim->GetInteger("mode"); }
 
     std::unique_ptr<ScreenGame> g;
@@ -220,6 +225,141 @@ TEST(ReviewMessage, TheReviewButtonOpensTheStoreAndLeavesTheMessageOpen) {
     EXPECT_EQ(g.opened, (std::vector<std::string>{"market://details?id=test.mirvane"}));
     EXPECT_EQ(g.Saved("review"), 10);
     EXPECT_EQ(g.top(), kScreenMessage);
+}
+
+// --- The review of the numbers lost ---
+
+namespace {
+
+struct LostCase {
+    const char* name;
+    std::vector<LostFrame> lost;
+    int framesOk;
+    // What follows the way on: the title (or the all-right line), then each row's text.
+    std::vector<std::string> shown;
+};
+
+class FinishReview : public FinishScreen, public ::testing::WithParamInterface<LostCase> {};
+
+const std::string kDot = " \u00b7 ";
+
+std::string Ran(const std::string& digits) {
+    return T(0, screens::kPhraseYouRan) + " " + digits;
+}
+
+const std::string kMissed = T(0, screens::kPhraseGateMissed);
+const std::string kToGoOver = T(0, screens::kPhraseToGoOver);
+
+}  // namespace
+
+TEST_P(FinishReview, ListsTheNumbersLostAndWhatWasRunInstead) {
+    const LostCase& c = GetParam();
+    g->main().levelLost = c.lost;
+    Finish(12, c.framesOk);
+    ASSERT_TRUE(NextShown());
+    std::vector<std::string> shown;
+    for (std::size_t i = 6; i < g->list().size(); ++i)
+        shown.push_back(g->list()[i].text);
+    EXPECT_EQ(shown, c.shown);
+    // The rows are buttons; the title is not.
+    for (std::size_t i = 7; i < g->list().size(); ++i)
+        EXPECT_EQ(g->list()[i].type, kItemTextButton) << i;
+    // The way on keeps its place.
+    EXPECT_EQ(g->list()[4].text, T(0, screens::kPhrasePlayAgain));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, FinishReview,
+    ::testing::Values(
+        LostCase{"NoneLost", {}, 20, {T(0, screens::kPhraseAllRight)}},
+        // Left from the pause screen before any frame: nothing to praise, nothing to go over.
+        LostCase{"NothingPlayed", {}, 0, {}},
+        LostCase{
+            "AWrongDigit", {{47, {4, 1}, 41}}, 19, {kToGoOver, "47" + kDot + "n47\n" + Ran("4 1")}},
+        LostCase{"AWrongFirstDigitAlone",
+                 {{47, {1}, 1}},
+                 19,
+                 {kToGoOver, "47" + kDot + "n47\n" + Ran("1")}},
+        // "0 7" spells no number, yet a wrong digit was run.
+        LostCase{"ALeadingZero",
+                 {{47, {0, 7}, -1}},
+                 19,
+                 {kToGoOver, "47" + kDot + "n47\n" + Ran("0 7")}},
+        LostCase{"TheSecondGateMissed",
+                 {{47, {4}, -1}},
+                 19,
+                 {kToGoOver, "47" + kDot + "n47\n" + kMissed}},
+        LostCase{"EveryGateMissed", {{5, {}, -1}}, 19, {kToGoOver, "5" + kDot + "n5\n" + kMissed}},
+        // One row per number, in the order first lost; each different answer once.
+        LostCase{"SomeTwice",
+                 {{12, {2}, 2}, {5, {}, -1}, {12, {1, 3}, 13}, {12, {2}, 2}, {12, {}, -1}},
+                 15,
+                 {kToGoOver, "12" + kDot + "n12  x4\n" + Ran("2, 1 3") + kDot + kMissed,
+                  "5" + kDot + "n5\n" + kMissed}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FinishScreen, ATapOnAReviewRowSaysItsNumberAndStaysOnTheScreen) {
+    Main& m = g->main();
+    m.levelLost = {{47, {4, 1}, 41}, {5, {}, -1}};
+    m.gameVoiceVolume = 3;
+    Finish(12, 18);
+    for (int k : {1, 0}) {
+        SCOPED_TRACE(k);
+        const int count = m.asVoice->playCount();
+        g->Tap(screens::FinishReviewRowPath(true, k));
+        EXPECT_EQ(m.asVoice->playCount(), count + 1);
+        EXPECT_EQ(m.asVoice->lastClip(), m.phrasesAudio[k == 0 ? 47u : 5u].get());
+        EXPECT_FLOAT_EQ(m.asVoice->lastVolume(), 3 * 0.2f);
+        EXPECT_EQ(g->top(), kScreenFinish);
+        EXPECT_EQ(m.state, kStateMenus);
+    }
+    // Hearing a number is no answer.
+    EXPECT_EQ(m.numberRecords[47].heard, 0);
+}
+
+// A master level of 50 frames with 30 lost on a small phone: the list scrolls, the way on
+// stays at its top, and the keyboard reaches the last row, scrolls it into view and says it.
+TEST(FinishReviewLong, ScrollsAndTheKeyboardReachesTheLastRow) {
+    ScreenGame g({.saved = {{"src", 0}, {"dest", 0}}, .width = 540, .height = 960});
+    g.PastIntro();
+    Main& m = g.main();
+    m.levelLost.clear();
+    for (int n = 60; n < 90; ++n)
+        m.levelLost.push_back({n, {n / 10, (n + 1) % 10}, n - n % 10 + (n + 1) % 10});
+    m.gameLevel = 27;
+    m.levelData.master = 0;
+    m.levelData.framesOk = 20;
+    m.MenuFinish();
+    g.Frames(1);
+    ASSERT_EQ(g.list().size(), 5u + 1u + 30u) << "no next button, the title, 30 rows";
+    Node& items = *g.menu().layers.back()->Child("Items");
+    EXPECT_GT(UiMaxScroll(items), 0.0f);
+    const ScreenRect view = UiScreenRect(UiViewport(items));
+    const ScreenRect repeat = UiScreenRect(*g.engine().Find(screens::kPathRepeat));
+    EXPECT_GE(repeat.min.y, view.min.y) << "the repeat button is below the view";
+    EXPECT_LE(repeat.max.y, view.max.y);
+
+    // The first key takes the back arrow; the next one wraps back to the last row.
+    const auto key = [&](Key k) {
+        g.engine().input.InjectKeyDown(k);
+        g.Frames(1);
+        g.engine().input.InjectKeyUp(k);
+        g.Frames(1);
+    };
+    key(Key::Up);
+    key(Key::Up);
+    const MenuFocus* focus = g.engine().Find("Canvas/Menu")->Get<MenuFocus>();
+    ASSERT_NE(focus, nullptr);
+    Node* last = g.engine().Find(screens::FinishReviewRowPath(false, 29));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(focus->focused(), last);
+    const ScreenRect r = UiScreenRect(*last);
+    EXPECT_GE(r.min.y, view.min.y - 0.5f) << "the focused row was not scrolled into view";
+    EXPECT_LE(r.max.y, view.max.y + 0.5f);
+    const int count = m.asVoice->playCount();
+    key(Key::Enter);
+    EXPECT_EQ(m.asVoice->playCount(), count + 1);
+    EXPECT_EQ(m.asVoice->lastClip(), m.phrasesAudio[89].get());
 }
 
 TEST(PauseScreen, ContinuesOrEndsTheLevel) {
