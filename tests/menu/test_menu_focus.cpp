@@ -384,7 +384,7 @@ TEST(MenuFocus, ScrollsAFocusedRowOfATallListIntoView) {
     };
 
     float lastScroll = 0.0f;
-    for (const std::string& path : {kBack, Row(1), Row(3), Row(5), Row(7), Row(9)}) {
+    for (const std::string& path : {kBack, Row(1), Row(3), Row(5), Row(7), Row(9), Row(11)}) {
         SCOPED_TRACE(path);
         g.Push(Key::Tab);
         ASSERT_EQ(g.Focused(), path);
