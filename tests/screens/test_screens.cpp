@@ -365,9 +365,8 @@ TEST(SettingsScreen, ShowsTheSavedValues) {
     const struct {
         int row, id;
         std::string shown;
-    } shown[] = {
-        {1, 2, T(0, 31)}, {3, 5, T(0, 10)}, {5, 7, "7"}, {7, 3, T(0, 15)}, {9, 0, T(0, 17)},
-        {11, 0, T(0, 5)}};
+    } shown[] = {{1, 2, T(0, 31)}, {3, 5, T(0, 10)}, {5, 7, "7"},
+                 {7, 3, T(0, 15)}, {9, 0, T(0, 17)}, {11, 0, T(0, 5)}};
     for (const auto& s : shown) {
         SCOPED_TRACE(s.row);
         EXPECT_EQ(rows[static_cast<std::size_t>(s.row)].id, s.id);
