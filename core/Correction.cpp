@@ -26,6 +26,8 @@ constexpr float kCueGain = 0.7f;
 // Up to this stage the written number shows with the voice (GamePlay), and a correction must
 // give way to it.
 constexpr int kLastWrittenStage = -10;
+// A correction that something would replace sooner than this only flickers: it is not shown.
+constexpr float kShortestCorrection = 0.75f;
 
 }  // namespace
 
@@ -42,9 +44,13 @@ void Main::CorrectionOnFrame(int number, bool right) {
     // (or, on a master level, ends the level), so it is never among these.
     bool sameAhead = false;    // the number is asked again: showing it would tell the answer
     bool laterVoiced = false;  // a later frame's voice has started: its number owns the place
+    bool lastFrame = true;     // nothing ahead: the level ends at once
     const frameStruct* nextVoice = nullptr;
     for (const frameStruct& f : frames) {
-        if (f.num < 0 || !(f.finish > runPos))
+        if (!(f.finish > runPos))
+            continue;
+        lastFrame = false;
+        if (f.num < 0)
             continue;
         sameAhead = sameAhead || f.num == number;
         laterVoiced = laterVoiced || f.play;
@@ -58,7 +64,13 @@ void Main::CorrectionOnFrame(int number, bool right) {
     }
 
     const bool written = levelData.master <= kLastWrittenStage;
-    if (!(written && laterVoiced)) {
+    bool lasts = !lastFrame;
+    if (written && nextVoice && playerSpeed > 0.0f) {
+        const float untilWritten =
+            std::max(0.0f, nextVoice->start - runPos) / playerSpeed + soundDelay;
+        lasts = lasts && untilWritten >= kShortestCorrection;
+    }
+    if (lasts && !(written && laterVoiced)) {
         std::string text = std::to_string(number);
         const std::string phrase = GetPhrase(number);
         if (!phrase.empty())

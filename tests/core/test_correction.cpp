@@ -106,15 +106,17 @@ TEST(CorrectionInPlay, AppearsOnlyAsALostFrameIsPassedAndNeverNamesAFrameAhead) 
             if (passed) {
                 EXPECT_EQ(m.asCue->playCount(), cues + 1) << "one cue per judged frame";
             }
-            bool askedAgain = false;
-            for (const frameStruct& f : m.frames)
+            bool askedAgain = false, ahead = false;
+            for (const frameStruct& f : m.frames) {
                 askedAgain = askedAgain || (f.num == front.num && f.finish > m.runPos);
+                ahead = ahead || f.finish > m.runPos;
+            }
             const bool shown = m.CorrectionShown();
             const bool appears = shown && (shownNumber < 0 || m.tmPhrase->text != shownText);
             // A voice-only level has no written number to give way to: only a number asked
-            // again ahead keeps its correction back.
+            // again ahead keeps its correction back, or the level's end, which comes at once.
             if (!s.written) {
-                EXPECT_EQ(appears, lostNow && !askedAgain) << front.num;
+                EXPECT_EQ(appears, lostNow && !askedAgain && ahead) << front.num;
             }
             if (appears) {
                 ++appeared;
@@ -177,30 +179,37 @@ TEST(CorrectionPlace, ShowsWhereNothingNewerOwnsThePlace) {
     const struct {
         const char* what;
         int level;
+        float nextStart;  // where the next voice starts, ahead of the runner; < 0: no frame
         bool nextVoiced;  // the next frame's voice began before the lost one was passed
         bool sameAhead;   // the lost number is asked again ahead
         bool shown;
     } cases[] = {
-        {"introduction", kIntroLevel, false, false, true},
-        {"written", kWrittenLevel, false, false, true},
-        {"voice only", kVoiceOnlyLevel, false, false, true},
-        {"introduction, next voice begun", kIntroLevel, true, false, false},
-        {"written, next voice begun", kWrittenLevel, true, false, false},
-        {"voice only, next voice begun", kVoiceOnlyLevel, true, false, true},
-        {"written, asked again ahead", kWrittenLevel, false, true, false},
-        {"voice only, asked again ahead", kVoiceOnlyLevel, false, true, false},
-        {"master", kMasterLevel, false, false, false},
+        // At 3 units a second: the next written number 1.1 s away, or 0.27 s.
+        {"introduction", kIntroLevel, 3.0f, false, false, true},
+        {"written", kWrittenLevel, 3.0f, false, false, true},
+        {"voice only", kVoiceOnlyLevel, 3.0f, false, false, true},
+        {"written, next voice in a moment", kWrittenLevel, 0.5f, false, false, false},
+        {"voice only, next voice in a moment", kVoiceOnlyLevel, 0.5f, false, false, true},
+        {"introduction, next voice begun", kIntroLevel, 3.0f, true, false, false},
+        {"written, next voice begun", kWrittenLevel, 3.0f, true, false, false},
+        {"voice only, next voice begun", kVoiceOnlyLevel, 3.0f, true, false, true},
+        {"written, asked again ahead", kWrittenLevel, 3.0f, false, true, false},
+        {"voice only, asked again ahead", kVoiceOnlyLevel, 3.0f, false, true, false},
+        {"voice only, the last frame", kVoiceOnlyLevel, -1.0f, false, false, false},
+        {"master", kMasterLevel, 3.0f, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         StillLevel l(c.level);
         Main& m = l.m();
         l.AddFrame(47, {-14, 13, -17});
-        l.AddUnvoiced(c.sameAhead ? 47 : 30, 3.0f);
-        if (c.nextVoiced)
-            m.frames.back().play = true;
+        if (c.nextStart >= 0.0f) {
+            l.AddUnvoiced(c.sameAhead ? 47 : 30, c.nextStart);
+            m.frames.back().play = c.nextVoiced;
+        }
         l.LoseFirst();
         EXPECT_EQ(m.CorrectionShown(), c.shown);
+        EXPECT_EQ(m.CorrectionWaiting(), std::vector<int>{47}) << "said at the finish";
         EXPECT_EQ(m.tmPhrase->text, c.shown ? Corrected(m, 47) : "");
     }
 }
