@@ -302,13 +302,14 @@ private:
     mutable std::string storedKey_;
 
     // The correction in the written number's place (core/Interface.cpp, core/Correction.cpp).
-    // Each correction and each level start takes a new serial, so a timeout or a say-again
-    // left over from before finds it changed and does nothing.
+    // Each correction shown or ended takes a new correctionSerial_, each level start a new
+    // correctionLevel_, so that a timeout or a say-again left over from before finds its
+    // serial changed and does nothing.
     void CorrectionShow(std::string text);
     void CorrectionEnd();
     Task CorrectionTimeout(int serial, float seconds);
-    Task CorrectionSayAgain(int serial, int number, float delay);
-    Task CorrectionSayWaiting(int serial, std::vector<int> numbers);
+    Task CorrectionSayAgain(int level, int number, float delay);
+    Task CorrectionSayWaiting(int level, std::vector<int> numbers);
     void CorrectionWait(int number);
     bool cuesLoaded_ = false;
     bool correctionShown_ = false;

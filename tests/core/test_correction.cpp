@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Runner.h"
+#include "platform/gl/GlRenderer.h"
 #include "platform/ui/UiLayout.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/LaidOutLevel.h"
@@ -266,6 +267,31 @@ TEST(CorrectionPlace, AloneItGoesAfterItsTimeAndTheLevelsEndClearsIt) {
     EXPECT_FALSE(m.CorrectionShown());
     EXPECT_EQ(m.tmPhrase->text, "");
     EXPECT_EQ(m.tmPhrase->color, Color(1.0f));
+}
+
+TEST(CorrectionPlace, ItsColourReadsOverTheSkyAndTheFloorInTheOverlaysRing) {
+    const auto luminance = [](Color c) {
+        const auto lin = [](float v) {
+            return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+        };
+        return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+    };
+    const auto contrast = [&](Color a, Color b) {
+        const float la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+    };
+    Game g;
+    g.PastIntro();
+    const TextLabel& phrase = *g.main().tmPhrase;
+    const Color sky(GlRenderer::kSky[0], GlRenderer::kSky[1], GlRenderer::kSky[2], 1.0f);
+    for (const Color behind : {sky, g.map().floorColor}) {
+        const Color ring(
+            Vec3(phrase.outline) * phrase.outline.a + Vec3(behind) * (1.0f - phrase.outline.a),
+            1.0f);
+        EXPECT_GE(contrast(Main::kCorrectionColor, ring), 4.5f);
+    }
+    // Not the written number's white: a correction must not pass for the next number.
+    EXPECT_NE(Main::kCorrectionColor, phrase.color);
 }
 
 // --- Said again: now when it fits, else at the finish ---
