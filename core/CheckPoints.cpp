@@ -61,6 +61,7 @@ void Main::NumberRecordJudge(const frameStruct& f, bool right) {
     if (f.num < 0 || !f.play)
         return;
     numberRecords.Answer(f.num, right, taken);
+    CorrectionOnFrame(f.num, right);
 }
 
 void Main::InterfaceScores(int num) {

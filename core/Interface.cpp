@@ -136,23 +136,62 @@ void Main::InterfaceOpen() {
         OnTap(*replay, [this] { ReplayPhrase(); });
     }
 
+    // A new level: nothing of the last one is corrected or said any more.
+    ++correctionLevel_;
+    correctionWaiting_.clear();
+    correctionWaiting_.reserve(100);  // each number once at most: play never grows it
+    CorrectionEnd();
     InterfacePhrase(std::string());
     engine().StartTask(*this, GoInterfaceMove(true));
 }
 
 void Main::InterfaceClose() {
+    CorrectionEnd();
     InterfacePhrase(std::string());
     engine().StartTask(*this, GoInterfaceMove(false));
 }
 
+// A written number takes the place of a correction; a clear does not: it is meant for the
+// written number of a frame just done, which the correction already replaced.
 void Main::InterfacePhrase(const std::string& txt) {
+    if (correctionShown_) {
+        if (txt.empty())
+            return;
+        CorrectionEnd();
+    }
     tmPhrase->text = txt;
 }
 
 // The written number after the voice: the note above Main::AddFrame (core/Frames.cpp).
 Task Main::InterfacePhrase(std::string txt, float delay) {
     co_await WaitSeconds{delay};
-    tmPhrase->text = std::move(txt);
+    InterfacePhrase(txt);
+}
+
+// A correction: the lost number in the written number's place, in its own colour, until its
+// time is up or a written number comes.
+void Main::CorrectionShow(std::string text) {
+    if (!correctionShown_)
+        phraseColor_ = tmPhrase->color;
+    correctionShown_ = true;
+    tmPhrase->text = std::move(text);
+    tmPhrase->color = kCorrectionColor;
+    engine().StartTask(*this, CorrectionTimeout(++correctionSerial_, kCorrectionSeconds));
+}
+
+void Main::CorrectionEnd() {
+    if (!correctionShown_)
+        return;
+    correctionShown_ = false;
+    ++correctionSerial_;
+    tmPhrase->color = phraseColor_;
+    tmPhrase->text.clear();
+}
+
+Task Main::CorrectionTimeout(int serial, float seconds) {
+    co_await WaitSeconds{seconds};
+    if (serial == correctionSerial_)
+        CorrectionEnd();
 }
 
 Task Main::GoInterfaceMove(bool open) {

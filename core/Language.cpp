@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/Main.h"
 #include "core/TextLines.h"
@@ -103,6 +104,7 @@ std::u32string InterfaceCodePoints(Resources& resources) {
     for (char32_t c = 0x20; c < 0x7F; ++c)
         all.push_back(c);
     all.push_back(kScoreStar);
+    all.push_back(kCorrectionDot);
     for (int n = 0; n < kLanguageSlots; ++n) {
         for (const char* file : {"/interface", "/phrases", "/name"}) {
             const std::optional<std::string> text = resources.LoadText(LanguageDir(n) + file);
@@ -194,6 +196,21 @@ void Main::LoadPhrases() {
     for (std::size_t k = 0; k < phrases.size(); ++k) {
         phrasesAudio.push_back(
             engine().resources().LoadClip(LanguageDir(gameLangDest) + "/" + std::to_string(k)));
+    }
+    // The answer cues, once: they belong to no language. Decoded now, as they are tiny, so
+    // that the first one played costs the frame nothing. A missing or damaged file leaves its
+    // cue silent (a clip that is not usable is not played).
+    if (!cuesLoaded_) {
+        cuesLoaded_ = true;
+        for (auto [clip, path] :
+             {std::pair{&cueWon, "Sounds/won"}, std::pair{&cueLost, "Sounds/lost"}}) {
+            *clip = engine().resources().LoadClip(path);
+            if (*clip)
+                (*clip)->Warm();
+            if (!*clip || !(*clip)->usable())
+                std::fprintf(stderr, "mirvane: the answer cue %s cannot be played; it is silent\n",
+                             path);
+        }
     }
     // Clips may come undecoded; the sound device decodes them now or away from the frame. A
     // clip whose bytes turn out damaged is counted here only when it was decoded now; later,

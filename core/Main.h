@@ -262,6 +262,18 @@ public:
     AudioSource* asCue = nullptr;
     std::shared_ptr<Clip> cueWon, cueLost;
     int gameCues = 1;
+    // Off: no correction, no say-again, no cue (the judging is the same either way).
+    bool teachOnFrame = true;
+    // A warm amber in the overlay's dark ring: it reads as a correction, not as the next
+    // number, which is white.
+    static inline const Color kCorrectionColor{1.0f, 0.77f, 0.42f, 1.0f};
+    // How long a correction stays when no written number comes to take its place: long
+    // enough to read "97 · quatre-vingt-dix-sept" once at a run.
+    static constexpr float kCorrectionSeconds = 2.0f;
+    // Whether the written number's place shows a correction now.
+    bool CorrectionShown() const { return correctionShown_; }
+    // The lost numbers waiting to be said at the finish, in the order they were lost.
+    const std::vector<int>& CorrectionWaiting() const { return correctionWaiting_; }
 
     // --- Hear it again ---
     // The number whose voice was started last in this level (-1: none yet). ReplayPhrase says
@@ -288,6 +300,24 @@ private:
     // play must not allocate.
     const std::string& StoredKey(std::string_view key, bool personal) const;
     mutable std::string storedKey_;
+
+    // The correction in the written number's place (core/Interface.cpp, core/Correction.cpp).
+    // Each correction shown or ended takes a new correctionSerial_, each level start a new
+    // correctionLevel_, so that a timeout or a say-again left over from before finds its
+    // serial changed and does nothing.
+    void CorrectionShow(std::string text);
+    void CorrectionEnd();
+    Task CorrectionTimeout(int serial, float seconds);
+    Task CorrectionSayAgain(int level, int number, float delay);
+    Task CorrectionSayWaiting(int level, std::vector<int> numbers);
+    void CorrectionWait(int number);
+    bool cuesLoaded_ = false;
+    bool correctionShown_ = false;
+    int correctionSerial_ = 0;
+    int correctionLevel_ = 0;
+    Color phraseColor_{1.0f, 1.0f, 1.0f, 1.0f};
+    std::vector<int> correctionWaiting_;
+
     const std::vector<int>& IntroRow() const;
     void TurnTrack();
 };

@@ -14,6 +14,10 @@ inline constexpr int kLanguageSlots = 7;
 
 // The star the window draws for the score's mark ("{").
 inline constexpr char32_t kScoreStar = 0x2605;
+// The dot between a corrected number's digits and its written form ("47 · quarante-sept"),
+// and the same with its spaces in UTF-8.
+inline constexpr char32_t kCorrectionDot = 0x00B7;
+inline constexpr char kCorrectionSeparator[] = " \xC2\xB7 ";
 
 // Every character the interface may have to draw: those of each language's interface texts,
 // name file and written numbers under `resources`, printable ASCII, in which the game writes

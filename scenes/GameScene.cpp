@@ -63,10 +63,13 @@ void AddPlayer(Node& mainNode) {
     model.Add<Character>().Rig(skinned, anim);
 }
 
-void AddCamera(Node& root) {
+// The voice's source, and the answer cues' on a node of their own: a cue never stops or
+// pauses a number being said, nor the other way round.
+void AddCamera(Node& root, Main& main) {
     Node& camera = root.AddChild("Camera");
     camera.Add<MyCamera>();
     camera.Add<AudioSource>();
+    main.asCue = &camera.AddChild("Cues").Add<AudioSource>();
 }
 
 void AddMenu(Node& canvas) {
@@ -147,7 +150,7 @@ Main& BuildGameScene(Engine& engine) {
     Main& main = mainNode.Add<Main>();
     AddMap(mainNode);
     AddPlayer(mainNode);
-    AddCamera(root);
+    AddCamera(root, main);
     Node& canvas = AddUi(root, "Canvas");
     AddMenu(canvas);
     AddPlayOverlay(canvas, engine.display);

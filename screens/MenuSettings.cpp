@@ -43,6 +43,10 @@ void Main::MenuSettings() {
         TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseFrameRate), section),
         PhraseChooser(kStyleChooser, {kPhraseFps30, kPhraseFps60}, gameFPS, below,
                       [this](int v) { MenuSettingsFPS(v); }),
+        // Last, so that the rows above keep their places.
+        TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseAnswerSounds), section),
+        PhraseChooser(kStyleChooser, {kPhraseVolumeOff, kPhraseOn}, gameCues, below,
+                      [this](int v) { MenuSettingsCues(v); }),
     });
     // Said where the player chooses settings: a choice made now lasts only until the game ends.
     if (!engine().store().Saving()) {
@@ -62,6 +66,12 @@ void Main::MenuSettingsSize(int val) {
 void Main::MenuSettingsVoice(int val) {
     gameVoiceVolume = val;
     SavesSave("voice", gameVoiceVolume, true);
+}
+
+// The short sounds of a won and a lost frame, at the voice volume.
+void Main::MenuSettingsCues(int val) {
+    gameCues = val;
+    SavesSave("cues", gameCues, true);
 }
 
 void Main::MenuSettingsControl(int val) {

@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/Pilot.h"
@@ -111,6 +113,36 @@ std::vector<Step> Script() {
     };
 }
 
+// ---- The correction of a lost frame: its own steps, played after the tour above ----
+// A French voice-only level of the numbers 10 to 99; the pilot now steers wrong at times, and
+// the picture is taken while a correction shows in the written number's place.
+// A step's prepare sets this; the pilot is made again with it before the next frame.
+std::optional<PilotOptions> gNextPilot;
+
+std::vector<Step> CorrectionSteps() {
+    using namespace screens;
+    auto on = [](int screen) { return [screen](const Main& m) { return Shows(m, screen); }; };
+    return {
+        {"the languages screen, left for the correction", on(kScreenLanguages), 1, nullptr,
+         BackPath(kScreenLanguages)},
+        {"the main screen, for the correction", on(kScreenMain), 10, nullptr, kPathPlay},
+        {"a voice-only level chosen", on(kScreenPlay), 10, nullptr, kPathStart,
+         [](Main& m) {
+             m.gamePart = 1;
+             const auto& row = m.langIntro[static_cast<std::size_t>(m.gameLangDest)][1];
+             m.gameLevel = static_cast<int>(row.size()) + 12;  // stage -5: heard, not written
+             m.MenuPlay();
+             gNextPilot = PilotOptions{0.35f, -1, 5};
+         }},
+        {"a correction during the level",
+         [](const Main& m) { return m.state == kStatePlaying && m.CorrectionShown(); },
+         30,
+         "correction.png",
+         {}},
+    };
+}
+// ---- end of the correction's steps ----
+
 [[noreturn]] void Usage(const char* message) {
     std::fprintf(stderr, "docs_screenshots: %s\nusage: docs_screenshots [--out DIR] [--data DIR]\n",
                  message);
@@ -134,7 +166,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    const std::vector<Step> script = Script();
+    std::vector<Step> script = Script();
+    for (Step& s : CorrectionSteps())
+        script.push_back(std::move(s));
     std::size_t step = 0;
     int waited = 0;    // frames spent on the current step
     int settled = -1;  // frames since the step's screen showed, -1 while it has not
@@ -156,6 +190,10 @@ int main(int argc, char** argv) {
             // The shortest level length keeps the run to a few seconds of play.
             m.gameLevelSize = 0;
             pilot = std::make_unique<Pilot>(e, m, PilotOptions{0.0f, -1, 3});
+        }
+        if (gNextPilot) {
+            pilot = std::make_unique<Pilot>(e, m, *gNextPilot);
+            gNextPilot.reset();
         }
         // The steering during the level and the release of each tap.
         pilot->Act();

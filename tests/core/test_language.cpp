@@ -95,6 +95,7 @@ TEST(InterfaceCharacters, EveryCharacterOfEveryShippedTextFileAndPrintableAscii)
     for (char32_t c = 0x20; c < 0x7F; ++c)
         EXPECT_TRUE(has(c)) << static_cast<unsigned>(c);
     EXPECT_TRUE(has(U'★'));
+    EXPECT_TRUE(has(U'·')) << "the dot of a correction";
     // Whatever folder ships, not only the slots the gatherer was written for.
     int files = 0;
     for (const auto& dir :
@@ -130,7 +131,7 @@ TEST(InterfaceCharacters, LeaveOutWhatIsNeverDrawn) {
     std::u32string want;
     for (char32_t c = 0x20; c < 0x7F; ++c)
         want.push_back(c);
-    want += U"çЖ★";
+    want += U"·çЖ★";
     EXPECT_EQ(InterfaceCodePoints(r), want);
 }
 

@@ -213,16 +213,17 @@ TEST(MenuFocus, TabAndShiftTabWalkTheSettingsScreenBothWays) {
     g.main().MenuSettings();
     ASSERT_EQ(g.top(), kScreenSettings);
     // The section titles are texts; each chooser is one stop.
-    for (const std::string& path : {kBack, Row(1), Row(3), Row(5), Row(7), Row(9), kBack}) {
+    for (const std::string& path :
+         {kBack, Row(1), Row(3), Row(5), Row(7), Row(9), Row(11), kBack}) {
         g.Push(Key::Tab);
         EXPECT_EQ(g.Focused(), path);
     }
-    for (const std::string& path : {Row(9), Row(7)}) {
+    for (const std::string& path : {Row(11), Row(9)}) {
         g.BackTab();
         EXPECT_EQ(g.Focused(), path);
     }
     g.Push(Key::Tab);
-    EXPECT_EQ(g.Focused(), Row(9)) << "Shift let go: forward again";
+    EXPECT_EQ(g.Focused(), Row(11)) << "Shift let go: forward again";
 }
 
 TEST(MenuFocus, LeftAndRightStepTheFocusedChooserAndSaveTheChoice) {
@@ -384,7 +385,7 @@ TEST(MenuFocus, ScrollsAFocusedRowOfATallListIntoView) {
     };
 
     float lastScroll = 0.0f;
-    for (const std::string& path : {kBack, Row(1), Row(3), Row(5), Row(7), Row(9)}) {
+    for (const std::string& path : {kBack, Row(1), Row(3), Row(5), Row(7), Row(9), Row(11)}) {
         SCOPED_TRACE(path);
         g.Push(Key::Tab);
         ASSERT_EQ(g.Focused(), path);

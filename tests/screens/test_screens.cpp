@@ -404,16 +404,18 @@ TEST(SettingsScreen, ShowsTheSavedValues) {
                             {"voice", 5},
                             {"control", 7},
                             {"video", 3},
-                            {"fps", 0}}});
+                            {"fps", 0},
+                            {"cues", 0}}});
     g.PastIntro();
     g.main().MenuSettings();
     ASSERT_EQ(g.top(), kScreenSettings);
     const std::vector<menuItem>& rows = g.list();
-    ASSERT_EQ(rows.size(), 10u);
+    ASSERT_EQ(rows.size(), 12u);
     EXPECT_EQ(rows[1].items, (std::vector<std::int32_t>{29, 30, 31}));
     EXPECT_EQ(rows[3].items, (std::vector<std::int32_t>{5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(rows[7].items, (std::vector<std::int32_t>{12, 13, 14, 15}));
     EXPECT_EQ(rows[9].items, (std::vector<std::int32_t>{17, 18}));
+    EXPECT_EQ(rows[11].items, (std::vector<std::int32_t>{5, 60}));
     const menuItem& control = rows[5];
     ASSERT_EQ(control.names.size(), 11u);
     EXPECT_EQ(control.items.size(), 11u);
@@ -424,8 +426,8 @@ TEST(SettingsScreen, ShowsTheSavedValues) {
     const struct {
         int row, id;
         std::string shown;
-    } shown[] = {
-        {1, 2, T(0, 31)}, {3, 5, T(0, 10)}, {5, 7, "7"}, {7, 3, T(0, 15)}, {9, 0, T(0, 17)}};
+    } shown[] = {{1, 2, T(0, 31)}, {3, 5, T(0, 10)}, {5, 7, "7"},
+                 {7, 3, T(0, 15)}, {9, 0, T(0, 17)}, {11, 0, T(0, 5)}};
     for (const auto& s : shown) {
         SCOPED_TRACE(s.row);
         EXPECT_EQ(rows[static_cast<std::size_t>(s.row)].id, s.id);
@@ -480,6 +482,8 @@ TEST_P(SettingsSetter, SavesTheChoiceAndAppliesIt) {
     } else if (key == "fps") {
         EXPECT_EQ(m.gameFPS, c.saved);
         EXPECT_EQ(d.targetFrameRate, c.saved == 0 ? 31 : 61);
+    } else if (key == "cues") {
+        EXPECT_EQ(m.gameCues, c.saved);
     }
 }
 
@@ -495,7 +499,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, SettingsSetter,
                                            SetterCase{"LowestGraphics", 7, -1, "video", 0},
                                            SetterCase{"HigherGraphics", 7, 1, "video", 2},
                                            SetterCase{"HighestGraphics", 7, 2, "video", 3},
-                                           SetterCase{"LowFrameRate", 9, -1, "fps", 0}),
+                                           SetterCase{"LowFrameRate", 9, -1, "fps", 0},
+                                           SetterCase{"AnswerSoundsOff", 11, -1, "cues", 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct EscapeCase {

@@ -15,6 +15,12 @@ public:
     std::map<std::string, float, std::less<>> clips;
     int clipsLoaded = 0;
 
+    // The answer cues, as long as the shipped ones.
+    FakeResources() {
+        clips["Sounds/won"] = 0.16f;
+        clips["Sounds/lost"] = 0.24f;
+    }
+
     std::optional<std::string> LoadText(std::string_view path) override {
         auto it = texts.find(path);
         if (it == texts.end())
