@@ -23,11 +23,6 @@ constexpr float kFinishGap = 0.5f;
 // The cue files are quiet already (tools/make_cues.py); this keeps them lower again than the
 // voice at every volume setting.
 constexpr float kCueGain = 0.7f;
-// Up to this stage the written number shows with the voice (GamePlay), and a correction must
-// give way to it.
-constexpr int kLastWrittenStage = -10;
-// A correction that something would replace sooner than this only flickers: it is not shown.
-constexpr float kShortestCorrection = 0.75f;
 
 }  // namespace
 
@@ -43,7 +38,7 @@ void Main::CorrectionOnFrame(int number, bool right) {
     // What is still ahead of the runner or under it. The judged frame is behind it already
     // (or, on a master level, ends the level), so it is never among these.
     bool sameAhead = false;    // the number is asked again: showing it would tell the answer
-    bool laterVoiced = false;  // a later frame's voice has started: its number owns the place
+    bool laterVoiced = false;  // a later frame's voice has started
     bool lastFrame = true;     // nothing ahead: the level ends at once
     const frameStruct* nextVoice = nullptr;
     for (const frameStruct& f : frames) {
@@ -63,14 +58,9 @@ void Main::CorrectionOnFrame(int number, bool right) {
         return;
     }
 
-    const bool written = levelData.master <= kLastWrittenStage;
-    bool lasts = !lastFrame;
-    if (written && nextVoice && playerSpeed > 0.0f) {
-        const float untilWritten =
-            std::max(0.0f, nextVoice->start - runPos) / playerSpeed + soundDelay;
-        lasts = lasts && untilWritten >= kShortestCorrection;
-    }
-    if (lasts && !(written && laterVoiced)) {
+    // The correction has a line of its own (below the written number where there is one), so
+    // it never covers the next number's written form and shows in every stage.
+    if (!lastFrame) {
         std::string text = std::to_string(number);
         const std::string phrase = GetPhrase(number);
         if (!phrase.empty())

@@ -74,6 +74,24 @@ void PlaceWrittenNumber(TextLabel& phrase, const OverlayUnits& u) {
     }
 }
 
+// The correction of a lost number: where the level shows no written number, in its place
+// (the same box, a little smaller); where it does, on one line just below it, between the
+// written number's two lines and the far track, so that both can be read at once.
+void PlaceCorrection(TextLabel& correction, const OverlayUnits& u, bool belowWritten) {
+    correction.fit = TextFit::Box;
+    if (belowWritten) {
+        correction.fontSize = u.fs;
+        correction.maxLines = 1;
+    } else {
+        correction.fontSize = 1.2f * u.fs;
+        correction.maxLines = 2;
+    }
+    if (auto* r = correction.node().Get<UiRect>()) {
+        r->size = belowWritten ? Vec2(1.8f * u.hw, 1.6f * u.fs) : Vec2(1.8f * u.hw, 0.7f * u.hh);
+        r->position = {0.0f, belowWritten ? 0.5f * u.hh : u.hh};
+    }
+}
+
 // The band that says the number again, over the written number, and its speaker.
 void PlaceReplayBand(Node& replay, const OverlayUnits& u) {
     // The band is the written number's middle, 3.2 fs tall: two lines of it. Its top stays
@@ -131,6 +149,7 @@ void Main::InterfaceOpen() {
         OnTap(*menu, [this] { GamePause(true); });
     }
     PlaceWrittenNumber(*tmPhrase, u);
+    PlaceCorrection(*tmCorrection, u, levelData.master <= kLastWrittenStage);
     if (Node* replay = overlay ? overlay->Child("Replay") : nullptr) {
         PlaceReplayBand(*replay, u);
         OnTap(*replay, [this] { ReplayPhrase(); });
@@ -151,14 +170,7 @@ void Main::InterfaceClose() {
     engine().StartTask(*this, GoInterfaceMove(false));
 }
 
-// A written number takes the place of a correction; a clear does not: it is meant for the
-// written number of a frame just done, which the correction already replaced.
 void Main::InterfacePhrase(const std::string& txt) {
-    if (correctionShown_) {
-        if (txt.empty())
-            return;
-        CorrectionEnd();
-    }
     tmPhrase->text = txt;
 }
 
@@ -168,14 +180,10 @@ Task Main::InterfacePhrase(std::string txt, float delay) {
     InterfacePhrase(txt);
 }
 
-// A correction: the lost number in the written number's place, in its own colour, until its
-// time is up or a written number comes.
+// A correction: the lost number on its own line until its time is up; a newer one takes it.
 void Main::CorrectionShow(std::string text) {
-    if (!correctionShown_)
-        phraseColor_ = tmPhrase->color;
     correctionShown_ = true;
-    tmPhrase->text = std::move(text);
-    tmPhrase->color = kCorrectionColor;
+    tmCorrection->text = std::move(text);
     engine().StartTask(*this, CorrectionTimeout(++correctionSerial_, kCorrectionSeconds));
 }
 
@@ -184,8 +192,7 @@ void Main::CorrectionEnd() {
         return;
     correctionShown_ = false;
     ++correctionSerial_;
-    tmPhrase->color = phraseColor_;
-    tmPhrase->text.clear();
+    tmCorrection->text.clear();
 }
 
 Task Main::CorrectionTimeout(int serial, float seconds) {

@@ -93,6 +93,9 @@ void Main::OnCreate() {
         Require(engine().Find("Canvas/Interface/Score"), "Canvas/Interface/Score"), "TextLabel");
     tmPhrase = &RequireComponent<TextLabel>(
         Require(engine().Find("Canvas/Interface/Phrase"), "Canvas/Interface/Phrase"), "TextLabel");
+    tmCorrection = &RequireComponent<TextLabel>(
+        Require(engine().Find("Canvas/Interface/Correction"), "Canvas/Interface/Correction"),
+        "TextLabel");
     bonusId = 0;
     LoadAddresses();
 }
@@ -283,7 +286,7 @@ void Main::GamePlay() {
             continue;
         if (runPos >= frames[i].start) {
             frameStruct f = frames[i];
-            if (levelData.master <= -10) {
+            if (levelData.master <= kLastWrittenStage) {
                 engine().StartTask(*this, InterfacePhrase(GetPhrase(f.num), soundDelay));
             }
             PlayPhrase(f.num);

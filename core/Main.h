@@ -190,6 +190,7 @@ public:
     Menu* sMenu = nullptr;
     TextLabel* tmScore = nullptr;
     TextLabel* tmPhrase = nullptr;
+    TextLabel* tmCorrection = nullptr;  // the correction of a lost number (core/Correction.cpp)
     std::shared_ptr<Picture> iconDown, iconBack, iconStar, iconLogo;
     std::shared_ptr<Picture> logoTembrel, logoCaspiro, logoTembrelMulti;
     std::string siteUrl, privacyUrl, contactEmail;
@@ -264,6 +265,8 @@ public:
     int gameCues = 1;
     // Off: no correction, no say-again, no cue (the judging is the same either way).
     bool teachOnFrame = true;
+    // Up to this stage the written number shows with the voice (GamePlay).
+    static constexpr int kLastWrittenStage = -10;
     // A warm amber in the overlay's dark ring: it reads as a correction, not as the next
     // number, which is white.
     static inline const Color kCorrectionColor{1.0f, 0.77f, 0.42f, 1.0f};
@@ -315,7 +318,6 @@ private:
     bool correctionShown_ = false;
     int correctionSerial_ = 0;
     int correctionLevel_ = 0;
-    Color phraseColor_{1.0f, 1.0f, 1.0f, 1.0f};
     std::vector<int> correctionWaiting_;
 
     const std::vector<int>& IntroRow() const;

@@ -106,6 +106,11 @@ void AddPlayOverlay(Node& canvas, const Display& display) {
     Node& phrase = AddUi(overlay, "Phrase");
     phrase.Get<UiRect>()->pivot = {0.5f, 1.0f};
     AddOverlayText(phrase);
+    // The correction of a lost number, by the middle of its top edge like the phrase, in a
+    // warm amber: it must not pass for the next number, which is white.
+    Node& correction = AddUi(overlay, "Correction");
+    correction.Get<UiRect>()->pivot = {0.5f, 1.0f};
+    AddOverlayText(correction).color = Main::kCorrectionColor;
     // Hear it again: a tap on the written number's band or on the speaker beside it says the
     // number once more. The speaker is a picture: the font has no such sign.
     Node& replay = AddUi(overlay, "Replay");

@@ -113,26 +113,22 @@ TEST(CorrectionInPlay, AppearsOnlyAsALostFrameIsPassedAndNeverNamesAFrameAhead) 
                 ahead = ahead || f.finish > m.runPos;
             }
             const bool shown = m.CorrectionShown();
-            const bool appears = shown && (shownNumber < 0 || m.tmPhrase->text != shownText);
-            // A voice-only level has no written number to give way to: only a number asked
-            // again ahead keeps its correction back, or the level's end, which comes at once.
-            if (!s.written) {
-                EXPECT_EQ(appears, lostNow && !askedAgain && ahead) << front.num;
-            }
+            const bool appears = shown && (shownNumber < 0 || m.tmCorrection->text != shownText);
+            // Only a number asked again ahead keeps its correction back, or the level's end,
+            // which comes at once.
+            EXPECT_EQ(appears, lostNow && !askedAgain && ahead) << front.num;
             if (appears) {
                 ++appeared;
                 ASSERT_TRUE(lostNow)
-                    << "a correction came with no frame lost: " << m.tmPhrase->text;
-                EXPECT_EQ(m.tmPhrase->text, Corrected(m, front.num));
-                EXPECT_EQ(m.tmPhrase->color, Main::kCorrectionColor);
+                    << "a correction came with no frame lost: " << m.tmCorrection->text;
+                EXPECT_EQ(m.tmCorrection->text, Corrected(m, front.num));
                 shownNumber = front.num;
-                shownText = m.tmPhrase->text;
+                shownText = m.tmCorrection->text;
                 EXPECT_FALSE(askedAgain) << "shows the answer of a frame ahead";
-                if (s.written) {
-                    for (const frameStruct& f : m.frames)
-                        EXPECT_FALSE(f.num >= 0 && f.play && f.finish > m.runPos)
-                            << "covers the written number of " << f.num;
-                }
+            }
+            if (s.written && passed) {
+                EXPECT_NE(m.tmPhrase->text, Corrected(m, front.num))
+                    << "the written number's own place is the next number's";
             }
             if (!shown) {
                 shownNumber = -1;
@@ -148,9 +144,7 @@ TEST(CorrectionInPlay, AppearsOnlyAsALostFrameIsPassedAndNeverNamesAFrameAhead) 
         EXPECT_NE(m.state, kStatePlaying) << "the level did not end";
         EXPECT_GT(lost, 0) << "the pilot lost nothing: the run proves nothing";
         EXPECT_GT(judged, lost);
-        if (!s.written) {
-            EXPECT_GT(appeared, 0);
-        }
+        EXPECT_GT(appeared, 0);
     }
 }
 
@@ -176,7 +170,7 @@ TEST(CorrectionInPlay, AMasterLevelKeepsItForTheFinish) {
 
 // --- Where it shows and what it leaves to the written numbers ---
 
-TEST(CorrectionPlace, ShowsWhereNothingNewerOwnsThePlace) {
+TEST(CorrectionPlace, ShowsInEveryStageUnlessItWouldTellAnAnswerOrTheLevelEnds) {
     const struct {
         const char* what;
         int level;
@@ -189,10 +183,10 @@ TEST(CorrectionPlace, ShowsWhereNothingNewerOwnsThePlace) {
         {"introduction", kIntroLevel, 3.0f, false, false, true},
         {"written", kWrittenLevel, 3.0f, false, false, true},
         {"voice only", kVoiceOnlyLevel, 3.0f, false, false, true},
-        {"written, next voice in a moment", kWrittenLevel, 0.5f, false, false, false},
+        {"written, next voice in a moment", kWrittenLevel, 0.5f, false, false, true},
         {"voice only, next voice in a moment", kVoiceOnlyLevel, 0.5f, false, false, true},
-        {"introduction, next voice begun", kIntroLevel, 3.0f, true, false, false},
-        {"written, next voice begun", kWrittenLevel, 3.0f, true, false, false},
+        {"introduction, next voice begun", kIntroLevel, 3.0f, true, false, true},
+        {"written, next voice begun", kWrittenLevel, 3.0f, true, false, true},
         {"voice only, next voice begun", kVoiceOnlyLevel, 3.0f, true, false, true},
         {"written, asked again ahead", kWrittenLevel, 3.0f, false, true, false},
         {"voice only, asked again ahead", kVoiceOnlyLevel, 3.0f, false, true, false},
@@ -211,34 +205,35 @@ TEST(CorrectionPlace, ShowsWhereNothingNewerOwnsThePlace) {
         l.LoseFirst();
         EXPECT_EQ(m.CorrectionShown(), c.shown);
         EXPECT_EQ(m.CorrectionWaiting(), std::vector<int>{47}) << "said at the finish";
-        EXPECT_EQ(m.tmPhrase->text, c.shown ? Corrected(m, 47) : "");
+        EXPECT_EQ(m.tmCorrection->text, c.shown ? Corrected(m, 47) : "");
+        EXPECT_EQ(m.tmPhrase->text, "") << "the written number's place is left alone";
     }
 }
 
-TEST(CorrectionPlace, TheNextWrittenNumberTakesItAndNoStaleClearWipesANewerText) {
+TEST(CorrectionPlace, TheNextWrittenNumberShowsBesideItAndNeitherClearsTheOther) {
     StillLevel l(kWrittenLevel);
     Main& m = l.m();
     l.AddFrame(47, {-14, 13, -17});
     l.AddUnvoiced(30, 50.0f);
     l.LoseFirst();
     ASSERT_TRUE(m.CorrectionShown());
-    EXPECT_EQ(m.tmPhrase->text, "47 \xC2\xB7 n47");
+    EXPECT_EQ(m.tmCorrection->text, "47 \xC2\xB7 n47");
 
-    // The clear a finished frame makes is for its own written number, gone already.
+    // The clear a finished frame makes is for its own written number.
     m.InterfacePhrase(std::string());
-    EXPECT_EQ(m.tmPhrase->text, "47 \xC2\xB7 n47");
+    EXPECT_EQ(m.tmCorrection->text, "47 \xC2\xB7 n47");
 
-    // The next frame's voice; its written number comes soundDelay later and takes the place.
+    // The next frame's voice; its written number comes soundDelay later, in its own place.
     m.frames.front().start = m.runPos;
-    l.Run(kFrame);
-    EXPECT_TRUE(m.CorrectionShown()) << "the written number waits for the voice to start";
-    l.Run(m.soundDelay + kFrame);
+    l.Run(m.soundDelay + 2.0f * kFrame);
+    EXPECT_EQ(m.tmPhrase->text, "n30");
+    EXPECT_EQ(m.tmCorrection->text, "47 \xC2\xB7 n47");
+    // The correction's own time ends it and leaves the written number.
+    l.Run(Main::kCorrectionSeconds);
     EXPECT_FALSE(m.CorrectionShown());
+    EXPECT_EQ(m.tmCorrection->text, "");
     EXPECT_EQ(m.tmPhrase->text, "n30");
-    EXPECT_EQ(m.tmPhrase->color, Color(1.0f)) << "the written number's own colour";
-    // The correction's own timeout comes and goes: the written number stays.
-    l.Run(Main::kCorrectionSeconds + 0.5f);
-    EXPECT_EQ(m.tmPhrase->text, "n30");
+    EXPECT_NE(m.tmCorrection->color, m.tmPhrase->color) << "a correction is not a next number";
 }
 
 TEST(CorrectionPlace, AloneItGoesAfterItsTimeAndTheLevelsEndClearsIt) {
@@ -252,12 +247,13 @@ TEST(CorrectionPlace, AloneItGoesAfterItsTimeAndTheLevelsEndClearsIt) {
     l.Run(1.0f);
     // The next frame lost too: its correction is the newer text, with a time of its own.
     l.LoseFirst();
-    EXPECT_EQ(m.tmPhrase->text, "5 \xC2\xB7 n5");
+    EXPECT_EQ(m.tmCorrection->text, "5 \xC2\xB7 n5");
     l.Run(Main::kCorrectionSeconds - 0.5f);
-    EXPECT_EQ(m.tmPhrase->text, "5 \xC2\xB7 n5") << "the first correction's time does not end it";
+    EXPECT_EQ(m.tmCorrection->text, "5 \xC2\xB7 n5")
+        << "the first correction's time does not end it";
     l.Run(1.0f);
     EXPECT_FALSE(m.CorrectionShown());
-    EXPECT_EQ(m.tmPhrase->text, "");
+    EXPECT_EQ(m.tmCorrection->text, "");
 
     l.AddFrame(8, {-18, 17});
     std::swap(m.frames.front(), m.frames.back());
@@ -265,8 +261,7 @@ TEST(CorrectionPlace, AloneItGoesAfterItsTimeAndTheLevelsEndClearsIt) {
     ASSERT_TRUE(m.CorrectionShown());
     m.GameFinish();
     EXPECT_FALSE(m.CorrectionShown());
-    EXPECT_EQ(m.tmPhrase->text, "");
-    EXPECT_EQ(m.tmPhrase->color, Color(1.0f));
+    EXPECT_EQ(m.tmCorrection->text, "");
 }
 
 TEST(CorrectionPlace, ItsColourReadsOverTheSkyAndTheFloorInTheOverlaysRing) {
@@ -283,6 +278,8 @@ TEST(CorrectionPlace, ItsColourReadsOverTheSkyAndTheFloorInTheOverlaysRing) {
     Game g;
     g.PastIntro();
     const TextLabel& phrase = *g.main().tmPhrase;
+    EXPECT_EQ(g.main().tmCorrection->color, Main::kCorrectionColor);
+    EXPECT_EQ(g.main().tmCorrection->outline, phrase.outline);
     const Color sky(GlRenderer::kSky[0], GlRenderer::kSky[1], GlRenderer::kSky[2], 1.0f);
     for (const Color behind : {sky, g.map().floorColor}) {
         const Color ring(
@@ -609,38 +606,57 @@ TEST(CorrectionLayout, EveryCorrectionFitsTheOverlayInEveryLanguageAndShape) {
         Engine& engine = session.engine();
         ASSERT_TRUE(session.RunUntil([&] { return m.state == kStateMenus; }, 61 * 10));
         m.sMenu->CloseAll();
-        m.InterfaceOpen();
-        for (int i = 0; i < 61 * 2; ++i)
-            session.Frame();
         const float w = static_cast<float>(shape.width), h = static_cast<float>(shape.height);
-        const ScreenRect band = UiScreenRect(*engine.Find("Canvas/Interface/Replay"));
-        for (int dest : kLearnable) {
-            m.gameLangDest = dest;
-            m.LoadPhrases();
-            for (int n = 0; n < 100; ++n) {
-                const std::string where = std::to_string(shape.width) + "x" +
-                                          std::to_string(shape.height) + " learned " +
-                                          std::to_string(dest) + " " + Corrected(m, n);
-                m.tmPhrase->text = Corrected(m, n);
-                const TextBlock& block = m.tmPhrase->Layout();
-                const UiFrame frame = UiNodeFrame(m.tmPhrase->node());
-                const Vec2 extent = block.Size() * frame.scale;
-                const ScreenRect& r = frame.rect;
-                const float cy = r.Center().y;
-                EXPECT_FALSE(block.text.cutWord) << where;
-                EXPECT_LE(block.text.lines.size(), 2u) << where;
-                EXPECT_LE(extent.x, r.Size().x + 0.5f) << where;
-                EXPECT_LE(extent.y, r.Size().y + 0.5f) << where;
-                EXPECT_GE(r.min.x, -0.5f) << where;
-                EXPECT_LE(r.max.x, w + 0.5f) << where;
-                EXPECT_LE(cy + 0.5f * extent.y, h + 0.5f) << where;
-                // Within the band a tap hears from, which keeps below the pause button.
-                EXPECT_LE(cy + 0.5f * extent.y, band.max.y + 0.5f) << where;
-                EXPECT_GE(cy - 0.5f * extent.y, band.min.y - 0.5f) << where;
-                // Readable: a font size no smaller than the score's.
-                EXPECT_GE(block.fontSize * frame.scale.y, 0.6f * m.tmScore->fontSize) << where;
-                if (::testing::Test::HasFailure())
-                    return;
+        // A voice-only level shows it in the written number's place, a written one below the
+        // written number, which shows at the same time.
+        for (const bool written : {false, true}) {
+            m.levelData.master = written ? -15 : -5;
+            m.InterfaceOpen();
+            for (int i = 0; i < 61 * 2; ++i)
+                session.Frame();
+            const ScreenRect band = UiScreenRect(*engine.Find("Canvas/Interface/Replay"));
+            for (int dest : kLearnable) {
+                m.gameLangDest = dest;
+                m.LoadPhrases();
+                for (int n = 0; n < 100; ++n) {
+                    const std::string where = std::to_string(shape.width) + "x" +
+                                              std::to_string(shape.height) +
+                                              (written ? " written" : " voice only") + " learned " +
+                                              std::to_string(dest) + " " + Corrected(m, n);
+                    m.tmCorrection->text = Corrected(m, n);
+                    m.tmPhrase->text = written ? m.GetPhrase(n) : std::string();
+                    const TextBlock& block = m.tmCorrection->Layout();
+                    const UiFrame frame = UiNodeFrame(m.tmCorrection->node());
+                    const Vec2 extent = block.Size() * frame.scale;
+                    const ScreenRect& r = frame.rect;
+                    const float cy = r.Center().y;
+                    EXPECT_FALSE(block.text.cutWord) << where;
+                    EXPECT_LE(block.text.lines.size(), written ? 1u : 2u) << where;
+                    EXPECT_LE(extent.x, r.Size().x + 0.5f) << where;
+                    EXPECT_LE(extent.y, r.Size().y + 0.5f) << where;
+                    EXPECT_GE(r.min.x, -0.5f) << where;
+                    EXPECT_LE(r.max.x, w + 0.5f) << where;
+                    EXPECT_LE(cy + 0.5f * extent.y, h + 0.5f) << where;
+                    if (written) {
+                        // Below the written number's lines, never over them.
+                        const TextBlock& phrase = m.tmPhrase->Layout();
+                        const UiFrame pf = UiNodeFrame(m.tmPhrase->node());
+                        // (Screen y grows upward.)
+                        const float phraseBottom =
+                            pf.rect.Center().y - 0.5f * phrase.Size().y * pf.scale.y;
+                        EXPECT_LE(cy + 0.5f * extent.y, phraseBottom + 0.5f) << where;
+                        EXPECT_GE(cy - 0.5f * extent.y, 0.0f) << where;
+                    } else {
+                        // Within the band a tap hears from, which keeps below the pause
+                        // button.
+                        EXPECT_LE(cy + 0.5f * extent.y, band.max.y + 0.5f) << where;
+                        EXPECT_GE(cy - 0.5f * extent.y, band.min.y - 0.5f) << where;
+                    }
+                    // Readable: a font size no smaller than the score's.
+                    EXPECT_GE(block.fontSize * frame.scale.y, 0.6f * m.tmScore->fontSize) << where;
+                    if (::testing::Test::HasFailure())
+                        return;
+                }
             }
         }
     }
