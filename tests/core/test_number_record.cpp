@@ -71,12 +71,24 @@ TEST_P(PlayedLevel, RecordMatchesTheLevelsOwnFigures) {
     const bool master = m.levelData.master >= 0;
 
     // Every frame of the level by the position of its last gate, and the right answers by
-    // number, as the score shows them.
+    // number, as the score shows them; the frames that left the list without a point, in
+    // the order they left it (on a master level, the one in front when it ended).
     std::map<float, int> frames;
     std::map<int, int> right;
+    std::map<float, bool> scored;
+    std::vector<int> lost;
+    // The store's heard counts, as a game started after a kill would read them.
+    const auto storedHeard = [&] {
+        int sum = 0;
+        for (int n = 0; n < kRecordNumbers; ++n)
+            sum += g.store.Get("0_record_0_" + std::to_string(n)).value_or(0) / 100000;
+        return sum;
+    };
     const auto done = [&] { return m.state == kStateMenus && m.sMenu->GetLast() == kScreenFinish; };
     for (int i = 0; i < 61 * 60 * 30 && !done(); ++i) {
         const int before = m.levelData.framesOk;
+        const std::vector<frameStruct> ahead = m.frames;
+        const bool playing = m.state == kStatePlaying;
         g.session->Frame();
         for (const frameStruct& f : m.frames)
             frames.emplace(f.lpos, f.num);
@@ -86,9 +98,22 @@ TEST_P(PlayedLevel, RecordMatchesTheLevelsOwnFigures) {
             });
             ASSERT_NE(judged, m.frames.end());
             right[judged->num] += 1;
+            scored[judged->lpos] = true;
         }
+        const bool passed =
+            !ahead.empty() && (m.frames.empty() || m.frames.front().lpos != ahead.front().lpos);
+        const bool ended = playing && m.state != kStatePlaying && !ahead.empty();
+        if ((passed || ended) && ahead.front().num >= 0 && !scored[ahead.front().lpos] &&
+            (passed || !ahead.front().targets.empty() || !m.levelData.frameSuccess))
+            lost.push_back(ahead.front().num);
+        // Each judged frame is in the store at once: a kill would lose nothing judged.
+        ASSERT_EQ(storedHeard(), HeardSum(m.numberRecords)) << "frame " << i;
     }
     ASSERT_TRUE(done()) << "the level never reached the finish screen";
+    std::vector<int> listed;
+    for (const LostFrame& f : m.levelLost)
+        listed.push_back(f.number);
+    EXPECT_EQ(listed, lost) << "the level's lost list is its lost frames, in order";
     const int framesOk = m.levelData.framesOk;
     const NumberRecords& r = m.numberRecords;
 
@@ -115,13 +140,16 @@ TEST_P(PlayedLevel, RecordMatchesTheLevelsOwnFigures) {
     }
     EXPECT_EQ(r.heardTotal, HeardSum(r));
 
-    // Written at the finish, read back the same.
+    // Written as it was played, read back the same.
     const NumberRecords saved = LoadNumberRecords(g.store, "0_", m.gameLangDest);
     for (int n = 0; n < kRecordNumbers; ++n) {
         EXPECT_EQ(saved[n].heard, r[n].heard) << "number " << n;
         EXPECT_EQ(saved[n].wrong, r[n].wrong) << "number " << n;
         EXPECT_EQ(saved[n].lastRight, r[n].lastRight) << "number " << n;
+        EXPECT_EQ(saved[n].lastWrong, r[n].lastWrong) << "number " << n;
+        EXPECT_EQ(saved[n].rightStreak, r[n].rightStreak) << "number " << n;
     }
+    EXPECT_EQ(saved.heardTotal, r.heardTotal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pilot, PlayedLevel,
@@ -143,7 +171,8 @@ struct TakenCase {
     std::vector<std::int32_t> gates;  // lane * (digit + 10), in running order
     std::vector<int> touched;         // gate indices, in running order
     bool right;
-    int takenFor;  // -1: no confusion recorded
+    std::vector<std::int32_t> ran;  // the digits of the gates touched, judged or not
+    int took;                       // -1: no confusion recorded
 };
 
 void PrintTo(const TakenCase& c, std::ostream* os) {
@@ -154,6 +183,8 @@ class TakenFor : public ::testing::TestWithParam<TakenCase> {};
 
 }  // namespace
 
+// What the runner ran through in a lost frame goes to the level's lost list, and the number
+// it spells to the record, counted and in the store when the frame is judged.
 TEST_P(TakenFor, IsTheNumberTheDigitsRunThroughSpell) {
     const TakenCase& c = GetParam();
     LaidOutLevel l(c.level);
@@ -164,16 +195,24 @@ TEST_P(TakenFor, IsTheNumberTheDigitsRunThroughSpell) {
     l.Pass();
     ASSERT_EQ(m.state, kStateMenus) << "one frame, so the level is over";
 
+    if (c.right) {
+        EXPECT_TRUE(m.levelLost.empty());
+    } else {
+        ASSERT_EQ(m.levelLost.size(), 1u);
+        EXPECT_EQ(m.levelLost[0].number, c.num);
+        EXPECT_EQ(std::vector<std::int32_t>(m.levelLost[0].ran), c.ran);
+        EXPECT_EQ(m.levelLost[0].took, c.took);
+    }
     const NumberRecord& r = m.numberRecords[c.num];
     EXPECT_EQ(r.heard, 1);
     EXPECT_EQ(r.wrong, c.right ? 0 : 1);
     EXPECT_EQ(r.lastRight, c.right ? 1 : 0);
-    EXPECT_EQ(r.takenFor[0].number, c.takenFor);
-    EXPECT_EQ(r.takenFor[0].count, c.takenFor >= 0 ? 1 : 0);
+    EXPECT_EQ(r.takenFor[0].number, c.took);
+    EXPECT_EQ(r.takenFor[0].count, c.took >= 0 ? 1 : 0);
     EXPECT_EQ(r.takenFor[1].number, -1);
     EXPECT_EQ(HeardSum(m.numberRecords), 1);
 
-    m.MenuFinish();
+    // In the store before the finish screen writes anything.
     EXPECT_EQ(l.g.store.Get("0_record_0_" + std::to_string(c.num)), c.right ? 100000 : 100001);
     // One key per pair holds the count; nothing else is written for a right answer.
     int takenKeys = 0;
@@ -181,29 +220,48 @@ TEST_P(TakenFor, IsTheNumberTheDigitsRunThroughSpell) {
         if (key.starts_with("0_record_taken")) {
             ++takenKeys;
             EXPECT_EQ(key, "0_record_taken_for_0_" + std::to_string(c.num) + "_" +
-                               std::to_string(c.takenFor));
+                               std::to_string(c.took));
             EXPECT_EQ(value, 1) << key;
         }
     }
-    EXPECT_EQ(takenKeys, c.takenFor >= 0 ? 1 : 0);
+    EXPECT_EQ(takenKeys, c.took >= 0 ? 1 : 0);
+    const std::map<std::string, std::int32_t, std::less<>> before = l.g.store.values();
+    m.MenuFinish();
+    for (const auto& [key, value] : l.g.store.values()) {
+        if (key.starts_with("0_record")) {
+            EXPECT_EQ(before.count(key) ? before.at(key) : -1, value) << key << " at the finish";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Judged, TakenFor,
     ::testing::Values(
         // "4" left, decoy "5" right, "7" left.
-        TakenCase{"RightAnswer", 12, 47, {-14, 15, -17}, {0, 2}, true, -1},
-        TakenCase{"WrongSecondDigit", 12, 47, {-14, 15, -17}, {0, 1}, false, 45},
+        TakenCase{"RightAnswer", 12, 47, {-14, 15, -17}, {0, 2}, true, {4, 7}, -1},
+        TakenCase{"WrongSecondDigit", 12, 47, {-14, 15, -17}, {0, 1}, false, {4, 5}, 45},
         // Decoy "5" first: it is judged against the 4, then the "7" against the 7.
-        TakenCase{"WrongFirstDigit", 12, 47, {-15, 14, -17}, {0, 2}, false, 57},
-        TakenCase{"OneDigit", 12, 7, {-17, 13}, {1}, false, 3},
-        // Digits missed: no whole answer, so nothing it was taken for.
-        TakenCase{"OnlyOneOfTwoDigits", 12, 47, {-14, 17, -15}, {1}, false, -1},
-        TakenCase{"NoDigitAtAll", 12, 47, {-14, 15, -17}, {}, false, -1},
-        // A master level ends at the wrong gate, with what was run through so far.
-        TakenCase{"MasterWrongLastDigit", 27, 47, {-14, 15, -17}, {0, 1}, false, 45},
-        TakenCase{"MasterWrongFirstDigit", 27, 47, {-15, 14, -17}, {0}, false, -1},
-        TakenCase{"MasterMissedDigit", 27, 47, {-14, 15, -17}, {}, false, -1}),
+        TakenCase{"WrongFirstDigit", 12, 47, {-15, 14, -17}, {0, 2}, false, {5, 7}, 57},
+        TakenCase{"OneDigit", 12, 7, {-17, 13}, {1}, false, {3}, 3},
+        // A two-digit number taken for a one-digit one: the 4 missed, the 7 judged against
+        // it and wrong.
+        TakenCase{"OnlyTheSecondDigit", 12, 47, {-14, 17, -15}, {1}, false, {7}, 7},
+        // And the other way: the decoy 3 judged against the 7, and the 7 after it, which
+        // is not judged, still run through.
+        TakenCase{"OneDigitTakenForTwo", 12, 7, {-13, 17}, {0, 1}, false, {3, 7}, 37},
+        // "07" is no number: the leading zero is not dropped to make it 7.
+        TakenCase{"LeadingZero", 12, 47, {-14, 10, -17}, {1, 2}, false, {0, 7}, -1},
+        // Three digits spell no number of the game.
+        TakenCase{"ThreeGates", 12, 47, {-14, 15, -17}, {0, 1, 2}, false, {4, 5, 7}, -1},
+        // Right digits with one missed: a slip of the lane, not another number.
+        TakenCase{"SecondDigitMissed", 12, 47, {-14, 15, -17}, {0}, false, {4}, -1},
+        TakenCase{"NoDigitAtAll", 12, 47, {-14, 15, -17}, {}, false, {}, -1},
+        // A master level ends at the wrong gate, with what was run through so far: an
+        // answer once it has as many digits as the number.
+        TakenCase{"MasterWrongLastDigit", 27, 47, {-14, 15, -17}, {0, 1}, false, {4, 5}, 45},
+        TakenCase{"MasterWrongFirstDigit", 27, 47, {-15, 14, -17}, {0}, false, {5}, -1},
+        TakenCase{"MasterOneDigit", 27, 7, {-13, 17}, {0}, false, {3}, 3},
+        TakenCase{"MasterMissedDigit", 27, 47, {-14, 15, -17}, {}, false, {}, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Stopping a level from the pause screen counts the frame under way only when its answer is
