@@ -138,6 +138,9 @@ TEST_F(CommandLine, ErrorsSayWhatIsWrongInOneLineAndExitNonZero) {
         {"--headless --miss 0.5x" + store, "--miss", {}},
         {"--headless --miss ''" + store, "--miss", {}},
         {"--headless --miss ' 0.5'" + store, "--miss", {}},
+        {"--headless --miss 0.3 --wrong-lane 1.5" + store, "--wrong-lane takes a share", {}},
+        {"--headless --miss 0.3 --wrong-lane nan" + store, "--wrong-lane takes a share", {}},
+        {"--headless --wrong-lane 0.5" + store, "there are none without --miss", {}},
         {"--headless --frames 0" + store, "--frames", {}},
         {"--headless --frames -5" + store, "--frames", {}},
         {"--headless --screen 10" + store, "--screen", {}},
@@ -207,7 +210,8 @@ TEST_F(CommandLine, ErrorsSayWhatIsWrongInOneLineAndExitNonZero) {
 TEST_F(CommandLine, ValuesAtTheEdgesAreTaken) {
     const std::string base = "--headless --autoplay 0 --store " + (dir_ / "s.sqlite3").string();
     for (const std::string args : {"--miss 0", "--miss 1", "--miss 1e-1", "--miss -0",
-                                   "--screen 16x16", "--screen 16384x16384"}) {
+                                   "--miss 0.2 --wrong-lane 1", "--miss 0.2 --wrong-lane 0",
+                                   "--wrong-lane 0", "--screen 16x16", "--screen 16384x16384"}) {
         SCOPED_TRACE(args);
         const Outcome r = Start(base + " " + args);
         EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -342,10 +346,11 @@ TEST_F(CommandLine, HelpListsEveryOptionAndTheParserTakesEachAsListed) {
             listed.emplace_back(m[1], m[2]);
     }
     const std::vector<std::pair<std::string, std::string>> options = {
-        {"headless", ""},   {"autoplay", "N"},      {"frames", "N"},     {"miss", "P"},
-        {"seed", "S"},      {"screen", "WxH"},      {"data", "DIR"},     {"store", "FILE"},
-        {"capture", "DIR"}, {"capture-every", "S"}, {"diagnostics", ""}, {"json", ""},
-        {"stats", ""},      {"version", ""},        {"help", ""},
+        {"headless", ""},    {"autoplay", "N"}, {"frames", "N"},    {"miss", "P"},
+        {"wrong-lane", "P"}, {"practice", ""},  {"seed", "S"},      {"screen", "WxH"},
+        {"data", "DIR"},     {"store", "FILE"}, {"capture", "DIR"}, {"capture-every", "S"},
+        {"diagnostics", ""}, {"json", ""},      {"stats", ""},      {"version", ""},
+        {"help", ""},
     };
     EXPECT_EQ(listed, options);
     for (const auto& [name, value] : listed) {
