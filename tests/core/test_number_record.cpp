@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -17,6 +18,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/LaidOutLevel.h"
+#include "tests/support/StoredRun.h"
 
 namespace mv::test {
 namespace {
@@ -159,6 +161,63 @@ INSTANTIATE_TEST_SUITE_P(Pilot, PlayedLevel,
                                            PlayedCase{"FreeTwoDigitLevel", 1, 20, 1, 0.25f, 4},
                                            PlayedCase{"MasterLevel", 0, 27, 1, 0.2f, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a game killed at any moment has counted: every frame is counted in progress_added
+// when it is laid ahead, and in the record when it is judged, in the writes of that frame.
+// So while a level is played the store's frames counted pass its heard by exactly the
+// number frames laid ahead of the runner, never more than the bound the layout allows
+// (tests/support/StoredRun.h), on slow levels and on the fastest, with short clips.
+TEST(RecordLag, IsTheFramesLaidAheadAndStaysWithinTheLayoutsBound) {
+    const struct {
+        int part;
+        int freeLevel;  // 0: the first free level, 17: the last and fastest
+        float clip;
+    } cases[] = {{0, 3, 0.8f}, {0, 17, 0.2f}, {1, 3, 0.8f}, {1, 17, 0.2f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "part " << c.part << " free level " << c.freeLevel);
+        Game g({.seed = 7, .clipLength = c.clip, .pilot = PilotOptions{.missProbability = 0.3f}});
+        g.PastIntro();
+        Main& m = g.main();
+        m.gamePart = c.part;
+        m.gameLevel = static_cast<int>(m.langIntro[0][c.part].size()) - 1 + c.freeLevel;
+        m.gameLevelSize = 2;  // 50 frames
+        const auto lag = [&] {
+            int heard = 0;
+            for (int n = 0; n < kRecordNumbers; ++n)
+                heard += g.store.Get("0_record_0_" + std::to_string(n)).value_or(0) / 100000;
+            return g.store.Get("0_progress_added_0").value_or(0) - heard;
+        };
+        const int before = lag();
+        m.GameLoad();
+        ASSERT_LT(m.levelData.master, 0);
+
+        // The bound: a frame is laid while the last gate is within offsetForward of the
+        // runner, and judged (one a frame) once the runner is half its depth past its last
+        // gate; the last gates of two frames stand at least as many gate gaps apart as the
+        // later one has gates (2 for one digit, 3 for two). So the frames in the list but the
+        // newest have their last gates in a stretch of offsetForward + half the depth + one
+        // frame's run, one per that many gaps, and the newest comes on top.
+        const float depth = g.player().modelSize.z, gap = depth * m.gateGap;
+        const float stretch = g.map().offsetForward + 0.5f * depth + m.playerSpeed / 61.0f;
+        const int gates = c.part == 0 ? 2 : 3;
+        const int bound = 2 + static_cast<int>(std::floor(stretch / (gates * gap)));
+        EXPECT_EQ(bound, c.part == 0 ? kFramesAheadOneDigit : kFramesAheadTwoDigits);
+
+        int most = 0;
+        for (int i = 0; i < 61 * 60 * 30 && m.state == kStatePlaying; ++i) {
+            g.session->Frame();
+            if (m.state != kStatePlaying)
+                break;
+            const int ahead = static_cast<int>(std::count_if(
+                m.frames.begin(), m.frames.end(), [](const frameStruct& f) { return f.num >= 0; }));
+            ASSERT_EQ(lag() - before, ahead) << "frame " << i;
+            most = std::max(most, ahead);
+        }
+        EXPECT_EQ(lag(), before) << "a whole free level leaves no lag";
+        EXPECT_LE(most, bound);
+        EXPECT_GE(most, bound - 3) << "the bound is not far off what the level lays";
+    }
+}
 
 namespace {
 
@@ -400,6 +459,7 @@ struct StoredField {
     int value;
     int heard, wrong, lastRight;
     int taken, takenCount;  // the first slot
+    int lastWrong = 0, rightStreak = 0;
 };
 
 void PrintTo(const StoredField& c, std::ostream* os) {
@@ -424,6 +484,9 @@ TEST_P(RecordReadBack, IsKeptInRangeAndEmptyOutside) {
         EXPECT_EQ(n.lastRight, c.lastRight);
         EXPECT_EQ(n.takenFor[0].number, c.taken);
         EXPECT_EQ(n.takenFor[0].count, c.takenCount);
+        EXPECT_EQ(n.lastWrong, c.lastWrong);
+        EXPECT_EQ(n.rightStreak, c.rightStreak);
+        EXPECT_EQ(r.heardTotal, std::max({c.heard, c.lastRight, c.lastWrong}));
         for (int k = 0; k < kRecordNumbers; ++k) {
             if (k != 5) {
                 EXPECT_EQ(r[k].heard, 0);
@@ -462,7 +525,13 @@ INSTANTIATE_TEST_SUITE_P(
         StoredField{"0_record_taken_for_0_5_47", -2, 0, 0, 0, -1, 0},
         StoredField{"0_record_taken_for_0_5_5", 3, 0, 0, 0, -1, 0},
         StoredField{"0_record_taken_for_0_5_100", 3, 0, 0, 0, -1, 0},
-        StoredField{"0_record_taken_for_1_5_47", 3, 0, 0, 0, -1, 0}),
+        StoredField{"0_record_taken_for_1_5_47", 3, 0, 0, 0, -1, 0},
+        // The last wrong answer: kept, or empty when negative or past the sequence's top.
+        StoredField{"0_record_wrong_at_0_5", 40, 0, 0, 0, -1, 0, 40},
+        StoredField{"0_record_wrong_at_0_5", -3, 0, 0, 0, -1, 0},
+        StoredField{"0_record_wrong_at_0_5", INT_MAX, 0, 0, 0, -1, 0},
+        // A streak with no right answers to count: empty (kept ones: StreakReadsUpTo...).
+        StoredField{"0_record_streak_0_5", 2, 0, 0, 0, -1, 0}),
     [](const auto& info) {
         std::string name =
             std::string(info.param.key) + "_" +
@@ -471,6 +540,28 @@ INSTANTIATE_TEST_SUITE_P(
                  : std::to_string(info.param.value));
         return name;
     });
+
+// A streak counts right answers in a row, so it reads back only up to the right answers the
+// counts hold (or any, once heard has stopped counting at its top).
+TEST(NumberRecordStore, StreakReadsUpToTheRightAnswers) {
+    const struct {
+        int counts, streak, read;
+    } cases[] = {
+        {500002, 3, 3},              // heard 5, 2 wrong: 3 right
+        {500002, 4, 0},              // more than the right answers
+        {500002, -1, 0},             // negative
+        {-1, 1, 0},                  // counts that read as empty hold no right answer
+        {2147400000, 40000, 40000},  // heard at its top, the streak went on
+        {2147400000, INT_MAX, 0},    // past the sequence's top
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.counts << " streak " << c.streak);
+        MemoryStore store;
+        store.Set("0_record_0_5", c.counts);
+        store.Set("0_record_streak_0_5", c.streak);
+        EXPECT_EQ(LoadNumberRecords(store, "0_", 0)[5].rightStreak, c.read);
+    }
+}
 
 // Heard and wrong are added to the store's counts: what another game on the same store
 // counted since this one read the record stays, and a second write adds nothing twice.
@@ -676,6 +767,56 @@ TEST(NumberRecordTakenFor, CountThatReadsAsEmptyIsReplaced) {
     r.Answer(5, false, 6);
     SaveNumberRecords(store, "0_", r);
     EXPECT_EQ(store.Get("0_record_taken_for_0_5_6"), 2);
+}
+
+// Each judged frame writes what changed of its number: the counts are added, the last
+// answers and the streak written only where they differ from the store's, so that a right
+// answer leaves the last wrong one alone and a store keeps no key that holds nothing.
+TEST(NumberRecordWriter, WritesWhatEachAnswerChangedAndReadsBackTheSame) {
+    MemoryStore store;
+    NumberRecords r = LoadNumberRecords(store, "0_", 0);
+    NumberRecordWriter writer;
+    const auto keys = [&] {
+        std::map<std::string, int> held;
+        for (const auto& [key, value] : store.values())
+            held[key] = value;
+        return held;
+    };
+    using Held = std::map<std::string, int>;
+    r.Answer(5, true);
+    writer.Write(store, "0_", r, 5);
+    EXPECT_EQ(
+        keys(),
+        (Held{{"0_record_0_5", 100000}, {"0_record_right_0_5", 1}, {"0_record_streak_0_5", 1}}));
+    r.Answer(8, false, 3);
+    r.Answer(5, true);
+    writer.Write(store, "0_", r, 8);
+    writer.Write(store, "0_", r, 5);
+    writer.Write(store, "0_", r, 5);  // nothing new: nothing added twice
+    EXPECT_EQ(keys(), (Held{{"0_record_0_5", 200000},
+                            {"0_record_right_0_5", 3},
+                            {"0_record_streak_0_5", 2},
+                            {"0_record_0_8", 100001},
+                            {"0_record_wrong_at_0_8", 2},
+                            {"0_record_taken_for_0_8_3", 1}}));
+    r.Answer(5, false);
+    writer.Write(store, "0_", r, 5);
+    EXPECT_EQ(keys().at("0_record_streak_0_5"), 0);
+    EXPECT_EQ(keys().at("0_record_wrong_at_0_5"), 4);
+    EXPECT_EQ(keys().at("0_record_right_0_5"), 3);
+    EXPECT_TRUE(r.changed.none());
+
+    const NumberRecords back = LoadNumberRecords(store, "0_", 0);
+    for (const int n : {5, 8}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(back[n].heard, r[n].heard);
+        EXPECT_EQ(back[n].wrong, r[n].wrong);
+        EXPECT_EQ(back[n].lastRight, r[n].lastRight);
+        EXPECT_EQ(back[n].lastWrong, r[n].lastWrong);
+        EXPECT_EQ(back[n].rightStreak, r[n].rightStreak);
+        EXPECT_EQ(SlotsOf(back[n]), SlotsOf(r[n]));
+    }
+    EXPECT_EQ(back.heardTotal, r.heardTotal);
 }
 
 TEST(NumberRecordStore, EachLearnedLanguageHasItsOwnRecord) {

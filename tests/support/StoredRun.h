@@ -16,6 +16,14 @@
 
 namespace mv::test {
 
+// The most number frames laid ahead of the runner at once, and so counted in progress_added
+// and not yet in the record: what a kill can cost the record, per kill. Worked out from the
+// layout (offsetForward 30, runner depth 0.7, gate gap 2.1; RecordLag in
+// tests/core/test_number_record.cpp) for one-digit numbers (two gates a frame, 9) and
+// two-digit ones (three gates, 6).
+inline constexpr int kFramesAheadOneDigit = 9;
+inline constexpr int kFramesAheadTwoDigits = 6;
+
 // Every row of the file, as a later run of the game would read them.
 inline std::map<std::string, std::int64_t> RowsOnDisk(const std::filesystem::path& file) {
     std::map<std::string, std::int64_t> rows;
