@@ -1,6 +1,7 @@
 #include "app/Autoplay.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/Pilot.h"
 #include "core/Main.h"
@@ -14,9 +15,16 @@ std::string LevelResult::Json() const {
     char buf[256];
     std::snprintf(buf, sizeof buf,
                   "{\"lang\":%d,\"part\":%d,\"level\":%d,\"master\":%d,\"size\":%d,"
-                  "\"frames_ok\":%d,\"steps_ok\":%d,\"stars\":%d}",
+                  "\"frames_ok\":%d,\"steps_ok\":%d,\"stars\":%d,\"lost\":[",
                   lang, part, level, master, size, framesOk, stepsOk, stars);
-    return buf;
+    std::string json = buf;
+    for (std::size_t i = 0; i < lost.size(); ++i) {
+        const int took = lost[i].took;
+        std::snprintf(buf, sizeof buf, "%s{\"number\":%d,\"took\":%s}", i ? "," : "",
+                      lost[i].number, took < 0 ? "null" : std::to_string(took).c_str());
+        json += buf;
+    }
+    return json + "]}";
 }
 
 LevelResult LevelResult::Started(const Main& m) {
@@ -33,6 +41,7 @@ void LevelResult::Finished(const Main& m) {
     framesOk = m.levelData.framesOk;
     stepsOk = m.levelData.stepsOk;
     stars = m.finishStars;
+    lost = m.levelLost;
 }
 
 Autoplay::Autoplay(Main& main, Pilot& pilot, int levels)
@@ -75,10 +84,22 @@ void Autoplay::Act() {
             TapFirst(kPathPlay);
             break;
         case kScreenPlay:
-            TapFirst(kPathStart);
+            // The practice button stands only when the screen offers it, in the place the
+            // progress button takes otherwise.
+            if (pilot_.options().practice && m.PracticeReady()) {
+                TapFirst(kPathPractice, kPathStart);
+            } else {
+                TapFirst(kPathStart);
+            }
             break;
         case kScreenFinish:
-            TapFirst(kPathNext, kPathRepeat);
+            // A practice round goes on with a new round ("next"). A level played while no
+            // practice was offered leads back to the play screen once the record holds enough.
+            if (pilot_.options().practice && !m.practice && m.PracticeReady()) {
+                TapFirst(BackPath(kScreenFinish));
+            } else {
+                TapFirst(kPathNext, kPathRepeat);
+            }
             break;
         case kScreenMessage:
             TapFirst(kPathMessageClose);

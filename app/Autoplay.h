@@ -1,11 +1,17 @@
 // Plays a number of levels from whatever screen shows, as a player would: it taps the menu
 // buttons by their paths (languages: back; main: play; play: start; finish: next, or repeat
-// when there is no next; message: close) and leaves the steering to the pilot. Both the
-// headless runner and the window use it.
+// when there is no next; message: close) and leaves the steering to the pilot. A pilot that
+// practises (PilotOptions::practice) takes "Tricky numbers" on the play screen when it is
+// offered and "New round" after each round, and goes back to the play screen from a level's
+// finish once the record holds enough to practise. Both the headless runner and the window
+// use it.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "core/Records.h"
 
 namespace mv {
 
@@ -16,6 +22,8 @@ class Pilot;
 struct LevelResult {
     int lang = 0, part = 0, level = 0, master = 0;
     int size = 0, framesOk = 0, stepsOk = 0, stars = 0;
+    std::vector<LostFrame> lost;  // the frames lost, in the order they were judged
+    // One line: the counts, then "lost":[{"number":47,"took":7},...] (took null for -1).
     std::string Json() const;
     // What the level just loaded is: language, part, level, stage and length.
     static LevelResult Started(const Main& m);

@@ -99,6 +99,24 @@ const OptionRow kOptions[] = {
              return "--miss takes a probability from 0 to 1";
          return {};
      }},
+    {"wrong-lane", 0, "P",
+     "of the pilot's misses (--miss), the share P after which it runs through the frame's "
+     "decoys ahead instead of passing them by, so that numbers are taken for others; on dice "
+     "of its own, so the misses fall as without it",
+     [](CommandLine& l, const char* v) -> Problem {
+         if (Problem p = ReadNumber("wrong-lane", v, l.options.wrongLane); !p.empty())
+             return p;
+         if (!(l.options.wrongLane >= 0.0f && l.options.wrongLane <= 1.0f))
+             return "--wrong-lane takes a share from 0 to 1";
+         return {};
+     }},
+    {"practice", 0, nullptr,
+     "the pilot plays practice rounds (\"Tricky numbers\") once the play screen offers them, "
+     "and levels until then",
+     [](CommandLine& l, const char*) -> Problem {
+         l.options.practice = true;
+         return {};
+     }},
     {"seed", 0, "S", "seed of the game's random numbers (default: from the clock)",
      [](CommandLine& l, const char* v) -> Problem {
          std::uint64_t seed = 0;
@@ -161,7 +179,8 @@ const OptionRow kOptions[] = {
          return {};
      }},
     {"stats", 0, nullptr,
-     "print the record of the store's learned language, one JSON line per number heard, and "
+     "print the record of the store's learned language, one JSON line per number heard (with "
+     "what it was taken for, where it was), and "
      "exit; the store is only read",
      [](CommandLine& l, const char*) -> Problem {
          l.options.stats = true;
@@ -320,6 +339,8 @@ std::string Conflict(const Options& o) {
         return "--capture takes screenshots of the window, and --headless has none";
     if (o.captureEvery > 0.0f && o.captureDir.empty())
         return "--capture-every needs --capture DIR";
+    if (o.wrongLane > 0.0f && o.miss <= 0.0f)
+        return "--wrong-lane shares out the pilot's misses, and there are none without --miss P";
     return {};
 }
 

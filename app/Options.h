@@ -16,6 +16,8 @@ struct Options {
     std::optional<int> autoplay;  // levels the pilot plays
     std::uint64_t frames = 0;     // 0: no limit
     float miss = 0.0f;
+    float wrongLane = 0.0f;  // of the misses, the share run through the decoys
+    bool practice = false;
     std::optional<std::uint64_t> seed;          // none: from the clock
     std::optional<std::pair<int, int>> screen;  // width, height
     std::optional<std::filesystem::path> data;  // none: looked for

@@ -15,7 +15,11 @@
 namespace mv {
 
 Pilot::Pilot(Engine& engine, Main& main, PilotOptions options)
-    : engine_(engine), main_(main), options_(options), dice_(options.seed) {}
+    : engine_(engine),
+      main_(main),
+      options_(options),
+      dice_(options.seed),
+      wrongLaneDice_(options.seed ^ 0xD1B54A32D192ED03ull) {}
 
 std::optional<GateAhead> NextGate(const Main& main) {
     const Map& map = *main.sMap;
@@ -47,7 +51,10 @@ std::optional<GateAhead> NextGate(const Main& main) {
         } else if (frame && !frame->targets.empty()) {
             ahead.take = label->text == std::to_string(frame->targets.front());
             ahead.digit = ahead.take;
+            ahead.decoy = !ahead.take;
         }
+        if (frame)
+            ahead.frameEnd = frame->lpos;
         return ahead;
     }
     return std::nullopt;
@@ -67,9 +74,17 @@ int Pilot::DesiredLane() {
                 std::uniform_real_distribution<float> u(0.0f, 1.0f);
                 miss = miss || u(dice_) < options_.missProbability;
             }
-            if (miss)
+            if (miss) {
                 take = false;
+                if (options_.wrongLaneShare > 0.0f) {
+                    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+                    if (u(wrongLaneDice_) < options_.wrongLaneShare)
+                        wrongLaneFrame_ = g->frameEnd;
+                }
+            }
             ++digitGates_;
+        } else if (g->decoy && wrongLaneFrame_ == g->frameEnd) {
+            take = true;
         }
         decidedLane_ = take ? g->lane : -g->lane;
     }

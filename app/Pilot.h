@@ -19,6 +19,13 @@ struct PilotOptions {
     float missProbability = 0.0f;  // chance of steering into the wrong lane at a digit gate
     int missDigitGate = -1;        // steer wrong at exactly this digit gate (0-based), if >= 0
     std::uint64_t seed = 1;        // the pilot's own dice, apart from the game's
+    // Of the misses, the share after which the pilot runs through the frame's other gates
+    // ahead (its decoys, and digits that come out of turn now) instead of passing them by, as
+    // a player who took the number for another would. Rolled on dice of its own, so that the
+    // misses fall where they fall without it.
+    float wrongLaneShare = 0.0f;
+    // Autoplay plays practice rounds ("Tricky numbers") once the play screen offers them.
+    bool practice = false;
 };
 
 // The gate the runner approaches: where it is, its lane (-1 left, 1 right), whether the runner
@@ -29,6 +36,9 @@ struct GateAhead {
     int lane = 0;
     bool take = false;
     bool digit = false;
+    // A gate of a number frame with digits still expected that does not show the next one.
+    bool decoy = false;
+    float frameEnd = 0.0f;  // the last gate's position of the gate's frame: names the frame
 };
 // Nothing when no gate lies ahead.
 std::optional<GateAhead> NextGate(const Main& main);
@@ -39,6 +49,7 @@ public:
     // Call once before each frame; queues the input events of that frame.
     void Act();
     int digitGatesSeen() const { return digitGates_; }
+    const PilotOptions& options() const { return options_; }
 
     // Taps the button at `path` (from the scene root) as a finger would: the node must be
     // active and show on screen; a scroll view around it is scrolled to bring it into view;
@@ -56,6 +67,9 @@ private:
     Main& main_;
     PilotOptions options_;
     std::mt19937_64 dice_;
+    std::mt19937_64 wrongLaneDice_;
+    // The frame a miss turned into a wrong lane (by its frameEnd), while it lies ahead.
+    std::optional<float> wrongLaneFrame_;
     // Decision for the gate being approached.
     float decidedPos_ = -1e30f;
     int decidedId_ = -1;

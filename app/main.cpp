@@ -176,7 +176,8 @@ std::filesystem::path FindDataFolder(std::string* error) {
 }
 
 // `--stats`: the record of the learned language the store names, as the game reads it, one
-// line per number that was heard. The file is read where it lies, read-only (through a copy
+// line per number that was heard, with what it was taken for (the three most frequent) when
+// it was. The file is read where it lies, read-only (through a copy
 // only when a journal beside it must be played back), and never changed.
 int PrintStats(const std::filesystem::path& file) {
     std::string error;
@@ -195,10 +196,19 @@ int PrintStats(const std::filesystem::path& file) {
     const mv::NumberRecords records = mv::LoadNumberRecords(*store, kPlayer, lang);
     for (int n = 0; n < mv::kRecordNumbers; ++n) {
         const mv::NumberRecord& r = records[n];
-        if (r.heard > 0) {
-            std::printf("{\"lang\":%d,\"number\":%d,\"heard\":%d,\"wrong\":%d}\n", lang, n, r.heard,
-                        r.wrong);
+        if (r.heard <= 0)
+            continue;
+        std::printf("{\"lang\":%d,\"number\":%d,\"heard\":%d,\"wrong\":%d", lang, n, r.heard,
+                    r.wrong);
+        // What it was taken for, the most frequent first, only where it was.
+        const char* sep = ",\"taken_for\":[";
+        for (const mv::NumberConfusion& c : r.takenFor) {
+            if (c.number < 0)
+                break;
+            std::printf("%s{\"number\":%d,\"count\":%d}", sep, c.number, c.count);
+            sep = ",";
         }
+        std::printf("%s}\n", r.takenFor[0].number >= 0 ? "]" : "");
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -269,7 +279,11 @@ std::string Prepare(const mv::Options& options, Setup& setup) {
 
 // The pilot's dice are its own, made from the game's seed.
 mv::PilotOptions Pilot(const mv::Options& options, const Setup& setup) {
-    return {options.miss, -1, setup.seed ^ 0x9E3779B97F4A7C15ull};
+    return {.missProbability = options.miss,
+            .missDigitGate = -1,
+            .seed = setup.seed ^ 0x9E3779B97F4A7C15ull,
+            .wrongLaneShare = options.wrongLane,
+            .practice = options.practice};
 }
 
 // Prints each finished level as it ends, and counts them in `played`.

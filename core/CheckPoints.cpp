@@ -12,6 +12,14 @@ void Main::OnCheckPoint(Node& obj) {
         return;
     frameStruct& f = frames.front();
     DigitList& targets = f.targets;
+    const Node* text = obj.Child("Text");
+    const TextLabel* label = text ? text->Get<TextLabel>() : nullptr;
+    // What the runner ran through, for the record and the review: every digit gate of a
+    // number frame, also those after its digits are used up, which are not judged.
+    if (f.num >= 0 && label && label->text.size() == 1 && label->text[0] >= '0' &&
+        label->text[0] <= '9') {
+        frameRan.push_back(label->text[0] - '0');
+    }
 
     if (targets.empty()) {
         // A bonus gate, or a gate after the frame's digits are done: it costs nothing.
@@ -21,15 +29,7 @@ void Main::OnCheckPoint(Node& obj) {
         return;
     }
 
-    const Node* text = obj.Child("Text");
-    const TextLabel* label = text ? text->Get<TextLabel>() : nullptr;
     const bool right = label && label->text == std::to_string(targets.front());
-    // What the runner ran through, for the record of what the number was taken for.
-    if (label && label->text.size() == 1 && label->text[0] >= '0' && label->text[0] <= '9') {
-        if (frameTakenDigits < 2)
-            frameTaken = frameTaken * 10 + (label->text[0] - '0');
-        frameTakenDigits += 1;
-    }
     if (right) {
         levelData.stepsOk += 1;
         sMap->GateAction(obj, 1);
@@ -52,16 +52,43 @@ void Main::OnCheckPoint(Node& obj) {
     }
 }
 
+namespace {
+
+// The number `ran` spells: one digit, or two without a leading zero ("07" is no number
+// anyone says); -1 for anything else.
+int Spelled(const DigitList& ran) {
+    if (ran.size() == 1)
+        return ran[0];
+    if (ran.size() == 2 && ran[0] != 0)
+        return ran[0] * 10 + ran[1];
+    return -1;
+}
+
+}  // namespace
+
 void Main::NumberRecordJudge(const frameStruct& f, bool right) {
-    // A whole answer only: as many digits run through as the number has.
-    const int digits = f.num >= 10 ? 2 : 1;
-    const int taken = !right && frameTakenDigits == digits ? frameTaken : -1;
-    frameTaken = 0;
-    frameTakenDigits = 0;
-    if (f.num < 0 || !f.play)
-        return;
-    numberRecords.Answer(f.num, right, taken);
-    CorrectionOnFrame(f.num, right);
+    if (f.num >= 0 && f.play) {
+        int took = -1;
+        if (!right) {
+            // Taken for another number only when a gate run through was wrong: right digits
+            // with one missed are a slip of the lane, not a confusion. A frame that the end of
+            // a master level (or the pause screen's finish) cut short, before the runner was
+            // past it, holds an answer only once it has as many digits as the number.
+            const bool cutShort = !f.targets.empty() && runPos < f.finish;
+            const std::size_t digits = f.num >= 10 ? 2 : 1;
+            if (!levelData.frameSuccess && !(cutShort && frameRan.size() < digits))
+                took = Spelled(frameRan);
+            if (took == f.num)
+                took = -1;
+            // Room for the whole level was made at its start.
+            levelLost.push_back({f.num, frameRan, took});
+        }
+        numberRecords.Answer(f.num, right, took);
+        // In this frame's writes: a game killed later has counted it.
+        NumberRecordSaveNumber(f.num);
+        CorrectionOnFrame(f.num, right);
+    }
+    frameRan.clear();
 }
 
 void Main::InterfaceScores(int num) {

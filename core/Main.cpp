@@ -204,14 +204,16 @@ void Main::GameLoad() {
     levelData.framesTotal = 0;
     levelData.framesComplete = 0;
     levelData.frameSuccess = true;
-    frameTaken = 0;
-    frameTakenDigits = 0;
+    frameRan.clear();
 
     const int introCount = static_cast<int>(IntroRow().size());
     levelData.master = gameLevel - introCount + (introCount > 0 ? 1 : 0) - 18;
     // A practice round is paced like the free level nearest to the player's own.
     if (practice)
         levelData.master = std::clamp(levelData.master, -18, -1);
+    // Every frame of the level may be lost: play never grows the list.
+    levelLost.clear();
+    levelLost.reserve(static_cast<std::size_t>(LevelSize()));
 
     asVoice->Stop();
     sMap->Init(std::max(0.0f, (levelData.master + 10) / 9.0f));

@@ -237,16 +237,19 @@ public:
     int finishStars = 0;  // stars of the level the finish screen shows last
 
     // --- The record of every number of the learned language (core/NumberRecord.h) ---
-    // Read with the language's progress; each number frame counts in when it is judged, and
-    // the record is written with the level's other values at the finish.
+    // Read with the language's progress; each number frame counts in and is written to the
+    // store when it is judged; the finish writes whatever is left.
     NumberRecords numberRecords;
-    // The digits the runner ran through in the frame in front, as a number, and their count.
-    int frameTaken = 0;
-    int frameTakenDigits = 0;
+    NumberRecordWriter numberRecordWriter;
+    // The digits the runner ran through in the frame in front, in order.
+    DigitList frameRan;
     void NumberRecordLoad();
     void NumberRecordSave();
-    // Counts the frame `f` into the record, answered right or not, and starts the next frame's
-    // digits afresh. Bonus frames and frames whose voice never started do not count.
+    // Writes what the record holds of `number` that the store does not have yet.
+    void NumberRecordSaveNumber(int number);
+    // Counts the frame `f` into the record, answered right or not, and writes it; a lost one
+    // goes to levelLost. Starts the next frame's digits afresh. Bonus frames and frames whose
+    // voice never started do not count.
     void NumberRecordJudge(const frameStruct& f, bool right);
     // The number frames lost in the level being played, in the order they were judged;
     // emptied at each level start, with room for the whole level so that play never grows it.

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/data/Store.h"
 
@@ -16,6 +16,10 @@ namespace {
 
 constexpr int kHeardUnit = 100000;   // record_L_N: heard * kHeardUnit + wrong
 constexpr int kTakenUnit = 1000000;  // record_taken_L_N_K, of older versions: number * unit + count
+constexpr const char* kCounts = "record";              // record_L_N: heard and wrong
+constexpr const char* kRight = "record_right";         // record_right_L_N: last right
+constexpr const char* kWrongAt = "record_wrong_at";    // record_wrong_at_L_N: last wrong
+constexpr const char* kStreak = "record_streak";       // record_streak_L_N: right in a row
 constexpr const char* kTakenFor = "record_taken_for";  // record_taken_for_L_N_M: count
 
 std::string Key(std::string_view prefix, const char* field, int lang, int number, int slot = -1) {
@@ -152,90 +156,108 @@ NumberRecords LoadNumberRecords(const Store& store, std::string_view prefix, int
     NumberRecords records;
     records.lang = lang;
     long long heardSum = 0;
-    int latestRight = 0;
+    int latest = 0;  // the latest answer, right or wrong
     for (int n = 0; n < kRecordNumbers; ++n) {
         NumberRecord& r = records.numbers[n];
-        if (const auto v = store.Get(Key(prefix, "record", lang, n)))
+        if (const auto v = store.Get(Key(prefix, kCounts, lang, n)))
             ReadCounts(*v, r);
-        if (const auto v = store.Get(Key(prefix, "record_right", lang, n));
+        if (const auto v = store.Get(Key(prefix, kRight, lang, n));
             v && *v >= 0 && *v <= kRecordMaxSequence) {
             r.lastRight = *v;
         }
+        if (const auto v = store.Get(Key(prefix, kWrongAt, lang, n));
+            v && *v >= 0 && *v <= kRecordMaxSequence) {
+            r.lastWrong = *v;
+        }
+        // A streak counts right answers, so it never passes them; heard stops counting at its
+        // top while the streak goes on.
+        if (const auto v = store.Get(Key(prefix, kStreak, lang, n));
+            v && *v >= 0 && *v <= kRecordMaxSequence &&
+            (*v <= r.heard - r.wrong || r.heard >= kRecordMaxHeard)) {
+            r.rightStreak = *v;
+        }
         LoadConfusions(store, prefix, lang, n, r);
         heardSum += r.heard;
-        latestRight = std::max(latestRight, r.lastRight);
+        latest = std::max({latest, r.lastRight, r.lastWrong});
     }
     // The sequence goes on from the latest answer even when some counts could not be read.
     records.heardTotal = static_cast<int>(
-        std::min<long long>(std::max<long long>(heardSum, latestRight), kRecordMaxSequence));
+        std::min<long long>(std::max<long long>(heardSum, latest), kRecordMaxSequence));
     return records;
 }
 
-void SaveNumberRecords(Store& store, std::string_view prefix, NumberRecords& records) {
-    std::vector<std::pair<std::string, std::int32_t>> writes;
-    const auto put = [&](std::string key, int value) {
-        // A field still empty is not written: a store keeps only numbers that were heard.
+const std::string& NumberRecordWriter::Key(std::string& into, std::string_view prefix,
+                                           const char* field, int lang, int number, int other) {
+    // Keys of play outgrow a string's own room ("0_record_taken_for_3_47_41"): the buffer
+    // keeps what it took, so this allocates only the first few times.
+    char buf[64];
+    const int n = other < 0
+                      ? std::snprintf(buf, sizeof buf, "%s_%d_%d", field, lang, number)
+                      : std::snprintf(buf, sizeof buf, "%s_%d_%d_%d", field, lang, number, other);
+    into.assign(prefix);
+    into.append(buf, static_cast<std::size_t>(n));
+    return into;
+}
+
+void NumberRecordWriter::Write(Store& store, std::string_view prefix, NumberRecords& records,
+                               int number) {
+    if (number < 0 || number >= kRecordNumbers)
+        return;
+    const auto n = static_cast<std::size_t>(number);
+    if (!records.changed.test(n))
+        return;
+    records.changed.reset(n);
+    const NumberRecord& r = records.numbers[n];
+    const int lang = records.lang;
+
+    if (int& delta = records.unsaved[n]; delta != 0) {
+        const std::string& key = Key(key_, prefix, kCounts, lang, number);
+        // A stored value that read as empty is replaced: a delta added to it could make a
+        // count that nobody counted. So is a sum that does not read back.
+        NumberRecord probe;
         const auto stored = store.Get(key);
-        if (stored ? *stored != value : value != 0)
-            writes.emplace_back(std::move(key), value);
+        if ((stored && !ReadCounts(*stored, probe)) || !ReadCounts(store.Add(key, delta), probe))
+            store.Set(key, Counts(r));
+        delta = 0;
+    }
+    for (int m = 0; m < kRecordNumbers; ++m) {
+        int& delta = records.unsavedTaken[n][static_cast<std::size_t>(m)];
+        if (delta == 0)
+            continue;
+        const std::string& key = Key(key_, prefix, kTakenFor, lang, number, m);
+        // Another game may have left a value that reads as empty meanwhile.
+        const auto stored = store.Get(key);
+        if ((stored && *stored < 0) || store.Add(key, delta) < 1)
+            store.Set(key, delta);
+        delta = 0;
+    }
+
+    // The plain values: written where this run's view differs from the store's, and a field
+    // still empty not at all, so that a store keeps only numbers that were heard.
+    std::size_t count = 0;
+    const auto put = [&](const char* field, int value) {
+        auto& [key, kept] = values_[count];
+        Key(key, prefix, field, lang, number);
+        const auto stored = store.Get(key);
+        if (stored ? *stored != value : value != 0) {
+            kept = value;
+            ++count;
+        }
     };
-    // Every count goes to the store in one add; `counted` says whose each one is: the heard
-    // and wrong counts of number n (m < 0), or n taken for m.
-    std::vector<std::pair<std::string, std::int32_t>> adds;
-    std::vector<std::pair<int, int>> counted;
-    for (int n = 0; n < kRecordNumbers; ++n) {
-        const auto number = static_cast<std::size_t>(n);
-        if (!records.changed.test(number))
-            continue;
-        if (int& delta = records.unsaved[number]; delta != 0) {
-            std::string key = Key(prefix, "record", records.lang, n);
-            // A stored value that read as empty is replaced: a delta added to it could make a
-            // count that nobody counted.
-            NumberRecord probe;
-            if (const auto stored = store.Get(key); stored && !ReadCounts(*stored, probe)) {
-                writes.emplace_back(std::move(key), Counts(records.numbers[number]));
-            } else {
-                adds.emplace_back(std::move(key), delta);
-                counted.emplace_back(n, -1);
-            }
-            delta = 0;
-        }
-        for (int m = 0; m < kRecordNumbers; ++m) {
-            int& delta = records.unsavedTaken[number][static_cast<std::size_t>(m)];
-            if (delta == 0)
-                continue;
-            std::string key = Key(prefix, kTakenFor, records.lang, n, m);
-            if (const auto stored = store.Get(key); stored && *stored < 0) {
-                writes.emplace_back(std::move(key), delta);
-            } else {
-                adds.emplace_back(std::move(key), delta);
-                counted.emplace_back(n, m);
-            }
-            delta = 0;
-        }
+    put(kRight, r.lastRight);
+    put(kWrongAt, r.lastWrong);
+    put(kStreak, r.rightStreak);
+    if (count == 1) {
+        store.Set(values_[0].first, values_[0].second);
+    } else if (count > 1) {
+        store.SetMany(std::span(values_.data(), count));
     }
-    if (!adds.empty()) {
-        const std::vector<std::int32_t> sums = store.AddMany(adds);
-        for (std::size_t i = 0; i < counted.size(); ++i) {
-            const auto [n, m] = counted[i];
-            NumberRecord sum;
-            if (m < 0 && !ReadCounts(sums[i], sum)) {
-                writes.emplace_back(std::move(adds[i].first),
-                                    Counts(records.numbers[static_cast<std::size_t>(n)]));
-            } else if (m >= 0 && sums[i] < 1) {
-                // Another game left a value that reads as empty meanwhile.
-                writes.emplace_back(std::move(adds[i].first), adds[i].second);
-            }
-        }
-    }
-    for (int n = 0; n < kRecordNumbers; ++n) {
-        if (!records.changed.test(static_cast<std::size_t>(n)))
-            continue;
-        put(Key(prefix, "record_right", records.lang, n), records.numbers[n].lastRight);
-    }
-    records.changed.reset();
-    if (!writes.empty())
-        store.SetMany(writes);
+}
+
+void SaveNumberRecords(Store& store, std::string_view prefix, NumberRecords& records) {
+    NumberRecordWriter writer;
+    for (int n = 0; n < kRecordNumbers; ++n)
+        writer.Write(store, prefix, records, n);
 }
 
 }  // namespace mv

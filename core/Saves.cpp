@@ -123,4 +123,10 @@ void Main::NumberRecordSave() {
     SaveNumberRecords(engine().store(), prefix, numberRecords);
 }
 
+void Main::NumberRecordSaveNumber(int number) {
+    // The user slot's prefix is a few characters: the copy stays in the string's own room.
+    const std::string prefix = StoredKey({}, true);
+    numberRecordWriter.Write(engine().store(), prefix, numberRecords, number);
+}
+
 }  // namespace mv

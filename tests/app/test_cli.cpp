@@ -12,6 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -116,6 +118,117 @@ TEST_F(CommandLine, APilotThatMissesGetsFewerFramesRight) {
     EXPECT_LT(ok, size);
 }
 
+// The numbers of `"lost":[{"number":N,"took":M},...]` in a --json line, took -1 for null.
+std::vector<std::pair<int, int>> Lost(const std::string& json) {
+    std::vector<std::pair<int, int>> lost;
+    const std::regex entry(R"(\{"number":(\d+),"took":(\d+|null)\})");
+    const auto list = json.find("\"lost\":[");
+    if (list == std::string::npos)
+        return lost;
+    for (std::sregex_iterator it(json.begin() + static_cast<long>(list), json.end(), entry), end;
+         it != end; ++it) {
+        lost.emplace_back(std::stoi((*it)[1]), (*it)[2] == "null" ? -1 : std::stoi((*it)[2]));
+    }
+    return lost;
+}
+
+// The pilot's wrong lanes run through decoys, so numbers are taken for others in play: each
+// lost frame of --json is one the level lost, and the taken-for counts in the store and in
+// --stats are the lost frames' "took", pair by pair. Without --wrong-lane the pilot only
+// misses, and nothing is taken for anything.
+TEST_F(CommandLine, WrongLanesTakeNumbersForOthersAndJsonListsTheLostFrames) {
+    for (const bool wrongLanes : {true, false}) {
+        SCOPED_TRACE(wrongLanes ? "--wrong-lane 0.7" : "misses only");
+        const fs::path store = dir_ / (wrongLanes ? "wrong.sqlite3" : "miss.sqlite3");
+        const Outcome r = Start("--headless --autoplay 6 --miss 0.3 --seed 3 --json" +
+                                std::string(wrongLanes ? " --wrong-lane 0.7" : "") + " --store " +
+                                store.string());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.out.size(), 6u);
+        std::map<std::pair<int, int>, int> took;  // number, taken for: times
+        for (const std::string& level : r.out) {
+            SCOPED_TRACE(level);
+            EXPECT_TRUE(level.ends_with("]}"));
+            const auto lost = Lost(level);
+            ASSERT_LT(Field(level, "master"), 0);
+            EXPECT_EQ(static_cast<int>(lost.size()),
+                      Field(level, "size") - Field(level, "frames_ok"));
+            for (const auto& [number, taken] : lost) {
+                if (taken >= 0)
+                    took[{number, taken}] += 1;
+            }
+        }
+        const int lang = Field(r.out[0], "lang");
+        std::map<std::pair<int, int>, int> stored;
+        const std::string prefix = "0_record_taken_for_" + std::to_string(lang) + "_";
+        for (const auto& [key, value] : RowsOnDisk(store)) {
+            if (key.starts_with(prefix)) {
+                const std::string pair = key.substr(prefix.size());
+                stored[{std::stoi(pair), std::stoi(pair.substr(pair.find('_') + 1))}] =
+                    static_cast<int>(value);
+            }
+        }
+        EXPECT_EQ(stored, took);
+        EXPECT_EQ(took.empty(), !wrongLanes);
+
+        // --stats names what each number was taken for most, as the lost frames show it.
+        const Outcome stats = Start("--stats --store " + store.string());
+        ASSERT_EQ(stats.exitCode, 0) << stats.err;
+        int named = 0;
+        for (const std::string& line : stats.out) {
+            const std::regex first(R"(,"taken_for":\[\{"number":(\d+),"count":(\d+)\})");
+            std::smatch m;
+            if (!std::regex_search(line, m, first))
+                continue;
+            ++named;
+            const int number = Field(line, "number");
+            int most = 0;
+            for (const auto& [pair, count] : took) {
+                if (pair.first == number)
+                    most = std::max(most, count);
+            }
+            EXPECT_EQ(std::stoi(m[2]), most) << line;
+            EXPECT_EQ((took[{number, std::stoi(m[1])}]), most) << line;
+        }
+        EXPECT_EQ(named > 0, wrongLanes);
+    }
+}
+
+// With --practice the pilot plays "Tricky numbers" rounds once the record offers them, round
+// after round; without it, none.
+TEST_F(CommandLine, PracticeRoundsArePlayedOnceOffered) {
+    for (const bool practice : {true, false}) {
+        SCOPED_TRACE(practice ? "--practice" : "levels");
+        const fs::path store = dir_ / (practice ? "practice.sqlite3" : "levels.sqlite3");
+        const Outcome r =
+            Start("--headless --autoplay 8 --miss 0.3 --seed 3 --json" +
+                  std::string(practice ? " --practice" : "") + " --store " + store.string());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.out.size(), 8u);
+        const auto rows = RowsOnDisk(store);
+        const std::string rounds = "0_practice_rounds_" + std::to_string(Field(r.out[0], "lang")) +
+                                   "_" + std::to_string(Field(r.out[0], "part"));
+        if (!practice) {
+            EXPECT_EQ(rows.count(rounds), 0u);
+            continue;
+        }
+        ASSERT_EQ(rows.count(rounds), 1u);
+        // The levels up to the one that made the record ready lead on; every later one is
+        // a round, paced as a free level and played at the level last chosen.
+        const int played = static_cast<int>(rows.at(rounds));
+        ASSERT_GE(played, 3);
+        for (int i = 8 - played; i < 8; ++i) {
+            SCOPED_TRACE(r.out[static_cast<std::size_t>(i)]);
+            EXPECT_GE(Field(r.out[static_cast<std::size_t>(i)], "master"), -18);
+            EXPECT_LE(Field(r.out[static_cast<std::size_t>(i)], "master"), -1);
+        }
+        for (int i = 1; i < 8 - played; ++i) {
+            EXPECT_EQ(Field(r.out[static_cast<std::size_t>(i)], "level"),
+                      Field(r.out[static_cast<std::size_t>(i - 1)], "level") + 1);
+        }
+    }
+}
+
 TEST_F(CommandLine, ErrorsSayWhatIsWrongInOneLineAndExitNonZero) {
     const std::string store = " --store " + (dir_ / "s.sqlite3").string();
     const fs::path file = dir_ / "file";
@@ -138,6 +251,9 @@ TEST_F(CommandLine, ErrorsSayWhatIsWrongInOneLineAndExitNonZero) {
         {"--headless --miss 0.5x" + store, "--miss", {}},
         {"--headless --miss ''" + store, "--miss", {}},
         {"--headless --miss ' 0.5'" + store, "--miss", {}},
+        {"--headless --miss 0.3 --wrong-lane 1.5" + store, "--wrong-lane takes a share", {}},
+        {"--headless --miss 0.3 --wrong-lane nan" + store, "--wrong-lane takes a share", {}},
+        {"--headless --wrong-lane 0.5" + store, "there are none without --miss", {}},
         {"--headless --frames 0" + store, "--frames", {}},
         {"--headless --frames -5" + store, "--frames", {}},
         {"--headless --screen 10" + store, "--screen", {}},
@@ -207,7 +323,8 @@ TEST_F(CommandLine, ErrorsSayWhatIsWrongInOneLineAndExitNonZero) {
 TEST_F(CommandLine, ValuesAtTheEdgesAreTaken) {
     const std::string base = "--headless --autoplay 0 --store " + (dir_ / "s.sqlite3").string();
     for (const std::string args : {"--miss 0", "--miss 1", "--miss 1e-1", "--miss -0",
-                                   "--screen 16x16", "--screen 16384x16384"}) {
+                                   "--miss 0.2 --wrong-lane 1", "--miss 0.2 --wrong-lane 0",
+                                   "--wrong-lane 0", "--screen 16x16", "--screen 16384x16384"}) {
         SCOPED_TRACE(args);
         const Outcome r = Start(base + " " + args);
         EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -276,6 +393,66 @@ TEST_F(CommandLine, SignalEndsTheRunAndTheStoreKeepsWhatANormalRunKeeps) {
     }
 }
 
+// Killed outright (nothing of the game's own end runs) at random moments, again and again on
+// one store: the record has counted every frame judged before the kill, so each kill widens
+// the gap between the frames counted when laid ahead (progress_added) and the record's heard
+// by no more than the frames that lay ahead of the runner then. The pilot plays free levels
+// of one-digit numbers, which judge every frame they lay: only a kill leaves frames behind.
+TEST_F(CommandLine, EachKillLeavesTheRecordAtMostTheFramesAheadBehind) {
+    const fs::path store = dir_ / "settings.sqlite3";
+    {
+        std::string error;
+        auto s = SqliteStore::Open(store, &error);
+        ASSERT_TRUE(s) << error;
+        // Spanish, 50 frames a level, from the first free level on: a run of about a second
+        // plays fewer than the 18 free levels.
+        for (const auto& [key, value] : {std::pair<const char*, int>{"0_src", 2},
+                                         {"0_dest", 2},
+                                         {"0_size", 2},
+                                         {"0_level_2", 9}})
+            s->Set(key, value);
+    }
+    const auto lag = [&] {
+        std::string error;
+        auto s = SqliteStore::Open(store, &error);  // plays back what a kill left half-written
+        EXPECT_TRUE(s) << error;
+        if (!s)
+            return -1;
+        int heard = 0;
+        for (int n = 0; n < 10; ++n)
+            heard += s->Get("0_record_2_" + std::to_string(n)).value_or(0) / 100000;
+        return s->Get("0_progress_added_2").value_or(0) - heard;
+    };
+    std::mt19937 random(22);
+    std::uniform_int_distribution<int> after(150, 1000);  // milliseconds
+    int before = lag(), killedInPlay = 0;
+    ASSERT_EQ(before, 0);
+    for (int run = 0; run < 8; ++run) {
+        const int wait = after(random);
+        SCOPED_TRACE(testing::Message() << "run " << run << ", killed after " << wait << " ms");
+        RunningProgram game(
+            {MIRVANE_BINARY, "--headless", "--autoplay", "1000", "--miss", "0.3", "--seed",
+             std::to_string(run + 1), "--json", "--store", store.string()},
+            dir_ / "stderr.txt");
+        ASSERT_TRUE(game.started());
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        game.Signal(SIGKILL);
+        const int status = game.Wait();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << DescribeStatus(status);
+        for (const std::string& level : game.lines()) {
+            ASSERT_EQ(Field(level, "lang"), 2) << level;
+            ASSERT_EQ(Field(level, "part"), 0) << level;
+            ASSERT_LT(Field(level, "master"), 0) << level << ": a master level leaves frames";
+        }
+        const int now = lag();
+        EXPECT_GE(now - before, 0);
+        EXPECT_LE(now - before, kFramesAheadOneDigit);
+        killedInPlay += now > before ? 1 : 0;
+        before = now;
+    }
+    EXPECT_GE(killedInPlay, 1) << "no kill came during a level";
+}
+
 // --frames bounds a run by frames: the pilot stops wherever it is, and that is a success.
 TEST_F(CommandLine, FramesEndTheRunWhicheverComesFirst) {
     const std::string base = "--headless --seed 1 --json --store " + (dir_ / "s.sqlite3").string();
@@ -342,10 +519,11 @@ TEST_F(CommandLine, HelpListsEveryOptionAndTheParserTakesEachAsListed) {
             listed.emplace_back(m[1], m[2]);
     }
     const std::vector<std::pair<std::string, std::string>> options = {
-        {"headless", ""},   {"autoplay", "N"},      {"frames", "N"},     {"miss", "P"},
-        {"seed", "S"},      {"screen", "WxH"},      {"data", "DIR"},     {"store", "FILE"},
-        {"capture", "DIR"}, {"capture-every", "S"}, {"diagnostics", ""}, {"json", ""},
-        {"stats", ""},      {"version", ""},        {"help", ""},
+        {"headless", ""},    {"autoplay", "N"}, {"frames", "N"},    {"miss", "P"},
+        {"wrong-lane", "P"}, {"practice", ""},  {"seed", "S"},      {"screen", "WxH"},
+        {"data", "DIR"},     {"store", "FILE"}, {"capture", "DIR"}, {"capture-every", "S"},
+        {"diagnostics", ""}, {"json", ""},      {"stats", ""},      {"version", ""},
+        {"help", ""},
     };
     EXPECT_EQ(listed, options);
     for (const auto& [name, value] : listed) {

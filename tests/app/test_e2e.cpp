@@ -56,6 +56,26 @@ INSTANTIATE_TEST_SUITE_P(
                       LevelCase{"ShortLevel", 0, 3, 0, -1, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A --json line: the counts as they always were, then the lost frames, "took" null where
+// nothing was taken for another number.
+TEST(LevelResult, JsonEndsWithTheLostFrames) {
+    LevelResult r;
+    r.lang = 2;
+    r.level = 12;
+    r.master = -15;
+    r.size = 20;
+    r.framesOk = 18;
+    r.stepsOk = 19;
+    r.stars = 2;
+    const std::string counts =
+        R"({"lang":2,"part":0,"level":12,"master":-15,"size":20,"frames_ok":18,"steps_ok":19,)"
+        R"("stars":2,)";
+    EXPECT_EQ(r.Json(), counts + R"("lost":[]})");
+    r.lost = {{47, {7}, 7}, {3, {}, -1}, {40, {0, 4}, -1}};
+    EXPECT_EQ(r.Json(), counts + R"("lost":[{"number":47,"took":7},{"number":3,"took":null},)" +
+                            R"({"number":40,"took":null}]})");
+}
+
 TEST(MasterLevel, EndsAtTheFirstWrongGate) {
     PilotOptions pilot;
     pilot.missDigitGate = 6;

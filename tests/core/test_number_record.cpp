@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -17,6 +18,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/LaidOutLevel.h"
+#include "tests/support/StoredRun.h"
 
 namespace mv::test {
 namespace {
@@ -71,12 +73,24 @@ TEST_P(PlayedLevel, RecordMatchesTheLevelsOwnFigures) {
     const bool master = m.levelData.master >= 0;
 
     // Every frame of the level by the position of its last gate, and the right answers by
-    // number, as the score shows them.
+    // number, as the score shows them; the frames that left the list without a point, in
+    // the order they left it (on a master level, the one in front when it ended).
     std::map<float, int> frames;
     std::map<int, int> right;
+    std::map<float, bool> scored;
+    std::vector<int> lost;
+    // The store's heard counts, as a game started after a kill would read them.
+    const auto storedHeard = [&] {
+        int sum = 0;
+        for (int n = 0; n < kRecordNumbers; ++n)
+            sum += g.store.Get("0_record_0_" + std::to_string(n)).value_or(0) / 100000;
+        return sum;
+    };
     const auto done = [&] { return m.state == kStateMenus && m.sMenu->GetLast() == kScreenFinish; };
     for (int i = 0; i < 61 * 60 * 30 && !done(); ++i) {
         const int before = m.levelData.framesOk;
+        const std::vector<frameStruct> ahead = m.frames;
+        const bool playing = m.state == kStatePlaying;
         g.session->Frame();
         for (const frameStruct& f : m.frames)
             frames.emplace(f.lpos, f.num);
@@ -86,9 +100,22 @@ TEST_P(PlayedLevel, RecordMatchesTheLevelsOwnFigures) {
             });
             ASSERT_NE(judged, m.frames.end());
             right[judged->num] += 1;
+            scored[judged->lpos] = true;
         }
+        const bool passed =
+            !ahead.empty() && (m.frames.empty() || m.frames.front().lpos != ahead.front().lpos);
+        const bool ended = playing && m.state != kStatePlaying && !ahead.empty();
+        if ((passed || ended) && ahead.front().num >= 0 && !scored[ahead.front().lpos] &&
+            (passed || !ahead.front().targets.empty() || !m.levelData.frameSuccess))
+            lost.push_back(ahead.front().num);
+        // Each judged frame is in the store at once: a kill would lose nothing judged.
+        ASSERT_EQ(storedHeard(), HeardSum(m.numberRecords)) << "frame " << i;
     }
     ASSERT_TRUE(done()) << "the level never reached the finish screen";
+    std::vector<int> listed;
+    for (const LostFrame& f : m.levelLost)
+        listed.push_back(f.number);
+    EXPECT_EQ(listed, lost) << "the level's lost list is its lost frames, in order";
     const int framesOk = m.levelData.framesOk;
     const NumberRecords& r = m.numberRecords;
 
@@ -115,13 +142,16 @@ TEST_P(PlayedLevel, RecordMatchesTheLevelsOwnFigures) {
     }
     EXPECT_EQ(r.heardTotal, HeardSum(r));
 
-    // Written at the finish, read back the same.
+    // Written as it was played, read back the same.
     const NumberRecords saved = LoadNumberRecords(g.store, "0_", m.gameLangDest);
     for (int n = 0; n < kRecordNumbers; ++n) {
         EXPECT_EQ(saved[n].heard, r[n].heard) << "number " << n;
         EXPECT_EQ(saved[n].wrong, r[n].wrong) << "number " << n;
         EXPECT_EQ(saved[n].lastRight, r[n].lastRight) << "number " << n;
+        EXPECT_EQ(saved[n].lastWrong, r[n].lastWrong) << "number " << n;
+        EXPECT_EQ(saved[n].rightStreak, r[n].rightStreak) << "number " << n;
     }
+    EXPECT_EQ(saved.heardTotal, r.heardTotal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pilot, PlayedLevel,
@@ -131,6 +161,63 @@ INSTANTIATE_TEST_SUITE_P(Pilot, PlayedLevel,
                                            PlayedCase{"FreeTwoDigitLevel", 1, 20, 1, 0.25f, 4},
                                            PlayedCase{"MasterLevel", 0, 27, 1, 0.2f, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What a game killed at any moment has counted: every frame is counted in progress_added
+// when it is laid ahead, and in the record when it is judged, in the writes of that frame.
+// So while a level is played the store's frames counted pass its heard by exactly the
+// number frames laid ahead of the runner, never more than the bound the layout allows
+// (tests/support/StoredRun.h), on slow levels and on the fastest, with short clips.
+TEST(RecordLag, IsTheFramesLaidAheadAndStaysWithinTheLayoutsBound) {
+    const struct {
+        int part;
+        int freeLevel;  // 0: the first free level, 17: the last and fastest
+        float clip;
+    } cases[] = {{0, 3, 0.8f}, {0, 17, 0.2f}, {1, 3, 0.8f}, {1, 17, 0.2f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "part " << c.part << " free level " << c.freeLevel);
+        Game g({.seed = 7, .clipLength = c.clip, .pilot = PilotOptions{.missProbability = 0.3f}});
+        g.PastIntro();
+        Main& m = g.main();
+        m.gamePart = c.part;
+        m.gameLevel = static_cast<int>(m.langIntro[0][c.part].size()) - 1 + c.freeLevel;
+        m.gameLevelSize = 2;  // 50 frames
+        const auto lag = [&] {
+            int heard = 0;
+            for (int n = 0; n < kRecordNumbers; ++n)
+                heard += g.store.Get("0_record_0_" + std::to_string(n)).value_or(0) / 100000;
+            return g.store.Get("0_progress_added_0").value_or(0) - heard;
+        };
+        const int before = lag();
+        m.GameLoad();
+        ASSERT_LT(m.levelData.master, 0);
+
+        // The bound: a frame is laid while the last gate is within offsetForward of the
+        // runner, and judged (one a frame) once the runner is half its depth past its last
+        // gate; the last gates of two frames stand at least as many gate gaps apart as the
+        // later one has gates (2 for one digit, 3 for two). So the frames in the list but the
+        // newest have their last gates in a stretch of offsetForward + half the depth + one
+        // frame's run, one per that many gaps, and the newest comes on top.
+        const float depth = g.player().modelSize.z, gap = depth * m.gateGap;
+        const float stretch = g.map().offsetForward + 0.5f * depth + m.playerSpeed / 61.0f;
+        const int gates = c.part == 0 ? 2 : 3;
+        const int bound = 2 + static_cast<int>(std::floor(stretch / (gates * gap)));
+        EXPECT_EQ(bound, c.part == 0 ? kFramesAheadOneDigit : kFramesAheadTwoDigits);
+
+        int most = 0;
+        for (int i = 0; i < 61 * 60 * 30 && m.state == kStatePlaying; ++i) {
+            g.session->Frame();
+            if (m.state != kStatePlaying)
+                break;
+            const int ahead = static_cast<int>(std::count_if(
+                m.frames.begin(), m.frames.end(), [](const frameStruct& f) { return f.num >= 0; }));
+            ASSERT_EQ(lag() - before, ahead) << "frame " << i;
+            most = std::max(most, ahead);
+        }
+        EXPECT_EQ(lag(), before) << "a whole free level leaves no lag";
+        EXPECT_LE(most, bound);
+        EXPECT_GE(most, bound - 3) << "the bound is not far off what the level lays";
+    }
+}
 
 namespace {
 
@@ -143,7 +230,8 @@ struct TakenCase {
     std::vector<std::int32_t> gates;  // lane * (digit + 10), in running order
     std::vector<int> touched;         // gate indices, in running order
     bool right;
-    int takenFor;  // -1: no confusion recorded
+    std::vector<std::int32_t> ran;  // the digits of the gates touched, judged or not
+    int took;                       // -1: no confusion recorded
 };
 
 void PrintTo(const TakenCase& c, std::ostream* os) {
@@ -154,6 +242,8 @@ class TakenFor : public ::testing::TestWithParam<TakenCase> {};
 
 }  // namespace
 
+// What the runner ran through in a lost frame goes to the level's lost list, and the number
+// it spells to the record, counted and in the store when the frame is judged.
 TEST_P(TakenFor, IsTheNumberTheDigitsRunThroughSpell) {
     const TakenCase& c = GetParam();
     LaidOutLevel l(c.level);
@@ -164,16 +254,24 @@ TEST_P(TakenFor, IsTheNumberTheDigitsRunThroughSpell) {
     l.Pass();
     ASSERT_EQ(m.state, kStateMenus) << "one frame, so the level is over";
 
+    if (c.right) {
+        EXPECT_TRUE(m.levelLost.empty());
+    } else {
+        ASSERT_EQ(m.levelLost.size(), 1u);
+        EXPECT_EQ(m.levelLost[0].number, c.num);
+        EXPECT_EQ(std::vector<std::int32_t>(m.levelLost[0].ran), c.ran);
+        EXPECT_EQ(m.levelLost[0].took, c.took);
+    }
     const NumberRecord& r = m.numberRecords[c.num];
     EXPECT_EQ(r.heard, 1);
     EXPECT_EQ(r.wrong, c.right ? 0 : 1);
     EXPECT_EQ(r.lastRight, c.right ? 1 : 0);
-    EXPECT_EQ(r.takenFor[0].number, c.takenFor);
-    EXPECT_EQ(r.takenFor[0].count, c.takenFor >= 0 ? 1 : 0);
+    EXPECT_EQ(r.takenFor[0].number, c.took);
+    EXPECT_EQ(r.takenFor[0].count, c.took >= 0 ? 1 : 0);
     EXPECT_EQ(r.takenFor[1].number, -1);
     EXPECT_EQ(HeardSum(m.numberRecords), 1);
 
-    m.MenuFinish();
+    // In the store before the finish screen writes anything.
     EXPECT_EQ(l.g.store.Get("0_record_0_" + std::to_string(c.num)), c.right ? 100000 : 100001);
     // One key per pair holds the count; nothing else is written for a right answer.
     int takenKeys = 0;
@@ -181,29 +279,48 @@ TEST_P(TakenFor, IsTheNumberTheDigitsRunThroughSpell) {
         if (key.starts_with("0_record_taken")) {
             ++takenKeys;
             EXPECT_EQ(key, "0_record_taken_for_0_" + std::to_string(c.num) + "_" +
-                               std::to_string(c.takenFor));
+                               std::to_string(c.took));
             EXPECT_EQ(value, 1) << key;
         }
     }
-    EXPECT_EQ(takenKeys, c.takenFor >= 0 ? 1 : 0);
+    EXPECT_EQ(takenKeys, c.took >= 0 ? 1 : 0);
+    const std::map<std::string, std::int32_t, std::less<>> before = l.g.store.values();
+    m.MenuFinish();
+    for (const auto& [key, value] : l.g.store.values()) {
+        if (key.starts_with("0_record")) {
+            EXPECT_EQ(before.count(key) ? before.at(key) : -1, value) << key << " at the finish";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Judged, TakenFor,
     ::testing::Values(
         // "4" left, decoy "5" right, "7" left.
-        TakenCase{"RightAnswer", 12, 47, {-14, 15, -17}, {0, 2}, true, -1},
-        TakenCase{"WrongSecondDigit", 12, 47, {-14, 15, -17}, {0, 1}, false, 45},
+        TakenCase{"RightAnswer", 12, 47, {-14, 15, -17}, {0, 2}, true, {4, 7}, -1},
+        TakenCase{"WrongSecondDigit", 12, 47, {-14, 15, -17}, {0, 1}, false, {4, 5}, 45},
         // Decoy "5" first: it is judged against the 4, then the "7" against the 7.
-        TakenCase{"WrongFirstDigit", 12, 47, {-15, 14, -17}, {0, 2}, false, 57},
-        TakenCase{"OneDigit", 12, 7, {-17, 13}, {1}, false, 3},
-        // Digits missed: no whole answer, so nothing it was taken for.
-        TakenCase{"OnlyOneOfTwoDigits", 12, 47, {-14, 17, -15}, {1}, false, -1},
-        TakenCase{"NoDigitAtAll", 12, 47, {-14, 15, -17}, {}, false, -1},
-        // A master level ends at the wrong gate, with what was run through so far.
-        TakenCase{"MasterWrongLastDigit", 27, 47, {-14, 15, -17}, {0, 1}, false, 45},
-        TakenCase{"MasterWrongFirstDigit", 27, 47, {-15, 14, -17}, {0}, false, -1},
-        TakenCase{"MasterMissedDigit", 27, 47, {-14, 15, -17}, {}, false, -1}),
+        TakenCase{"WrongFirstDigit", 12, 47, {-15, 14, -17}, {0, 2}, false, {5, 7}, 57},
+        TakenCase{"OneDigit", 12, 7, {-17, 13}, {1}, false, {3}, 3},
+        // A two-digit number taken for a one-digit one: the 4 missed, the 7 judged against
+        // it and wrong.
+        TakenCase{"OnlyTheSecondDigit", 12, 47, {-14, 17, -15}, {1}, false, {7}, 7},
+        // And the other way: the decoy 3 judged against the 7, and the 7 after it, which
+        // is not judged, still run through.
+        TakenCase{"OneDigitTakenForTwo", 12, 7, {-13, 17}, {0, 1}, false, {3, 7}, 37},
+        // "07" is no number: the leading zero is not dropped to make it 7.
+        TakenCase{"LeadingZero", 12, 47, {-14, 10, -17}, {1, 2}, false, {0, 7}, -1},
+        // Three digits spell no number of the game.
+        TakenCase{"ThreeGates", 12, 47, {-14, 15, -17}, {0, 1, 2}, false, {4, 5, 7}, -1},
+        // Right digits with one missed: a slip of the lane, not another number.
+        TakenCase{"SecondDigitMissed", 12, 47, {-14, 15, -17}, {0}, false, {4}, -1},
+        TakenCase{"NoDigitAtAll", 12, 47, {-14, 15, -17}, {}, false, {}, -1},
+        // A master level ends at the wrong gate, with what was run through so far: an
+        // answer once it has as many digits as the number.
+        TakenCase{"MasterWrongLastDigit", 27, 47, {-14, 15, -17}, {0, 1}, false, {4, 5}, 45},
+        TakenCase{"MasterWrongFirstDigit", 27, 47, {-15, 14, -17}, {0}, false, {5}, -1},
+        TakenCase{"MasterOneDigit", 27, 7, {-13, 17}, {0}, false, {3}, 3},
+        TakenCase{"MasterMissedDigit", 27, 47, {-14, 15, -17}, {}, false, {}, -1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Stopping a level from the pause screen counts the frame under way only when its answer is
@@ -342,6 +459,7 @@ struct StoredField {
     int value;
     int heard, wrong, lastRight;
     int taken, takenCount;  // the first slot
+    int lastWrong = 0, rightStreak = 0;
 };
 
 void PrintTo(const StoredField& c, std::ostream* os) {
@@ -366,6 +484,9 @@ TEST_P(RecordReadBack, IsKeptInRangeAndEmptyOutside) {
         EXPECT_EQ(n.lastRight, c.lastRight);
         EXPECT_EQ(n.takenFor[0].number, c.taken);
         EXPECT_EQ(n.takenFor[0].count, c.takenCount);
+        EXPECT_EQ(n.lastWrong, c.lastWrong);
+        EXPECT_EQ(n.rightStreak, c.rightStreak);
+        EXPECT_EQ(r.heardTotal, std::max({c.heard, c.lastRight, c.lastWrong}));
         for (int k = 0; k < kRecordNumbers; ++k) {
             if (k != 5) {
                 EXPECT_EQ(r[k].heard, 0);
@@ -404,7 +525,13 @@ INSTANTIATE_TEST_SUITE_P(
         StoredField{"0_record_taken_for_0_5_47", -2, 0, 0, 0, -1, 0},
         StoredField{"0_record_taken_for_0_5_5", 3, 0, 0, 0, -1, 0},
         StoredField{"0_record_taken_for_0_5_100", 3, 0, 0, 0, -1, 0},
-        StoredField{"0_record_taken_for_1_5_47", 3, 0, 0, 0, -1, 0}),
+        StoredField{"0_record_taken_for_1_5_47", 3, 0, 0, 0, -1, 0},
+        // The last wrong answer: kept, or empty when negative or past the sequence's top.
+        StoredField{"0_record_wrong_at_0_5", 40, 0, 0, 0, -1, 0, 40},
+        StoredField{"0_record_wrong_at_0_5", -3, 0, 0, 0, -1, 0},
+        StoredField{"0_record_wrong_at_0_5", INT_MAX, 0, 0, 0, -1, 0},
+        // A streak with no right answers to count: empty (kept ones: StreakReadsUpTo...).
+        StoredField{"0_record_streak_0_5", 2, 0, 0, 0, -1, 0}),
     [](const auto& info) {
         std::string name =
             std::string(info.param.key) + "_" +
@@ -413,6 +540,28 @@ INSTANTIATE_TEST_SUITE_P(
                  : std::to_string(info.param.value));
         return name;
     });
+
+// A streak counts right answers in a row, so it reads back only up to the right answers the
+// counts hold (or any, once heard has stopped counting at its top).
+TEST(NumberRecordStore, StreakReadsUpToTheRightAnswers) {
+    const struct {
+        int counts, streak, read;
+    } cases[] = {
+        {500002, 3, 3},              // heard 5, 2 wrong: 3 right
+        {500002, 4, 0},              // more than the right answers
+        {500002, -1, 0},             // negative
+        {-1, 1, 0},                  // counts that read as empty hold no right answer
+        {2147400000, 40000, 40000},  // heard at its top, the streak went on
+        {2147400000, INT_MAX, 0},    // past the sequence's top
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.counts << " streak " << c.streak);
+        MemoryStore store;
+        store.Set("0_record_0_5", c.counts);
+        store.Set("0_record_streak_0_5", c.streak);
+        EXPECT_EQ(LoadNumberRecords(store, "0_", 0)[5].rightStreak, c.read);
+    }
+}
 
 // Heard and wrong are added to the store's counts: what another game on the same store
 // counted since this one read the record stays, and a second write adds nothing twice.
@@ -618,6 +767,56 @@ TEST(NumberRecordTakenFor, CountThatReadsAsEmptyIsReplaced) {
     r.Answer(5, false, 6);
     SaveNumberRecords(store, "0_", r);
     EXPECT_EQ(store.Get("0_record_taken_for_0_5_6"), 2);
+}
+
+// Each judged frame writes what changed of its number: the counts are added, the last
+// answers and the streak written only where they differ from the store's, so that a right
+// answer leaves the last wrong one alone and a store keeps no key that holds nothing.
+TEST(NumberRecordWriter, WritesWhatEachAnswerChangedAndReadsBackTheSame) {
+    MemoryStore store;
+    NumberRecords r = LoadNumberRecords(store, "0_", 0);
+    NumberRecordWriter writer;
+    const auto keys = [&] {
+        std::map<std::string, int> held;
+        for (const auto& [key, value] : store.values())
+            held[key] = value;
+        return held;
+    };
+    using Held = std::map<std::string, int>;
+    r.Answer(5, true);
+    writer.Write(store, "0_", r, 5);
+    EXPECT_EQ(
+        keys(),
+        (Held{{"0_record_0_5", 100000}, {"0_record_right_0_5", 1}, {"0_record_streak_0_5", 1}}));
+    r.Answer(8, false, 3);
+    r.Answer(5, true);
+    writer.Write(store, "0_", r, 8);
+    writer.Write(store, "0_", r, 5);
+    writer.Write(store, "0_", r, 5);  // nothing new: nothing added twice
+    EXPECT_EQ(keys(), (Held{{"0_record_0_5", 200000},
+                            {"0_record_right_0_5", 3},
+                            {"0_record_streak_0_5", 2},
+                            {"0_record_0_8", 100001},
+                            {"0_record_wrong_at_0_8", 2},
+                            {"0_record_taken_for_0_8_3", 1}}));
+    r.Answer(5, false);
+    writer.Write(store, "0_", r, 5);
+    EXPECT_EQ(keys().at("0_record_streak_0_5"), 0);
+    EXPECT_EQ(keys().at("0_record_wrong_at_0_5"), 4);
+    EXPECT_EQ(keys().at("0_record_right_0_5"), 3);
+    EXPECT_TRUE(r.changed.none());
+
+    const NumberRecords back = LoadNumberRecords(store, "0_", 0);
+    for (const int n : {5, 8}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(back[n].heard, r[n].heard);
+        EXPECT_EQ(back[n].wrong, r[n].wrong);
+        EXPECT_EQ(back[n].lastRight, r[n].lastRight);
+        EXPECT_EQ(back[n].lastWrong, r[n].lastWrong);
+        EXPECT_EQ(back[n].rightStreak, r[n].rightStreak);
+        EXPECT_EQ(SlotsOf(back[n]), SlotsOf(r[n]));
+    }
+    EXPECT_EQ(back.heardTotal, r.heardTotal);
 }
 
 TEST(NumberRecordStore, EachLearnedLanguageHasItsOwnRecord) {

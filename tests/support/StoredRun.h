@@ -16,6 +16,14 @@
 
 namespace mv::test {
 
+// The most number frames laid ahead of the runner at once, and so counted in progress_added
+// and not yet in the record: what a kill can cost the record, per kill. Worked out from the
+// layout (offsetForward 30, runner depth 0.7, gate gap 2.1; RecordLag in
+// tests/core/test_number_record.cpp) for one-digit numbers (two gates a frame, 9) and
+// two-digit ones (three gates, 6).
+inline constexpr int kFramesAheadOneDigit = 9;
+inline constexpr int kFramesAheadTwoDigits = 6;
+
 // Every row of the file, as a later run of the game would read them.
 inline std::map<std::string, std::int64_t> RowsOnDisk(const std::filesystem::path& file) {
     std::map<std::string, std::int64_t> rows;
@@ -71,11 +79,45 @@ private:
     bool held_ = false;
 };
 
+// What a stopped run's record of one number may hold between two normal runs' records
+// (`before` at the last level it printed, `after` one level on): each frame judged meanwhile
+// counts, in the order played. Empty when `got` fits, else why not. Keys absent read 0.
+inline std::string RecordFits(const std::map<std::string, std::int64_t>& got,
+                              const std::map<std::string, std::int64_t>& before,
+                              const std::map<std::string, std::int64_t>& after,
+                              const std::string& counts) {
+    const auto at = [](const std::map<std::string, std::int64_t>& rows, const std::string& key) {
+        const auto it = rows.find(key);
+        return it == rows.end() ? std::int64_t{0} : it->second;
+    };
+    const std::string field = counts.substr(0, counts.rfind("record_"));  // the user prefix
+    const std::string number = counts.substr(field.size() + 7);           // "L_N"
+    const std::int64_t heard[3] = {at(before, counts) / 100000, at(got, counts) / 100000,
+                                   at(after, counts) / 100000};
+    const std::int64_t wrong[3] = {at(before, counts) % 100000, at(got, counts) % 100000,
+                                   at(after, counts) % 100000};
+    if (heard[1] < heard[0] || heard[1] > heard[2] || wrong[1] < wrong[0] || wrong[1] > wrong[2])
+        return "its counts";
+    // The answers' places in the sequence only grow.
+    for (const char* plain : {"record_right_", "record_wrong_at_"}) {
+        const std::string key = field + plain + number;
+        if (at(got, key) < at(before, key) || at(got, key) > at(after, key))
+            return key;
+    }
+    // The streak went on with every right answer since, or began again after a wrong one.
+    const std::string streak = field + "record_streak_" + number;
+    const std::int64_t heardSince = heard[1] - heard[0], wrongSince = wrong[1] - wrong[0];
+    const bool fits = wrongSince == 0 ? at(got, streak) == at(before, streak) + heardSince
+                                      : at(got, streak) <= heardSince - wrongSince;
+    return fits ? std::string() : streak;
+}
+
 // A stopped run of `mirvane --headless <options>` on a fresh store printed `levels` levels
 // and left `rows`. It may have finished one more level in the frame it stopped, and added
-// frames of the level under way. Empty when its store holds what a normal run of those
-// levels (or of one more) holds, the count of frames added between the two; else what
-// differs. The normal runs are made in `dir`.
+// frames of the level under way; the record counts each of those frames once it is judged.
+// Empty when its store holds what a normal run of those levels (or of one more) holds, with
+// the frames added and the record in between the two; else what differs. The normal runs
+// are made in `dir`.
 inline std::string DifferenceFromANormalRun(const std::map<std::string, std::int64_t>& rows,
                                             const std::string& options, int levels,
                                             const std::filesystem::path& dir) {
@@ -93,18 +135,46 @@ inline std::string DifferenceFromANormalRun(const std::map<std::string, std::int
     const auto added = [](const std::string& key) {
         return key.rfind("0_progress_added_", 0) == 0;
     };
+    // The record of the numbers, checked number by number from its counts' key.
+    const auto record = [](const std::string& key) { return key.rfind("0_record_", 0) == 0; };
+    const auto counts = [](const std::string& key) {
+        return key.rfind("0_record_", 0) == 0 &&
+               key.find_first_not_of("0123456789_", 9) == std::string::npos;
+    };
+    const auto taken = [](const std::string& key) {
+        return key.rfind("0_record_taken_for_", 0) == 0;
+    };
     std::ostringstream differences[2];
     for (int more = 0; more < 2; ++more) {
         std::map<std::string, std::int64_t> keys = rows;
         keys.insert(normal[more].begin(), normal[more].end());
+        keys.insert(normal[1].begin(), normal[1].end());
         for (const auto& [key, unused] : keys) {
             const auto got = rows.find(key);
             const auto want = normal[more].find(key);
-            const bool same =
-                got != rows.end() && want != normal[more].end() &&
-                (added(key) ? got->second >= normal[0][key] && got->second <= normal[1][key]
-                            : got->second == want->second);
-            if (!same) {
+            const auto value = [](const std::map<std::string, std::int64_t>& m,
+                                  const std::string& k) {
+                const auto it = m.find(k);
+                return it == m.end() ? std::int64_t{0} : it->second;
+            };
+            std::string why;
+            if (counts(key)) {
+                why = RecordFits(rows, normal[0], normal[1], key);
+            } else if (taken(key)) {
+                if (value(rows, key) < value(normal[0], key) ||
+                    value(rows, key) > value(normal[1], key))
+                    why = key;
+            } else if (record(key)) {
+                continue;  // checked with its number's counts
+            } else if (added(key)) {
+                if (got == rows.end() || got->second < normal[0][key] ||
+                    got->second > normal[1][key])
+                    why = key;
+            } else if (normal[more].count(key) || got != rows.end()) {
+                if (got == rows.end() || want == normal[more].end() || got->second != want->second)
+                    why = key;
+            }
+            if (!why.empty()) {
                 differences[more] << " " << key << "="
                                   << (got == rows.end() ? std::string("none")
                                                         : std::to_string(got->second))
