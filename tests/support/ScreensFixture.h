@@ -15,6 +15,7 @@
 #include "app/Runner.h"
 #include "core/Main.h"
 #include "menu/Menu.h"
+#include "screens/Phrases.h"
 #include "screens/ScreenPaths.h"
 #include "tests/support/FakeResources.h"
 #include "world/Player.h"
@@ -121,7 +122,7 @@ private:
         resources.AddLanguage(slot, 0.8f);
         const std::string dir = "Languages/" + std::to_string(slot);
         std::string interface;
-        for (int k = 1; k <= 54; ++k) {
+        for (int k = 1; k <= screens::kPhraseLast; ++k) {
             interface += "t" + std::to_string(slot) + "." + std::to_string(k) + "\n";
         }
         resources.texts[dir + "/interface"] = interface;
