@@ -22,6 +22,12 @@ constexpr int kWrongCountCap = 10;
 constexpr int kMistakeHalfWeight = 100;
 // How often a number drawn by need is followed by one it was taken for.
 constexpr float kConfusionChance = 0.3f;
+// The share of the frames after the targets that goes to the tricky pool; the others go to
+// every heard number by need, the pool's too. Without it the many numbers long right would
+// outweigh a few tricky ones by their count alone. Half works on the mistakes while the rest
+// keeps the part in the ear, and a tricky number is heard among the others, not only beside
+// its own kind.
+constexpr float kPoolShare = 0.5f;
 
 bool InRecord(int number) {
     return number >= 0 && number < kRecordNumbers;
@@ -186,8 +192,11 @@ void PracticeBegin(PracticeRound& round, const NumberRecords& records, int from,
     round.from = std::max(from, 0);
     round.to = std::min(to, kRecordNumbers - 1);
     round.need.fill(0.0f);
-    for (int n = round.from; n <= round.to; ++n)
+    round.pool.reset();
+    for (int n = round.from; n <= round.to; ++n) {
         round.need[static_cast<std::size_t>(n)] = PracticeNeed(records, n);
+        round.pool.set(static_cast<std::size_t>(n), PracticeTricky(records, n));
+    }
     round.held.fill(0);
     round.targetDrawn.fill(false);
     round.last = -1;
@@ -211,6 +220,12 @@ int PracticeDraw(PracticeRound& round, const NumberRecords& records,
         if (const int taken = TakenFor(round, records, round.last, allowed, random); taken >= 0) {
             Put(round, taken, false);
             return taken;
+        }
+    }
+    if (random.Value() < kPoolShare) {
+        if (const int n = ByNeed(round, allowed & round.pool, random); n >= 0) {
+            Put(round, n, true);
+            return n;
         }
     }
     if (const int n = ByNeed(round, allowed, random); n >= 0) {

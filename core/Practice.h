@@ -9,9 +9,10 @@
 //
 // A round names its targets, the neediest numbers of the pool, and opens with them. Its
 // numbers are drawn frame by frame, among the numbers the free levels' rules leave open for
-// that frame (core/Levels.cpp): after the targets, with chances by need, lowered for a number
-// each time the round already holds it. Now and then a number is followed by one it was taken
-// for, so that the two are heard side by side.
+// that frame (core/Levels.cpp): after the targets, half of them from the pool and the others
+// from every heard number, with chances by need, lowered for a number each time the round
+// already holds it. Now and then a number is followed by one it was taken for, so that the
+// two are heard side by side.
 #pragma once
 
 #include <array>
@@ -67,6 +68,7 @@ struct PracticeRound {
     int from = 0, to = -1;
     PracticeTargets targets;
     std::array<float, kRecordNumbers> need{};  // each number's need when the round started
+    std::bitset<kRecordNumbers> pool;          // the tricky pool then
     std::array<int, kRecordNumbers> held{};    // how often the round asked for each so far
     std::array<bool, kPracticeMaxTargets> targetDrawn{};
     int last = -1;            // the number drawn last
@@ -79,9 +81,9 @@ void PracticeBegin(PracticeRound& round, const NumberRecords& records, int from,
 
 // The number of the round's next frame, one of `allowed` (the numbers the level's rules leave
 // open for it): the first target not yet drawn that is allowed; else, after a number drawn by
-// need, now and then one it was taken for; else one drawn by need, or any allowed number of the
-// range when none of them was heard. -1 when `allowed` holds nothing of the range. Allocates
-// nothing.
+// need, now and then one it was taken for; else one drawn by need, from the pool half the time,
+// or any allowed number of the range when none of them was heard. -1 when `allowed` holds nothing
+// of the range. Allocates nothing.
 int PracticeDraw(PracticeRound& round, const NumberRecords& records,
                  const std::bitset<kRecordNumbers>& allowed, Random& random);
 

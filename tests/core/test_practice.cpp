@@ -320,6 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      Answers(r, 4, 1, 0);
                                      RightInTurn(r, 0, 3, 15);
                                      RightInTurn(r, 5, 9, 15);
+                                     RightInTurn(r, 0, 3, 1);
                                  },
                                  {},
                                  4},
@@ -336,6 +337,22 @@ INSTANTIATE_TEST_SUITE_P(
                                  {6},
                                  6}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Two numbers missed among ninety long right: a round works on them well beyond their place as
+// targets, three times each or so, while the rules space them out.
+TEST(PracticeDraw, GivesTheTrickyFewTheirShareAmongTheMany) {
+    NumberRecords r;
+    RightInTurn(r, 10, 99, 3);
+    Answers(r, 17, 0, 1);
+    Answers(r, 97, 0, 1);
+    int asked = 0;
+    for (int seed = 1; seed <= kRounds; ++seed) {
+        Random random(static_cast<std::uint64_t>(seed));
+        for (int n : PlayNewRound(r, 10, 99, 20, random))
+            asked += n == 17 || n == 97 ? 1 : 0;
+    }
+    EXPECT_GT(asked, 5 * kRounds) << "of " << 20 * kRounds << " frames";
+}
 
 // A target the rules hold back waits for a frame that allows it; the others go ahead.
 TEST(PracticeDraw, ATargetHeldBackComesAtTheNextFrameThatAllowsIt) {
