@@ -1,16 +1,24 @@
 // Level set-up and the choice of each frame's number.
 #include <algorithm>
+#include <bitset>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/DrawPool.h"
 #include "core/Main.h"
 #include "core/Practice.h"
 #include "platform/scene/Engine.h"
+#include "screens/Phrases.h"
 
 namespace mv {
 
 namespace {
+
+// The targets stand in the written number's place until the first voice of the round starts
+// (the number said takes the place, or on a level without written numbers leaves it empty) or
+// for this long, while the runner covers the track's start, whichever is first.
+constexpr float kPracticeTargetsSeconds = 4.0f;
 
 // The numbers of a part: 0-9 for part 0, 10-99 for part 1.
 void PartRange(int part, int& dmin, int& dmax) {
@@ -50,16 +58,27 @@ void FillIntroductionDraw(const std::vector<int>& introRow, int level, Favoured&
     }
 }
 
+// The digit on the last gate already placed; -1 when there is none.
+int LastGateDigit(const std::vector<frameStruct>& frames) {
+    if (!frames.empty() && !frames.back().gates.empty())
+        return std::abs(frames.back().gates.back()) - 10;
+    return -1;
+}
+
+// The place of a number's leading digit in `part`: 1 for part 0, 10 for part 1.
+int LeadingUnit(int part) {
+    int unit = 1;
+    for (int i = 0; i < part; ++i)
+        unit *= 10;
+    return unit;
+}
+
 // A free level's pool: the part's numbers from dmin to dmax, except those that begin with the
 // digit on the last gate already placed, so that a frame never opens with the gate just run.
 void FillFreeDraw(const std::vector<frameStruct>& frames, int part, int dmin, int dmax,
                   DrawPool<100>& pool) {
-    int lastDigit = -1;
-    if (!frames.empty() && !frames.back().gates.empty())
-        lastDigit = std::abs(frames.back().gates.back()) - 10;
-    int unit = 1;  // the place of a number's leading digit
-    for (int i = 0; i < part; ++i)
-        unit *= 10;
+    const int lastDigit = LastGateDigit(frames);
+    const int unit = LeadingUnit(part);
     for (int number = dmin; number <= dmax && !pool.full(); ++number) {
         if (number / unit != lastDigit)
             pool.Add(number);
@@ -136,9 +155,11 @@ void Main::NewLevel() {
     const int n = static_cast<int>(R.size());
     int L = gameLevel;
     if (practice) {
-        // The free level whose stage GameLoad gave the round; its numbers come from the draw.
+        // The free level whose stage GameLoad gave the round; its numbers come from the draw,
+        // which starts afresh with the round's targets, so that a round played again names
+        // and opens with the same ones.
         L = levelData.master + 18 + (n > 0 ? n - 1 : 0);
-        practiceNext = 0;
+        PracticeBegin(practiceRound, numberRecords, levelData.dmin, levelData.dmax);
     }
     if (L + 1 < n) {
         if (L == 0) {
@@ -158,12 +179,8 @@ void Main::NewLevel() {
 }
 
 int Main::NewNumber() {
-    if (practice) {
-        // A round drawn shorter than the level (it never is) ends on the part's first number.
-        if (practiceNext < practiceNumbers.size())
-            return practiceNumbers[practiceNext++];
-        return levelData.dmin;
-    }
+    if (practice)
+        return PracticeNumber();
     const std::vector<int>& introRow = IntroRow();
     const int level = gameLevel;
     const bool intro = level + 2 <= static_cast<int>(introRow.size());
@@ -191,6 +208,64 @@ int Main::NewNumber() {
     }
 }
 
+// A practice frame keeps the rules of a free level: never one of the last checkDepth numbers,
+// never a number that opens with the digit of the gate just before. Should those leave nothing
+// open (a part that small has none), the leading digit rule stays and then only the rule of no
+// number three times in a row; the record chooses among what is left.
+int Main::PracticeNumber() {
+    const int dmin = std::max(levelData.dmin, 0);
+    const int dmax = std::min(levelData.dmax, kRecordNumbers - 1);
+    const int lastDigit = LastGateDigit(frames);
+    const int unit = LeadingUnit(gamePart);
+    std::bitset<kRecordNumbers> allowed;
+    for (int rule = 0; rule < 3 && allowed.none(); ++rule) {
+        for (int number = dmin; number <= dmax; ++number) {
+            const bool opens = rule == 2 || number / unit != lastDigit;
+            const bool recent = rule == 0
+                                    ? AskedRecently(frames, number, false, levelData.checkDepth)
+                                    : AskedRecently(frames, number, true, 0);
+            if (opens && !recent)
+                allowed.set(static_cast<std::size_t>(number));
+        }
+    }
+    const int number = PracticeDraw(practiceRound, numberRecords, allowed, engine().random);
+    return number >= 0 ? number : levelData.dmin;
+}
+
+std::string Main::PracticeTargetsText() const {
+    const PracticeTargets& targets = practiceRound.targets;
+    if (targets.count <= 0 ||
+        screens::kPhraseThisRound >= static_cast<int>(phrasesInterface.size()))
+        return std::string();
+    std::string text = phrasesInterface[screens::kPhraseThisRound];
+    for (int i = 0; i < targets.count; ++i) {
+        text += i == 0 ? " " : ", ";
+        text += std::to_string(targets.numbers[static_cast<std::size_t>(i)]);
+    }
+    return text;
+}
+
+Task Main::PracticeTargetsShow() {
+    const int round = ++practiceLoads;
+    const std::string text = PracticeTargetsText();
+    if (text.empty())
+        co_return;
+    InterfacePhrase(text);
+    float shown = 0.0f;
+    while (shown < kPracticeTargetsSeconds && replayNum < 0) {
+        co_await NextFrame{};
+        if (round != practiceLoads)
+            co_return;  // another round started meanwhile and shows its own
+        if (state == kStatePlaying)
+            shown += engine().time.deltaTime;
+        else if (state != kStatePaused)
+            co_return;  // the round is over
+    }
+    // Something else may hold the place by now: a written number, a correction.
+    if (tmPhrase->text == text)
+        InterfacePhrase(std::string());
+}
+
 bool Main::PracticeReady() const {
     int dmin = 0, dmax = 0;
     PartRange(gamePart, dmin, dmax);
@@ -204,7 +279,7 @@ void Main::PracticeStart() {
     // A round is paced as a free level, so its length is the level length setting.
     const int last = static_cast<int>(gameLevelSizeArray.size()) - 1;
     const int size = gameLevelSizeArray[std::clamp(gameLevelSize, 0, last)];
-    practiceNumbers = DrawPracticeNumbers(numberRecords, dmin, dmax, size, engine().random);
+    practiceRound.targets = PracticeTargetsFor(numberRecords, dmin, dmax, size);
     GameLoad();
 }
 

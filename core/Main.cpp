@@ -245,6 +245,8 @@ void Main::GameLoad() {
 
     sMenu->CloseAll();
     InterfaceOpen();
+    if (practice)
+        engine().StartTask(*this, PracticeTargetsShow());
     sCamera->Pos(1, false);
     sPlayer->Mode(1, false);
     state = kStatePlaying;

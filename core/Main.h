@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/NumberRecord.h"
+#include "core/Practice.h"
 #include "core/Records.h"
 #include "menu/MenuHost.h"
 #include "mesh/MeshBuilder.h"
@@ -290,15 +291,23 @@ public:
 
     // --- Practice rounds (core/Practice.h) ---
     // While `practice` is set, GameLoad plays a free level of the player's level length whose
-    // numbers are practiceNumbers in order; the play screen's start button clears it. The
-    // finish screen's repeat button plays the same numbers again, its next button a new round.
+    // numbers the round's draw gives frame by frame, keeping the free levels' rules; the play
+    // screen's start button clears it. The round opens by naming its targets in the written
+    // number's place. The finish screen's repeat button plays a round with the same targets
+    // again, its next button a new round.
     bool practice = false;
-    std::vector<int> practiceNumbers;
-    std::size_t practiceNext = 0;
+    PracticeRound practiceRound;
     // Whether the record holds enough of the current part to practise it.
     bool PracticeReady() const;
-    // Draws a new round from the record of the current part and starts it.
+    // Chooses the targets of a new round from the record of the current part and starts it.
     void PracticeStart();
+    // The next frame's number in a round (NewNumber).
+    int PracticeNumber();
+    // "This round: 17, 97, 13" in the interface language; empty for a round without targets.
+    std::string PracticeTargetsText() const;
+    // Shows the targets from the round's start until its first voice, at most a few seconds.
+    Task PracticeTargetsShow();
+    int practiceLoads = 0;  // rounds started, so that a round's show leaves the next one alone
 
 private:
     // Stored key for a setting: the user slot and "_" before it when personal.

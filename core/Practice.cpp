@@ -1,9 +1,7 @@
-// Practice rounds: the need of each number and the draw of a round's numbers.
+// Practice rounds: the need of each number, a round's targets and the draw of its frames.
 #include "core/Practice.h"
 
 #include <algorithm>
-#include <array>
-#include <utility>
 
 #include "platform/base/Services.h"
 
@@ -15,59 +13,43 @@ namespace {
 constexpr int kStaleAnswers = 50;
 // Wrong answers beyond this add no more need: the share of wrong answers still does.
 constexpr int kWrongCountCap = 10;
+// How a mistake's weight falls with the answers heard since: to a half after this many, a
+// third after twice as many, and so on. About five rounds of twenty, a sitting's play: the
+// mistakes of this sitting lead, those of sittings before follow. The fall flattens and never
+// reaches nought, as forgetting does, so a mistake not yet put right still needs more than a
+// number never missed. A mistake of unknown age (a record from before its time was kept) counts
+// as this old.
+constexpr int kMistakeHalfWeight = 100;
 // How often a number drawn by need is followed by one it was taken for.
 constexpr float kConfusionChance = 0.3f;
-// The share of a round, one in this many frames, that opens it with the neediest numbers.
-constexpr int kLeadShare = 4;
+// The share of the frames after the targets that goes to the tricky pool; the others go to
+// every heard number by need, the pool's too. Without it the many numbers long right would
+// outweigh a few tricky ones by their count alone. Half works on the mistakes while the rest
+// keeps the part in the ear, and a tricky number is heard among the others, not only beside
+// its own kind.
+constexpr float kPoolShare = 0.5f;
 
-struct Candidate {
-    int number;
-    float need;
-};
-
-// The heard numbers of from..to, neediest first; of equal need the one right longest ago,
-// then the smaller number.
-std::vector<Candidate> NeediestFirst(const NumberRecords& records, int from, int to) {
-    std::vector<Candidate> candidates;
-    for (int n = from; n <= to; ++n) {
-        if (const float need = PracticeNeed(records, n); need > 0.0f)
-            candidates.push_back({n, need});
-    }
-    std::sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
-        if (a.need != b.need)
-            return a.need > b.need;
-        if (records[a.number].lastRight != records[b.number].lastRight)
-            return records[a.number].lastRight < records[b.number].lastRight;
-        return a.number < b.number;
-    });
-    return candidates;
+bool InRecord(int number) {
+    return number >= 0 && number < kRecordNumbers;
 }
 
-// A round as far as it is drawn, with how often it holds each number.
-struct Round {
-    std::vector<int> numbers;
-    std::array<int, kRecordNumbers> held{};
+// Whether `a` comes before `b` as a target: more need, then right longer ago, then smaller.
+bool NeedierThan(const NumberRecords& records, int a, int b) {
+    const float needA = PracticeNeed(records, a), needB = PracticeNeed(records, b);
+    if (needA != needB)
+        return needA > needB;
+    if (records[a].lastRight != records[b].lastRight)
+        return records[a].lastRight < records[b].lastRight;
+    return a < b;
+}
 
-    void Put(int n) {
-        numbers.push_back(n);
-        held[static_cast<std::size_t>(n)] += 1;
-    }
-    // Whether `n` next would make the same number three times in a row.
-    bool Third(int n) const {
-        const std::size_t size = numbers.size();
-        return size >= 2 && numbers[size - 1] == n && numbers[size - 2] == n;
-    }
-    // The candidate's share of the draw by need: less for each time the round holds it.
-    float Chance(const Candidate& c) const {
-        return c.need / static_cast<float>(1 + held[static_cast<std::size_t>(c.number)]);
-    }
-};
-
-// One of the numbers of from..to other than `n` that `n` was taken for, by how often; -1
-// when there is none.
-int TakenFor(const NumberRecords& records, int n, int from, int to, Random& random) {
+// One of the allowed numbers of the round's range other than `n` that `n` was taken for, by
+// how often; -1 when there is none.
+int TakenFor(const PracticeRound& round, const NumberRecords& records, int n,
+             const std::bitset<kRecordNumbers>& allowed, Random& random) {
     const auto counts = [&](const NumberConfusion& c) {
-        return c.number >= from && c.number <= to && c.number != n && c.count >= 1;
+        return c.number >= round.from && c.number <= round.to && c.number != n && c.count >= 1 &&
+               allowed.test(static_cast<std::size_t>(c.number));
     };
     int total = 0;
     for (const NumberConfusion& c : records[n].takenFor) {
@@ -87,102 +69,173 @@ int TakenFor(const NumberRecords& records, int n, int from, int to, Random& rand
     return -1;
 }
 
-// A candidate drawn by its chance in the round; -1 when no heard number may come next.
-int ByNeed(const std::vector<Candidate>& candidates, const Round& round, Random& random) {
+// The candidate's share of the draw by need: less for each time the round holds it.
+float Chance(const PracticeRound& round, int n) {
+    const auto i = static_cast<std::size_t>(n);
+    return round.need[i] / static_cast<float>(1 + round.held[i]);
+}
+
+// An allowed heard number drawn by its chance in the round; -1 when none is allowed.
+int ByNeed(const PracticeRound& round, const std::bitset<kRecordNumbers>& allowed, Random& random) {
     float total = 0.0f;
-    for (const Candidate& c : candidates) {
-        if (!round.Third(c.number))
-            total += round.Chance(c);
+    for (int n = round.from; n <= round.to; ++n) {
+        if (allowed.test(static_cast<std::size_t>(n)))
+            total += Chance(round, n);
     }
     if (total <= 0.0f)
         return -1;
     float u = random.Value() * total;
     int last = -1;
-    for (const Candidate& c : candidates) {
-        if (round.Third(c.number))
+    for (int n = round.from; n <= round.to; ++n) {
+        if (!allowed.test(static_cast<std::size_t>(n)) ||
+            round.need[static_cast<std::size_t>(n)] <= 0.0f)
             continue;
-        last = c.number;
-        u -= round.Chance(c);
+        last = n;
+        u -= Chance(round, n);
         if (u <= 0.0f)
-            return c.number;
+            return n;
     }
     return last;
 }
 
-// Any number of from..to that may come next, for a record with too few heard numbers to
-// vary.
-int AnyNumber(const Round& round, int from, int to, Random& random) {
-    if (from == to)
-        return from;
-    int n = -1;
-    do {
-        n = random.Range(from, to + 1);
-    } while (round.Third(n));
-    return n;
+// Any allowed number of the range, for a record that has heard none of them.
+int AnyAllowed(const PracticeRound& round, const std::bitset<kRecordNumbers>& allowed,
+               Random& random) {
+    int count = 0;
+    for (int n = round.from; n <= round.to; ++n)
+        count += allowed.test(static_cast<std::size_t>(n)) ? 1 : 0;
+    if (count == 0)
+        return -1;
+    int at = random.Range(0, count);
+    for (int n = round.from; n <= round.to; ++n) {
+        if (allowed.test(static_cast<std::size_t>(n)) && at-- == 0)
+            return n;
+    }
+    return -1;
+}
+
+void Put(PracticeRound& round, int n, bool byNeed) {
+    round.held[static_cast<std::size_t>(n)] += 1;
+    round.last = n;
+    round.lastByNeed = byNeed;
 }
 
 }  // namespace
 
+bool PracticeTricky(const NumberRecords& records, int number) {
+    if (!InRecord(number))
+        return false;
+    const NumberRecord& r = records[number];
+    return r.wrong >= 1 && r.rightStreak < kPracticeFadeStreak;
+}
+
 float PracticeNeed(const NumberRecords& records, int number) {
-    if (number < 0 || number >= kRecordNumbers)
+    if (!InRecord(number))
         return 0.0f;
     const NumberRecord& r = records[number];
     if (r.heard <= 0)
         return 0.0f;
-    const float share = static_cast<float>(r.wrong) / static_cast<float>(r.heard);
     const int age = r.lastRight <= 0 ? kStaleAnswers : records.heardTotal - r.lastRight;
     const float stale =
         static_cast<float>(std::clamp(age, 0, kStaleAnswers)) / static_cast<float>(kStaleAnswers);
-    // One wrong answer weighs more than the longest time since a right one.
-    return 1.0f + 3.0f * static_cast<float>(std::min(r.wrong, kWrongCountCap)) + 10.0f * share +
-           2.0f * stale;
+    const float heard = 1.0f + 2.0f * stale;
+    if (!PracticeTricky(records, number))
+        return heard;
+    const int since =
+        r.lastWrong <= 0 ? kMistakeHalfWeight : std::max(0, records.heardTotal - r.lastWrong);
+    const float weight =
+        static_cast<float>(kMistakeHalfWeight) / static_cast<float>(kMistakeHalfWeight + since);
+    const float share = static_cast<float>(r.wrong) / static_cast<float>(r.heard);
+    // A fresh wrong answer weighs more than the longest time since a right one.
+    return heard +
+           weight * (3.0f * static_cast<float>(std::min(r.wrong, kWrongCountCap)) + 10.0f * share);
 }
 
 bool PracticeReady(const NumberRecords& records, int from, int to) {
-    int heard = 0, wrong = 0;
+    int heard = 0;
+    bool tricky = false;
     for (int n = std::max(from, 0); n <= std::min(to, kRecordNumbers - 1); ++n) {
         if (records[n].heard >= 1)
             ++heard;
-        wrong += records[n].wrong;
+        tricky = tricky || PracticeTricky(records, n);
     }
-    return heard >= kPracticeMinHeard && wrong >= kPracticeMinWrong;
+    return heard >= kPracticeMinHeard && tricky;
 }
 
-std::vector<int> DrawPracticeNumbers(const NumberRecords& records, int from, int to, int count,
-                                     Random& random) {
+PracticeTargets PracticeTargetsFor(const NumberRecords& records, int from, int to, int count) {
+    PracticeTargets targets;
     from = std::max(from, 0);
     to = std::min(to, kRecordNumbers - 1);
-    if (count < 1 || from > to)
-        return {};
-    const std::vector<Candidate> candidates = NeediestFirst(records, from, to);
-    Round round;
-    round.numbers.reserve(static_cast<std::size_t>(count));
-
-    // The round opens with the neediest in order, as many as its share allows.
-    const std::size_t lead =
-        std::min(candidates.size(), static_cast<std::size_t>(std::max(1, count / kLeadShare)));
-    std::size_t nextLead = 0;
-    bool lastByNeed = false;
-    while (static_cast<int>(round.numbers.size()) < count) {
-        if (lastByNeed && random.Value() < kConfusionChance) {
-            const int taken = TakenFor(records, round.numbers.back(), from, to, random);
-            if (taken >= 0 && !round.Third(taken)) {
-                round.Put(taken);
-                lastByNeed = false;
-                continue;
-            }
-        }
-        int next = -1;
-        if (nextLead < lead && !round.Third(candidates[nextLead].number))
-            next = candidates[nextLead++].number;
-        else
-            next = ByNeed(candidates, round, random);
-        if (next < 0)
-            next = AnyNumber(round, from, to, random);
-        round.Put(next);
-        lastByNeed = true;
+    if (count < 1)
+        return targets;
+    const int wanted = std::min(kPracticeMaxTargets, std::max(1, count / kPracticeTargetShare));
+    // An insertion into the few places, neediest first.
+    for (int n = from; n <= to; ++n) {
+        if (!PracticeTricky(records, n))
+            continue;
+        int at = targets.count;
+        while (at > 0 && NeedierThan(records, n, targets.numbers[static_cast<std::size_t>(at - 1)]))
+            --at;
+        if (at >= wanted)
+            continue;
+        const int end = std::min(targets.count, wanted - 1);
+        for (int i = end; i > at; --i)
+            targets.numbers[static_cast<std::size_t>(i)] =
+                targets.numbers[static_cast<std::size_t>(i - 1)];
+        targets.numbers[static_cast<std::size_t>(at)] = n;
+        targets.count = std::min(targets.count + 1, wanted);
     }
-    return std::move(round.numbers);
+    return targets;
+}
+
+void PracticeBegin(PracticeRound& round, const NumberRecords& records, int from, int to) {
+    round.from = std::max(from, 0);
+    round.to = std::min(to, kRecordNumbers - 1);
+    round.need.fill(0.0f);
+    round.pool.reset();
+    for (int n = round.from; n <= round.to; ++n) {
+        round.need[static_cast<std::size_t>(n)] = PracticeNeed(records, n);
+        round.pool.set(static_cast<std::size_t>(n), PracticeTricky(records, n));
+    }
+    round.held.fill(0);
+    round.targetDrawn.fill(false);
+    round.last = -1;
+    round.lastByNeed = false;
+}
+
+int PracticeDraw(PracticeRound& round, const NumberRecords& records,
+                 const std::bitset<kRecordNumbers>& allowed, Random& random) {
+    // The targets come first, as the round announced them; one the rules hold back now comes
+    // at a later frame.
+    for (int i = 0; i < round.targets.count; ++i) {
+        const int t = round.targets.numbers[static_cast<std::size_t>(i)];
+        if (round.targetDrawn[static_cast<std::size_t>(i)] || t < round.from || t > round.to ||
+            !allowed.test(static_cast<std::size_t>(t)))
+            continue;
+        round.targetDrawn[static_cast<std::size_t>(i)] = true;
+        Put(round, t, true);
+        return t;
+    }
+    if (round.lastByNeed && random.Value() < kConfusionChance) {
+        if (const int taken = TakenFor(round, records, round.last, allowed, random); taken >= 0) {
+            Put(round, taken, false);
+            return taken;
+        }
+    }
+    if (random.Value() < kPoolShare) {
+        if (const int n = ByNeed(round, allowed & round.pool, random); n >= 0) {
+            Put(round, n, true);
+            return n;
+        }
+    }
+    if (const int n = ByNeed(round, allowed, random); n >= 0) {
+        Put(round, n, true);
+        return n;
+    }
+    const int n = AnyAllowed(round, allowed, random);
+    if (n >= 0)
+        Put(round, n, false);
+    return n;
 }
 
 }  // namespace mv

@@ -116,14 +116,20 @@ TEST(GatePatterns, EachRowHasOneLengthAndOneDigitEntryPerDigit) {
     }
 }
 
+// Practice rounds are free levels, whatever level the player chose: their decoys never spell
+// introduced numbers.
 TEST(GateChoice, FreeLevelsFillAPatternWithDigitsAndFairDecoys) {
     struct Case {
         int part, level;
+        bool practice;
     };
-    for (const Case& c : {Case{0, 12}, Case{1, 20}}) {
-        SCOPED_TRACE(testing::Message() << "part " << c.part);
+    for (const Case& c :
+         {Case{0, 12, false}, Case{1, 20, false}, Case{0, 3, true}, Case{1, 5, true}}) {
+        SCOPED_TRACE(testing::Message() << "part " << c.part << " level " << c.level
+                                        << (c.practice ? " practice" : ""));
         Loaded l(c.part, c.level);
         Main& m = l.m();
+        m.practice = c.practice;
         const auto& digits = m.frameVariants[c.part + 1];
         std::vector<int> patternUse(digits.size(), 0);
         std::set<int> decoys;

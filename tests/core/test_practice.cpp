@@ -1,10 +1,12 @@
-// Practice rounds: which numbers the draw favours and the rule of no three in a row, when the
-// play screen offers a round, and what a round played to its end leaves behind: the result of
-// a free level under its own keys, the level progress as it was.
+// Practice rounds: which numbers are tricky and how their need fades, a round's targets, the
+// draw of each frame among the numbers the rules leave open, when the play screen offers a
+// round, and what a round played to its end leaves behind: the result of a free level under
+// its own keys, the level progress as it was.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -19,6 +21,7 @@ namespace mv::test {
 namespace {
 
 using Build = std::function<void(NumberRecords&)>;
+using Allowed = std::bitset<kRecordNumbers>;
 
 // `right` right answers of `number`, then `wrong` wrong ones, taken for `takenFor` (-1: none).
 void Answers(NumberRecords& r, int number, int right, int wrong, int takenFor = -1) {
@@ -36,268 +39,166 @@ void RightInTurn(NumberRecords& r, int from, int to, int rounds) {
     }
 }
 
-bool ThreeInARow(const std::vector<int>& v) {
-    for (std::size_t i = 2; i < v.size(); ++i) {
-        if (v[i] == v[i - 1] && v[i] == v[i - 2])
-            return true;
+std::vector<int> Targets(const NumberRecords& r, int from, int to, int count) {
+    const PracticeTargets t = PracticeTargetsFor(r, from, to, count);
+    return {t.numbers.begin(), t.numbers.begin() + t.count};
+}
+
+Allowed All(int from, int to) {
+    Allowed a;
+    for (int n = from; n <= to; ++n)
+        a.set(static_cast<std::size_t>(n));
+    return a;
+}
+
+// A round of `count` frames drawn with the rule of no number among the last five, as a free
+// level keeps it.
+std::vector<int> PlayRound(const NumberRecords& r, int from, int to, int count, Random& random,
+                           PracticeRound& round) {
+    PracticeBegin(round, r, from, to);
+    std::vector<int> numbers;
+    for (int i = 0; i < count; ++i) {
+        Allowed allowed = All(from, to);
+        for (std::size_t k = numbers.size() >= 5 ? numbers.size() - 5 : 0; k < numbers.size(); ++k)
+            allowed.reset(static_cast<std::size_t>(numbers[k]));
+        numbers.push_back(PracticeDraw(round, r, allowed, random));
     }
-    return false;
+    return numbers;
+}
+
+std::vector<int> PlayNewRound(const NumberRecords& r, int from, int to, int count, Random& random) {
+    PracticeRound round;
+    round.targets = PracticeTargetsFor(r, from, to, count);
+    return PlayRound(r, from, to, count, random, round);
 }
 
 constexpr int kRounds = 200;
 
-// --- The draw ---
+// --- The tricky pool and the need ---
 
-struct FavourCase {
-    const char* name;
-    int from, to;
-    Build build;
-    int first;   // the number the round opens with
-    int second;  // the number drawn most often after `first`
-};
-
-void PrintTo(const FavourCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class PracticeDraw : public ::testing::TestWithParam<FavourCase> {};
-
-TEST_P(PracticeDraw, OpensWithTheNeediestAndDrawsItMostOften) {
-    const FavourCase& c = GetParam();
-    NumberRecords r;
-    c.build(r);
-    std::array<int, kRecordNumbers> drawn{};
-    for (int seed = 1; seed <= kRounds; ++seed) {
-        Random random(static_cast<std::uint64_t>(seed));
-        const std::vector<int> round = DrawPracticeNumbers(r, c.from, c.to, 20, random);
-        ASSERT_EQ(round.size(), 20u);
-        EXPECT_EQ(round.front(), c.first) << "seed " << seed;
-        EXPECT_FALSE(ThreeInARow(round)) << "seed " << seed;
-        for (int n : round) {
-            ASSERT_GE(n, c.from);
-            ASSERT_LE(n, c.to);
-            drawn[static_cast<std::size_t>(n)] += 1;
-        }
-    }
-    for (int n = c.from; n <= c.to; ++n) {
-        if (n != c.first) {
-            EXPECT_GT(drawn[c.first], drawn[n]) << n;
-        }
-        if (n != c.first && n != c.second) {
-            EXPECT_GT(drawn[c.second], drawn[n]) << n;
-        }
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Record, PracticeDraw,
-    ::testing::Values(FavourCase{"MostWrongFirst", 0, 9,
-                                 [](NumberRecords& r) {
-                                     RightInTurn(r, 0, 9, 6);
-                                     Answers(r, 3, 0, 2);
-                                     Answers(r, 7, 0, 6);
-                                 },
-                                 7, 3},
-                      // The same share wrong: the number wrong more often needs more.
-                      FavourCase{"MoreWrongOfTheSameShare", 10, 99,
-                                 [](NumberRecords& r) {
-                                     RightInTurn(r, 20, 29, 4);
-                                     Answers(r, 41, 4, 4);
-                                     Answers(r, 14, 1, 1);
-                                 },
-                                 41, 14},
-                      // No wrong answer at all: the number right longest ago comes first.
-                      FavourCase{"LongestAgoRight", 0, 9,
-                                 [](NumberRecords& r) {
-                                     Answers(r, 4, 1, 0);
-                                     Answers(r, 8, 1, 0);
-                                     RightInTurn(r, 0, 3, 15);
-                                     RightInTurn(r, 5, 7, 15);
-                                     r.Answer(9, true);
-                                 },
-                                 4, 8},
-                      // A wrong answer outweighs a right one long ago.
-                      FavourCase{"WrongBeforeLongAgo", 0, 9,
-                                 [](NumberRecords& r) {
-                                     Answers(r, 4, 1, 0);
-                                     RightInTurn(r, 0, 3, 8);
-                                     RightInTurn(r, 5, 9, 8);
-                                     Answers(r, 6, 0, 1);
-                                 },
-                                 6, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-// The numbers a number was taken for come in right after it, and only those within the range.
-TEST(PracticeDraw, MixesInWhatTheNeediestWasTakenFor) {
-    NumberRecords r;
-    RightInTurn(r, 13, 17, 5);
-    Answers(r, 12, 1, 5, 21);  // 21 itself was never asked for
-    Answers(r, 18, 3, 1, 7);   // 7 lies outside 10-99
-    int mixedIn = 0;
-    for (int seed = 1; seed <= kRounds; ++seed) {
-        Random random(static_cast<std::uint64_t>(seed));
-        const std::vector<int> round = DrawPracticeNumbers(r, 10, 99, 20, random);
-        for (std::size_t i = 0; i < round.size(); ++i) {
-            ASSERT_NE(round[i], 7);
-            if (round[i] == 21) {
-                ++mixedIn;
-                ASSERT_GE(i, 1u);
-                EXPECT_EQ(round[i - 1], 12) << "seed " << seed << " at " << i;
-            }
-        }
-    }
-    // About three in ten of the 12s drawn are followed by 21.
-    EXPECT_GT(mixedIn, kRounds);
-}
-
-// Records that leave the draw little room: every round has its length, stays in the range
-// and never holds one number three times in a row.
-TEST(PracticeDraw, NeverThreeInARowHoweverNarrowTheRecord) {
-    const struct {
-        const char* name;
-        int from, to;
-        Build build;
-    } cases[] = {
-        {"OneNumberHeard", 0, 9, [](NumberRecords& r) { Answers(r, 5, 0, 30); }},
-        {"OneNumberTakenForAnother", 0, 9, [](NumberRecords& r) { Answers(r, 2, 0, 9, 3); }},
-        {"TwoNumbers", 0, 9,
-         [](NumberRecords& r) {
-             Answers(r, 1, 0, 20);
-             Answers(r, 0, 1, 0);
-         }},
-        {"NothingHeard", 10, 99, [](NumberRecords&) {}},
-        {"HeardOnlyInTheOtherPart", 10, 99, [](NumberRecords& r) { Answers(r, 3, 0, 8); }},
-        {"EveryNumberOnceWrong", 10, 99,
-         [](NumberRecords& r) {
-             for (int n = 10; n <= 99; ++n)
-                 Answers(r, n, 0, 1, n == 99 ? 10 : n + 1);
-         }},
-    };
-    for (const auto& c : cases) {
-        NumberRecords r;
-        c.build(r);
-        for (int count : {1, 10, 20, 50}) {
-            for (int seed = 1; seed <= 40; ++seed) {
-                Random random(static_cast<std::uint64_t>(seed));
-                const std::vector<int> round = DrawPracticeNumbers(r, c.from, c.to, count, random);
-                ASSERT_EQ(static_cast<int>(round.size()), count) << c.name;
-                EXPECT_FALSE(ThreeInARow(round))
-                    << c.name << " count " << count << " seed " << seed;
-                for (int n : round) {
-                    ASSERT_GE(n, c.from) << c.name;
-                    ASSERT_LE(n, c.to) << c.name;
-                }
-            }
-        }
-    }
-    NumberRecords r;
-    Answers(r, 5, 0, 3);
-    Random random(1);
-    EXPECT_TRUE(DrawPracticeNumbers(r, 0, 9, 0, random).empty());
-}
-
-TEST(PracticeDraw, IsTheSameForTheSameSeed) {
+// 7 missed twice among digits answered right: it is the round's target until three right
+// answers in a row since its last mistake; then it needs what any heard number needs, and a
+// mistake brings it back.
+TEST(PracticePool, AMistakeLeavesAfterThreeRightInARowAndComesBackWhenMissedAgain) {
     NumberRecords r;
     RightInTurn(r, 0, 9, 3);
-    Answers(r, 6, 0, 2, 9);
-    Random a(11), b(11);
-    EXPECT_EQ(DrawPracticeNumbers(r, 0, 9, 50, a), DrawPracticeNumbers(r, 0, 9, 50, b));
+    Answers(r, 7, 0, 2);
+    const auto inPool = [&] {
+        return PracticeTricky(r, 7) && Targets(r, 0, 9, 20) == std::vector<int>{7} &&
+               PracticeReady(r, 0, 9) && PracticeNeed(r, 7) > PracticeNeed(r, 6);
+    };
+    ASSERT_TRUE(inPool());
+    // A right answer broken off by a mistake starts the count again.
+    Answers(r, 7, 2, 1);
+    EXPECT_TRUE(inPool()) << "two right, then wrong";
+    Answers(r, 7, 1, 0);
+    EXPECT_TRUE(inPool()) << "one right";
+    Answers(r, 7, 1, 0);
+    EXPECT_TRUE(inPool()) << "two right";
+    Answers(r, 7, 1, 0);
+    EXPECT_FALSE(PracticeTricky(r, 7)) << "three right";
+    EXPECT_TRUE(Targets(r, 0, 9, 20).empty());
+    EXPECT_FALSE(PracticeReady(r, 0, 9)) << "nothing tricky left";
+    // Then both 6, never missed, and 7 right long ago: they need the same.
+    RightInTurn(r, 0, 5, 10);
+    EXPECT_EQ(PracticeNeed(r, 7), PracticeNeed(r, 6));
+    // Right again and again, it stays out.
+    Answers(r, 7, 5, 0);
+    EXPECT_FALSE(PracticeTricky(r, 7));
+
+    r.Answer(7, false, 1);
+    EXPECT_TRUE(inPool()) << "missed again";
 }
 
-// The draw pinned round by round for a few records and seeds: any change to the order of the
-// random calls, or to how the chances are summed, moves these numbers. A change meant to alter
-// the draw replaces them; one meant only to reshape the code leaves them as they are.
-TEST(PracticeDraw, DrawsTheSameRoundsAsBefore) {
+// Two numbers with the same answers, missed at different times: the older mistake needs less,
+// less still as more is heard, and more than a number never missed.
+TEST(PracticeNeed, OlderMistakesWeighLessThanRecentOnes) {
+    NumberRecords r;
+    Answers(r, 30, 1, 2);
+    RightInTurn(r, 10, 19, 4);
+    Answers(r, 80, 1, 2);
+    // Both right long ago, as far as the need can tell.
+    RightInTurn(r, 20, 29, 6);
+    ASSERT_TRUE(PracticeTricky(r, 30) && PracticeTricky(r, 80));
+    EXPECT_GT(PracticeNeed(r, 80), PracticeNeed(r, 30));
+    EXPECT_EQ(Targets(r, 10, 99, 20), (std::vector<int>{80, 30}));
+
+    // The same answers never missed: what any number heard as long ago needs.
+    NumberRecords never = r;
+    never.numbers[30].wrong = 0;
+    float before = PracticeNeed(r, 30);
+    for (int sitting = 1; sitting <= 20; ++sitting) {
+        RightInTurn(r, 10, 29, 5);
+        RightInTurn(never, 10, 29, 5);
+        const float now = PracticeNeed(r, 30);
+        EXPECT_LT(now, before) << "after " << sitting * 100 << " more answers";
+        EXPECT_GT(now, PracticeNeed(never, 30)) << "after " << sitting * 100;
+        EXPECT_GT(PracticeNeed(r, 80), now);
+        before = now;
+    }
+}
+
+TEST(PracticeTargets, TheNeediestOfThePoolAQuarterOfTheRoundAtMostFive) {
+    // 11 to 18 missed 8 down to 1 times, each after three right answers.
+    const Build eightMissed = [](NumberRecords& r) {
+        for (int n = 11; n <= 18; ++n)
+            Answers(r, n, 3, 19 - n);
+    };
     const struct {
         const char* name;
         int from, to, count;
         Build build;
-        std::vector<std::pair<std::uint64_t, std::vector<int>>> rounds;  // seed, numbers
+        std::vector<int> targets;
     } cases[] = {
-        {"DigitsWithMisses",
+        {"AQuarterOfTen", 10, 99, 10, eightMissed, {11, 12}},
+        {"AQuarterOfTwenty", 10, 99, 20, eightMissed, {11, 12, 13, 14, 15}},
+        {"FiveOfFifty", 10, 99, 50, eightMissed, {11, 12, 13, 14, 15}},
+        {"OneOfAShortRound", 10, 99, 3, eightMissed, {11}},
+        {"NoneOfNoRound", 10, 99, 0, eightMissed, {}},
+        {"OnlyWithinTheRange", 14, 16, 20, eightMissed, {14, 15, 16}},
+        {"FewerWhenThePoolIsSmall",
          0,
          9,
          20,
          [](NumberRecords& r) {
              RightInTurn(r, 0, 9, 3);
-             Answers(r, 6, 0, 2, 9);
-             Answers(r, 2, 1, 3, 5);
-             Answers(r, 5, 0, 1, 2);
+             Answers(r, 3, 0, 2);
+             Answers(r, 7, 0, 6);
          },
-         {{1, {2, 5, 6, 5, 2, 0, 1, 2, 1, 5, 6, 6, 9, 5, 2, 4, 6, 2, 5, 4}},
-          {7, {2, 6, 5, 2, 0, 1, 7, 6, 3, 6, 7, 9, 7, 5, 2, 2, 5, 6, 3, 5}},
-          {42, {2, 6, 5, 0, 1, 2, 6, 9, 2, 3, 7, 3, 2, 5, 2, 2, 5, 5, 4, 4}},
-          {1234, {2, 6, 9, 5, 0, 1, 7, 2, 8, 6, 2, 2, 5, 1, 9, 7, 1, 2, 5, 4}}}},
-        // No wrong answer: the confusion chance is still drawn after each number by need.
-        {"DigitsAllRight",
+         {7, 3}},
+        {"PutRightLeavesThePool",
          0,
          9,
          20,
          [](NumberRecords& r) {
-             Answers(r, 4, 1, 0);
-             Answers(r, 8, 1, 0);
-             RightInTurn(r, 0, 3, 5);
-             RightInTurn(r, 5, 7, 5);
+             RightInTurn(r, 0, 9, 3);
+             Answers(r, 7, 0, 6);
+             Answers(r, 7, 3, 0);
+             Answers(r, 3, 0, 1);
          },
-         {{1, {4, 8, 0, 1, 2, 7, 4, 3, 2, 8, 0, 6, 0, 5, 0, 4, 4, 3, 1, 1}},
-          {7, {4, 8, 0, 1, 2, 4, 7, 5, 3, 0, 0, 7, 8, 0, 4, 8, 1, 3, 4, 5}},
-          {42, {4, 8, 0, 1, 2, 4, 1, 2, 3, 5, 7, 1, 4, 8, 8, 4, 2, 8, 0, 6}},
-          {1234, {4, 8, 0, 1, 2, 7, 6, 3, 4, 7, 5, 4, 2, 7, 6, 2, 4, 5, 4, 2}}}},
-        // 18 was taken for 7, outside the range; 63 for 36, never asked for.
-        {"TensWithMisses",
-         10,
-         99,
-         30,
-         [](NumberRecords& r) {
-             RightInTurn(r, 20, 29, 2);
-             Answers(r, 41, 2, 4, 14);
-             Answers(r, 14, 1, 2, 41);
-             Answers(r, 63, 0, 3, 36);
-             Answers(r, 18, 3, 1, 7);
-         },
-         {{1, {63, 36, 41, 14, 41, 18, 20, 21, 22, 18, 14, 63, 41, 14, 14,
-               41, 25, 41, 63, 36, 24, 26, 20, 63, 28, 63, 36, 41, 63, 29}},
-          {7, {63, 41, 14, 41, 18, 20, 21, 22, 41, 24, 14, 26, 29, 26, 18,
-               63, 36, 63, 41, 22, 63, 36, 14, 23, 63, 63, 23, 63, 14, 41}},
-          {42, {63, 41, 14, 18, 20, 21, 22, 41, 14, 63, 23, 26, 24, 63, 36,
-                63, 63, 36, 18, 25, 24, 24, 63, 24, 41, 14, 14, 20, 21, 14}},
-          {1234, {63, 41, 14, 14, 18, 20, 21, 22, 63, 28, 14, 63, 63, 36, 22,
-                  29, 26, 20, 63, 36, 24, 18, 14, 41, 18, 41, 28, 41, 41, 14}}}},
-        {"TensAllRight",
-         10,
-         99,
-         10,
-         [](NumberRecords& r) {
-             RightInTurn(r, 10, 19, 2);
-             Answers(r, 33, 1, 0);
-         },
-         {{1, {10, 11, 15, 13, 15, 16, 11, 19, 14, 12}},
-          {7, {10, 11, 12, 12, 19, 13, 18, 14, 19, 33}},
-          {42, {10, 11, 18, 19, 15, 13, 10, 17, 19, 17}},
-          {1234, {10, 11, 33, 12, 19, 11, 19, 15, 11, 10}}}},
-        // Every third place is filled from the whole range.
-        {"OneDigitHeard",
+         {3}},
+        // The same answers: the number missed last leads.
+        {"RecentBeforeOld",
          0,
          9,
-         12,
-         [](NumberRecords& r) { Answers(r, 5, 0, 30); },
-         {{1, {5, 5, 6, 5, 5, 4, 5, 5, 3, 5, 5, 7}},
-          {7, {5, 5, 6, 5, 5, 0, 5, 5, 7, 5, 5, 0}},
-          {42, {5, 5, 2, 5, 5, 7, 5, 5, 2, 5, 5, 4}},
-          {1234, {5, 5, 4, 5, 5, 8, 5, 5, 7, 5, 5, 3}}}},
+         20,
+         [](NumberRecords& r) {
+             Answers(r, 4, 1, 1);
+             RightInTurn(r, 5, 9, 4);
+             Answers(r, 2, 1, 1);
+         },
+         {2, 4}},
+        {"AllRight", 0, 9, 20, [](NumberRecords& r) { RightInTurn(r, 0, 9, 3); }, {}},
+        {"HeardOnlyInTheOtherPart", 10, 99, 20, [](NumberRecords& r) { Answers(r, 3, 0, 8); }, {}},
     };
     for (const auto& c : cases) {
         NumberRecords r;
         c.build(r);
-        for (const auto& [seed, numbers] : c.rounds) {
-            Random random(seed);
-            EXPECT_EQ(DrawPracticeNumbers(r, c.from, c.to, c.count, random), numbers)
-                << c.name << " seed " << seed;
-        }
+        EXPECT_EQ(Targets(r, c.from, c.to, c.count), c.targets) << c.name;
     }
 }
 
-TEST(PracticeReady, NeedsFiveNumbersHeardAndAWrongAnswerInThePart) {
+TEST(PracticeReady, NeedsFiveNumbersHeardAndATrickyOneInThePart) {
     const struct {
         const char* name;
         Build build;
@@ -317,6 +218,15 @@ TEST(PracticeReady, NeedsFiveNumbersHeardAndAWrongAnswerInThePart) {
              Answers(r, 4, 0, 1);
          },
          true, false},
+        {"EveryMistakePutRight",
+         [](NumberRecords& r) {
+             RightInTurn(r, 0, 4, 1);
+             Answers(r, 4, 0, 1);
+             Answers(r, 2, 0, 3);
+             Answers(r, 4, 3, 0);
+             Answers(r, 2, 3, 0);
+         },
+         false, false},
         {"FiveNeverRight",
          [](NumberRecords& r) {
              for (int n = 10; n <= 14; ++n)
@@ -339,14 +249,241 @@ TEST(PracticeReady, NeedsFiveNumbersHeardAndAWrongAnswerInThePart) {
     }
 }
 
+// --- The draw ---
+
+struct FavourCase {
+    const char* name;
+    int from, to;
+    Build build;
+    std::vector<int> opening;  // the targets, which open every round in this order
+    int most;                  // the number drawn most often
+};
+
+void PrintTo(const FavourCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PracticeDrawFavour : public ::testing::TestWithParam<FavourCase> {};
+
+TEST_P(PracticeDrawFavour, OpensWithTheTargetsAndDrawsTheNeediestMostOften) {
+    const FavourCase& c = GetParam();
+    NumberRecords r;
+    c.build(r);
+    std::array<int, kRecordNumbers> drawn{};
+    for (int seed = 1; seed <= kRounds; ++seed) {
+        Random random(static_cast<std::uint64_t>(seed));
+        const std::vector<int> round = PlayNewRound(r, c.from, c.to, 20, random);
+        ASSERT_EQ(round.size(), 20u);
+        EXPECT_TRUE(std::equal(c.opening.begin(), c.opening.end(), round.begin()))
+            << "seed " << seed;
+        for (int n : round) {
+            ASSERT_GE(n, c.from);
+            ASSERT_LE(n, c.to);
+            drawn[static_cast<std::size_t>(n)] += 1;
+        }
+    }
+    for (int n = c.from; n <= c.to; ++n) {
+        if (n != c.most) {
+            EXPECT_GT(drawn[c.most], drawn[n]) << n;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, PracticeDrawFavour,
+    ::testing::Values(FavourCase{"MostWrongFirst",
+                                 0,
+                                 9,
+                                 [](NumberRecords& r) {
+                                     RightInTurn(r, 0, 9, 6);
+                                     Answers(r, 3, 0, 2);
+                                     Answers(r, 7, 0, 6);
+                                 },
+                                 {7, 3},
+                                 7},
+                      // The same share wrong: the number wrong more often needs more.
+                      FavourCase{"MoreWrongOfTheSameShare",
+                                 10,
+                                 99,
+                                 [](NumberRecords& r) {
+                                     RightInTurn(r, 20, 29, 4);
+                                     Answers(r, 41, 4, 4);
+                                     Answers(r, 14, 1, 1);
+                                 },
+                                 {41, 14},
+                                 41},
+                      // Nothing tricky: no targets, the number right longest ago most often.
+                      FavourCase{"LongestAgoRight",
+                                 0,
+                                 9,
+                                 [](NumberRecords& r) {
+                                     Answers(r, 4, 1, 0);
+                                     RightInTurn(r, 0, 3, 15);
+                                     RightInTurn(r, 5, 9, 15);
+                                     RightInTurn(r, 0, 3, 1);
+                                 },
+                                 {},
+                                 4},
+                      // A wrong answer outweighs a right one long ago.
+                      FavourCase{"WrongBeforeLongAgo",
+                                 0,
+                                 9,
+                                 [](NumberRecords& r) {
+                                     Answers(r, 4, 1, 0);
+                                     RightInTurn(r, 0, 3, 8);
+                                     RightInTurn(r, 5, 9, 8);
+                                     Answers(r, 6, 0, 1);
+                                 },
+                                 {6},
+                                 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two numbers missed among ninety long right: a round works on them well beyond their place as
+// targets, three times each or so, while the rules space them out.
+TEST(PracticeDraw, GivesTheTrickyFewTheirShareAmongTheMany) {
+    NumberRecords r;
+    RightInTurn(r, 10, 99, 3);
+    Answers(r, 17, 0, 1);
+    Answers(r, 97, 0, 1);
+    int asked = 0;
+    for (int seed = 1; seed <= kRounds; ++seed) {
+        Random random(static_cast<std::uint64_t>(seed));
+        for (int n : PlayNewRound(r, 10, 99, 20, random))
+            asked += n == 17 || n == 97 ? 1 : 0;
+    }
+    EXPECT_GT(asked, 5 * kRounds) << "of " << 20 * kRounds << " frames";
+}
+
+// A target the rules hold back waits for a frame that allows it; the others go ahead.
+TEST(PracticeDraw, ATargetHeldBackComesAtTheNextFrameThatAllowsIt) {
+    NumberRecords r;
+    RightInTurn(r, 10, 99, 1);
+    Answers(r, 71, 0, 3);
+    Answers(r, 73, 0, 2);
+    Answers(r, 37, 0, 1);
+    PracticeRound round;
+    round.targets = PracticeTargetsFor(r, 10, 99, 20);
+    ASSERT_EQ(round.targets.count, 3);
+    PracticeBegin(round, r, 10, 99);
+    Random random(4);
+    Allowed noSeventies = All(10, 99);
+    for (int n = 70; n <= 79; ++n)
+        noSeventies.reset(static_cast<std::size_t>(n));
+    EXPECT_EQ(PracticeDraw(round, r, noSeventies, random), 37);
+    const int between = PracticeDraw(round, r, noSeventies, random);
+    EXPECT_TRUE(between < 70 || between > 79) << between;
+    EXPECT_EQ(PracticeDraw(round, r, All(10, 99), random), 71);
+    EXPECT_EQ(PracticeDraw(round, r, All(10, 99), random), 73);
+    // The round begun again opens with the same targets.
+    PracticeBegin(round, r, 10, 99);
+    EXPECT_EQ(PracticeDraw(round, r, All(10, 99), random), 71);
+}
+
+// Whatever the record, a number comes from the allowed ones of the range, and none only when
+// none of them is allowed.
+TEST(PracticeDraw, KeepsToTheAllowedNumbersHoweverNarrowTheRecord) {
+    const struct {
+        const char* name;
+        int from, to;
+        Build build;
+    } cases[] = {
+        {"OneNumberHeard", 0, 9, [](NumberRecords& r) { Answers(r, 5, 0, 30); }},
+        {"OneNumberTakenForAnother", 0, 9, [](NumberRecords& r) { Answers(r, 2, 0, 9, 3); }},
+        {"NothingHeard", 10, 99, [](NumberRecords&) {}},
+        {"HeardOnlyInTheOtherPart", 10, 99, [](NumberRecords& r) { Answers(r, 3, 0, 8); }},
+        {"EveryNumberOnceWrong", 10, 99,
+         [](NumberRecords& r) {
+             for (int n = 10; n <= 99; ++n)
+                 Answers(r, n, 0, 1, n == 99 ? 10 : n + 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        NumberRecords r;
+        c.build(r);
+        for (int seed = 1; seed <= 40; ++seed) {
+            Random random(static_cast<std::uint64_t>(seed));
+            PracticeRound round;
+            round.targets = PracticeTargetsFor(r, c.from, c.to, 20);
+            PracticeBegin(round, r, c.from, c.to);
+            for (int frame = 0; frame < 50; ++frame) {
+                // One to three allowed numbers, some outside the range.
+                Allowed allowed;
+                for (int k = random.Range(1, 4); k > 0; --k)
+                    allowed.set(static_cast<std::size_t>(random.Range(0, kRecordNumbers)));
+                const int n = PracticeDraw(round, r, allowed, random);
+                if ((allowed & All(c.from, c.to)).none()) {
+                    EXPECT_EQ(n, -1) << c.name;
+                } else {
+                    ASSERT_GE(n, c.from) << c.name;
+                    ASSERT_LE(n, c.to) << c.name;
+                    EXPECT_TRUE(allowed.test(static_cast<std::size_t>(n))) << c.name << " " << n;
+                }
+            }
+        }
+    }
+}
+
+// The numbers a number was taken for come in right after it, when the rules allow them, and
+// only those within the range.
+TEST(PracticeDraw, MixesInWhatTheNeediestWasTakenFor) {
+    NumberRecords r;
+    RightInTurn(r, 13, 17, 5);
+    Answers(r, 12, 1, 5, 21);  // 21 itself was never asked for
+    Answers(r, 18, 3, 1, 7);   // 7 lies outside 10-99
+    int mixedIn = 0;
+    for (int seed = 1; seed <= kRounds; ++seed) {
+        Random random(static_cast<std::uint64_t>(seed));
+        const std::vector<int> round = PlayNewRound(r, 10, 99, 20, random);
+        for (std::size_t i = 0; i < round.size(); ++i) {
+            ASSERT_NE(round[i], 7);
+            if (round[i] == 21) {
+                ++mixedIn;
+                ASSERT_GE(i, 1u);
+                EXPECT_EQ(round[i - 1], 12) << "seed " << seed << " at " << i;
+            }
+        }
+    }
+    // Three in ten of the 12s drawn by need are followed by 21 when the rules allow it; the
+    // first 12, a target, is followed by the other target.
+    EXPECT_GT(mixedIn, kRounds / 2);
+
+    // Held back by the rules, it does not come.
+    PracticeRound round;
+    PracticeBegin(round, r, 10, 99);
+    Random random(9);
+    Allowed no21 = All(10, 99);
+    no21.reset(21);
+    for (int i = 0; i < 500; ++i)
+        ASSERT_NE(PracticeDraw(round, r, no21, random), 21);
+}
+
+TEST(PracticeDraw, IsTheSameForTheSameSeed) {
+    NumberRecords r;
+    RightInTurn(r, 0, 9, 3);
+    Answers(r, 6, 0, 2, 9);
+    Random a(11), b(11);
+    EXPECT_EQ(PlayNewRound(r, 0, 9, 50, a), PlayNewRound(r, 0, 9, 50, b));
+}
+
 // --- On the screens ---
 
-// Stored record values: heard * 100000 + wrong.
-std::vector<std::pair<std::string, int>> RecordOfDigits(int heard, int wrong) {
-    std::vector<std::pair<std::string, int>> saved = {{"src", 0}, {"dest", 0}, {"size", 0}};
+// Stored record values: heard * 100000 + wrong; of each digit `wrong[n]` wrong.
+std::vector<std::pair<std::string, int>> RecordOfDigits(int heard, std::array<int, 10> wrong,
+                                                        int size = 0) {
+    std::vector<std::pair<std::string, int>> saved = {{"src", 0}, {"dest", 0}, {"size", size}};
     for (int n = 0; n <= 9; ++n)
-        saved.push_back({"record_0_" + std::to_string(n), heard * 100000 + (n == 7 ? wrong : 0)});
+        saved.push_back({"record_0_" + std::to_string(n), heard * 100000 + wrong[n]});
     return saved;
+}
+
+// 7 wrong `wrong` times.
+std::vector<std::pair<std::string, int>> RecordOfDigits(int heard, int wrong) {
+    return RecordOfDigits(heard, {0, 0, 0, 0, 0, 0, 0, wrong, 0, 0});
+}
+
+std::vector<int> TargetsOf(const Main& m) {
+    const PracticeTargets& t = m.practiceRound.targets;
+    return {t.numbers.begin(), t.numbers.begin() + t.count};
 }
 
 TEST(PracticeScreen, OfferedBelowTheStartOnlyWhenThePartsRecordIsReady) {
@@ -378,6 +515,45 @@ TEST(PracticeScreen, OfferedBelowTheStartOnlyWhenThePartsRecordIsReady) {
         const UiRect* p = practice->Get<UiRect>();
         ASSERT_TRUE(s && p) << c.name;
         EXPECT_GE(s->position.y - p->position.y, s->size.y) << c.name << ": below the start";
+    }
+}
+
+// The round names its targets in the written number's place from its start until its first
+// voice: then the written number takes the place, or on a voice-only level nothing does.
+TEST(PracticeScreen, TheRoundNamesItsTargetsUntilItsFirstVoice) {
+    const struct {
+        const char* name;
+        int level;
+        bool written;
+    } cases[] = {
+        {"WithWrittenNumbers", 12, true},
+        {"VoiceOnly", 20, false},
+    };
+    for (const auto& c : cases) {
+        auto saved = RecordOfDigits(4, {0, 0, 2, 0, 0, 1, 0, 3, 0, 0}, 1);
+        saved.push_back({"level_0", c.level});
+        ScreenGame g({.saved = saved});
+        Main& m = g.main();
+        g.PastIntro();
+        m.MenuPlay();
+        g.Tap(screens::kPathPractice);
+        ASSERT_EQ(m.state, kStatePlaying) << c.name;
+        EXPECT_EQ(TargetsOf(m), (std::vector<int>{7, 2, 5})) << c.name;
+        const std::string named = T(0, 55) + " 7, 2, 5";
+        EXPECT_EQ(m.tmPhrase->text, named) << c.name;
+        int frames = 0;
+        ASSERT_TRUE(g.RunUntil(
+            [&] {
+                ++frames;
+                EXPECT_TRUE(m.replayNum >= 0 || m.tmPhrase->text == named) << c.name;
+                return m.replayNum >= 0;
+            },
+            61 * 10))
+            << c.name;
+        EXPECT_LT(frames, 61 * 4) << c.name << ": the first voice comes before the time runs out";
+        EXPECT_EQ(m.replayNum, 7) << c.name;
+        g.Frames(12);  // soundDelay and then some
+        EXPECT_EQ(m.tmPhrase->text, c.written ? m.GetPhrase(7) : std::string()) << c.name;
     }
 }
 
@@ -435,11 +611,12 @@ TEST_P(PracticeRound, ScoresLikeAFreeLevelAndLeavesTheLevelProgress) {
     EXPECT_LT(m.levelData.master, 0) << "paced as a free level";
     EXPECT_GE(m.levelData.master, -18);
     EXPECT_EQ(m.LevelSize(), 10);
-    const std::vector<int> numbers = m.practiceNumbers;
-    ASSERT_EQ(numbers.size(), 10u);
+    // The one number missed is the round's target: named, and the first asked.
+    const std::vector<int> target{7};
+    EXPECT_EQ(TargetsOf(m), target);
+    EXPECT_EQ(m.tmPhrase->text, T(0, 55) + " 7");
     ASSERT_FALSE(m.frames.empty());
-    for (std::size_t i = 0; i < m.frames.size(); ++i)
-        EXPECT_EQ(m.frames[i].num, numbers[i]) << "frame " << i;
+    EXPECT_EQ(m.frames.front().num, 7);
 
     ASSERT_TRUE(g.RunUntil([&] { return g.top() == kScreenFinish; }, 61 * 60 * 10));
     const int ok = m.levelData.framesOk;
@@ -477,20 +654,28 @@ TEST_P(PracticeRound, ScoresLikeAFreeLevelAndLeavesTheLevelProgress) {
         EXPECT_TRUE(before.count(key) || counted(key)) << "new key " << key;
     }
 
-    // Again: the same numbers once more.
+    // Again: the same target once more, whatever the round did to the record.
     g.Tap(screens::kPathRepeat);
     ASSERT_EQ(m.state, kStatePlaying);
     EXPECT_TRUE(m.practice);
-    EXPECT_EQ(m.practiceNumbers, numbers);
-    EXPECT_EQ(m.frames.front().num, numbers.front());
+    EXPECT_EQ(TargetsOf(m), target);
+    EXPECT_EQ(m.tmPhrase->text, T(0, 55) + " 7");
+    EXPECT_EQ(m.frames.front().num, 7);
     ASSERT_TRUE(g.RunUntil([&] { return g.top() == kScreenFinish; }, 61 * 60 * 10));
     EXPECT_EQ(g.Saved("practice_rounds_0_0"), 2);
 
-    // A new round: drawn again, still practice, the level unchanged.
+    // A new round: its targets chosen afresh from the record as the two rounds left it,
+    // still practice, the level unchanged.
+    const NumberRecords after = m.numberRecords;
     g.Tap(screens::kPathNext);
     ASSERT_EQ(m.state, kStatePlaying);
     EXPECT_TRUE(m.practice);
-    EXPECT_EQ(m.practiceNumbers.size(), 10u);
+    const PracticeTargets fresh = PracticeTargetsFor(after, 0, 9, 10);
+    EXPECT_EQ(TargetsOf(m),
+              std::vector<int>(fresh.numbers.begin(), fresh.numbers.begin() + fresh.count));
+    if (c.miss == 0.0f) {
+        EXPECT_TRUE(TargetsOf(m).empty()) << "7 right in both rounds";
+    }
     EXPECT_EQ(m.gameLevel, c.level);
 
     // The play screen's start plays the chosen level again, not a round.
