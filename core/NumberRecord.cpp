@@ -209,6 +209,9 @@ void NumberRecordWriter::Write(Store& store, std::string_view prefix, NumberReco
     records.changed.reset(n);
     const NumberRecord& r = records.numbers[n];
     const int lang = records.lang;
+    // One commit for the number's counts and values, not one for each: this runs in a frame
+    // of play, where each commit on disk is a wait for the drive.
+    const StoreGroup group(store);
 
     if (int& delta = records.unsaved[n]; delta != 0) {
         const std::string& key = Key(key_, prefix, kCounts, lang, number);
@@ -255,6 +258,7 @@ void NumberRecordWriter::Write(Store& store, std::string_view prefix, NumberReco
 }
 
 void SaveNumberRecords(Store& store, std::string_view prefix, NumberRecords& records) {
+    const StoreGroup group(store);
     NumberRecordWriter writer;
     for (int n = 0; n < kRecordNumbers; ++n)
         writer.Write(store, prefix, records, n);

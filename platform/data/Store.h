@@ -65,6 +65,11 @@ public:
             values.push_back(Add(key, delta));
         return values;
     }
+    // Between BeginGroup and EndGroup the writes of the calls above go to the file together
+    // when the last group ends (a store on disk commits once, not once a call). What they
+    // give back meanwhile is what the store holds in memory. Groups nest.
+    virtual void BeginGroup() {}
+    virtual void EndGroup() {}
     // False while values are only kept in memory: the file is read-only, the disk is full,
     // or no file could be made. The game tells the player that progress is not saved.
     virtual bool Saving() const { return true; }
@@ -73,6 +78,18 @@ public:
     virtual void OnFrame() {}
     // Writes what an earlier Set could not; true when nothing is left unsaved.
     virtual bool Flush() { return true; }
+};
+
+// One write group for as long as it lives.
+class StoreGroup {
+public:
+    explicit StoreGroup(Store& store) : store_(store) { store_.BeginGroup(); }
+    ~StoreGroup() { store_.EndGroup(); }
+    StoreGroup(const StoreGroup&) = delete;
+    StoreGroup& operator=(const StoreGroup&) = delete;
+
+private:
+    Store& store_;
 };
 
 // Keeps everything in memory; for tests and for runs that must leave nothing behind.

@@ -1787,6 +1787,10 @@ void SqliteStore::Set(std::string_view key, std::int32_t value) {
         raises_.erase(it);
     // The game sets a value at almost every frame of play: with nothing waiting, the value
     // is written on its own (its own transaction), and the pending list is not touched.
+    if (groups_ > 0) {
+        put(pending_);
+        return;
+    }
     if (!Waiting() && ready_ && MayTry()) {
         const int rc = Write(key, value);
         if (rc == SQLITE_OK) {
@@ -1814,7 +1818,13 @@ void SqliteStore::SetMany(std::span<const std::pair<std::string, std::int32_t>> 
         adds_.erase(key);
         raises_.erase(key);
     }
-    CommitOrReport();
+    if (groups_ == 0)
+        CommitOrReport();
+}
+
+void SqliteStore::EndGroup() {
+    if (groups_ > 0 && --groups_ == 0)
+        CommitOrReport();
 }
 
 std::optional<std::int32_t> SqliteStore::WriteNow(sqlite3_stmt* statement, std::string_view key,
@@ -1854,14 +1864,14 @@ void SqliteStore::CommitOrReport() {
 
 std::int32_t SqliteStore::Add(std::string_view key, std::int32_t delta) {
     // A frame of play adds to its counter: with nothing waiting, the add is its own statement.
-    const bool now = !Waiting() && ready_ && MayTry();
+    const bool now = groups_ == 0 && !Waiting() && ready_ && MayTry();
     if (now) {
         if (const auto sum = WriteNow(add_, key, delta))
             return *sum;
     }
     const std::string name(key);
     KeepAdd(name, delta);
-    if (!now || damaged_)
+    if (groups_ == 0 && (!now || damaged_))
         CommitOrReport();
     return values_.find(name)->second;
 }
@@ -1870,7 +1880,8 @@ std::vector<std::int32_t> SqliteStore::AddMany(
     std::span<const std::pair<std::string, std::int32_t>> deltas) {
     for (const auto& [key, delta] : deltas)
         KeepAdd(key, delta);
-    CommitOrReport();
+    if (groups_ == 0)
+        CommitOrReport();
     std::vector<std::int32_t> sums;
     sums.reserve(deltas.size());
     for (const auto& [key, delta] : deltas)
@@ -1879,7 +1890,7 @@ std::vector<std::int32_t> SqliteStore::AddMany(
 }
 
 std::int32_t SqliteStore::Raise(std::string_view key, std::int32_t value) {
-    const bool now = !Waiting() && ready_ && MayTry();
+    const bool now = groups_ == 0 && !Waiting() && ready_ && MayTry();
     if (now) {
         if (const auto kept = WriteNow(raise_, key, value))
             return *kept;
@@ -1904,7 +1915,7 @@ std::int32_t SqliteStore::Raise(std::string_view key, std::int32_t value) {
     } else {
         raises_.emplace(name, value);
     }
-    if (!now || damaged_)
+    if (groups_ == 0 && (!now || damaged_))
         CommitOrReport();
     return values_.find(name)->second;
 }

@@ -63,6 +63,8 @@ public:
     void Set(std::string_view key, std::int32_t value) override;
     // All in one transaction.
     void SetMany(std::span<const std::pair<std::string, std::int32_t>> values) override;
+    void BeginGroup() override { ++groups_; }
+    void EndGroup() override;
     // One statement adds in the file, so that games sharing the file never lose each other's
     // counts; the value given is the file's, with what the others added. A stored value that
     // is not a 32-bit integer (which Get does not give) counts as missing. When the add
@@ -168,6 +170,7 @@ private:
     bool recovered_ = false;                // Recover has run
     std::uint64_t device_ = 0, inode_ = 0;  // the file db_ was opened on
     int failureCode_ = 0;   // the SQLite result of the write that did not get through
+    int groups_ = 0;        // write groups open: the writes wait for the last one to end
     bool lockMet_ = false;  // the values wait only for another game's lock
     bool reported_ = false;
     // A lock met since the last frame began; when (steady clock, ns), for a store nobody

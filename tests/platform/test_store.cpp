@@ -601,6 +601,44 @@ TEST(SqliteStore, RaiseKeepsTheLargerValueInTheFile) {
     EXPECT_EQ(memory.Raise("0_master", 5), 5);
 }
 
+// A group's writes reach the file together when the last group ends: a judged frame of play
+// writes its counts and values in one commit.
+TEST(SqliteStore, WritesOfAGroupReachTheFileTogetherWhenTheLastGroupEnds) {
+    TempDir dir;
+    const fs::path file = dir / "settings.sqlite3";
+    RunSql(file,
+           "CREATE TABLE prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+           "INSERT INTO prefs VALUES('0_heard', 5);");
+    auto store = OpenOrFail(file);
+    ASSERT_TRUE(store);
+    {
+        const StoreGroup outer(*store);
+        store->Set("0_right", 3);
+        EXPECT_EQ(store->Add("0_heard", 2), 7) << "the sum the store holds meanwhile";
+        {
+            const StoreGroup inner(*store);
+            store->SetMany(std::vector<std::pair<std::string, std::int32_t>>{{"0_streak", 1}});
+            EXPECT_EQ(
+                store->AddMany(std::vector<std::pair<std::string, std::int32_t>>{{"0_taken", 1}}),
+                std::vector<std::int32_t>{1});
+            EXPECT_EQ(store->Raise("0_best", 2), 2);
+        }
+        const auto during = StoredRows(file);
+        EXPECT_EQ(during.size(), 1u) << "nothing written before the last group ends";
+        EXPECT_EQ(during.at("0_heard"), 5);
+        EXPECT_EQ(store->Get("0_streak"), 1);
+    }
+    const auto rows = StoredRows(file);
+    EXPECT_EQ(rows.at("0_right"), 3);
+    EXPECT_EQ(rows.at("0_heard"), 7);
+    EXPECT_EQ(rows.at("0_streak"), 1);
+    EXPECT_EQ(rows.at("0_taken"), 1);
+    EXPECT_EQ(rows.at("0_best"), 2);
+    // Outside a group, a write goes at once as before.
+    store->Set("0_after", 1);
+    EXPECT_EQ(StoredRows(file).at("0_after"), 1);
+}
+
 // Raised while the file is locked, and another game raises further meanwhile: the file ends
 // with the larger, and this run learns it.
 TEST(SqliteStore, RaiseThatCannotBeWrittenNowIsDecidedInTheFileLater) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/data/Resources.h"
+#include "screens/Phrases.h"
 
 namespace mv::test {
 
@@ -53,7 +54,7 @@ public:
             phrases += "n" + std::to_string(k) + "\n";
             clips[dir + "/" + std::to_string(k)] = clipLength;
         }
-        for (int k = 1; k <= 54; ++k)
+        for (int k = 1; k <= screens::kPhraseLast; ++k)
             interface += "text " + std::to_string(k) + "\n";
         texts[dir + "/phrases"] = phrases;
         texts[dir + "/interface"] = interface;
