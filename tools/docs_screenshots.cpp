@@ -139,6 +139,30 @@ std::vector<Step> CorrectionSteps() {
          30,
          "correction.png",
          {}},
+        // A written level: the correction on its line below the next number's written form.
+        {"the voice-only level left",
+         [](const Main& m) { return m.state == kStatePlaying; },
+         1,
+         nullptr,
+         {},
+         [](Main& m) { m.GameFinish(); }},
+        {"a written level chosen",
+         on(kScreenFinish),
+         10,
+         nullptr,
+         {},
+         [](Main& m) {
+             const auto& row = m.langIntro[static_cast<std::size_t>(m.gameLangDest)][1];
+             m.gameLevel = static_cast<int>(row.size()) + 2;  // stage -15: written
+             m.GameLoad();
+         }},
+        {"a correction under a written number",
+         [](const Main& m) {
+             return m.state == kStatePlaying && m.CorrectionShown() && !m.tmPhrase->text.empty();
+         },
+         20,
+         "correction_written.png",
+         {}},
     };
 }
 // ---- end of the correction's steps ----
