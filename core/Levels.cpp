@@ -237,9 +237,11 @@ std::string Main::PracticeTargetsText() const {
     if (targets.count <= 0 ||
         screens::kPhraseThisRound >= static_cast<int>(phrasesInterface.size()))
         return std::string();
+    // The numbers on a line of their own: the words never break up the list, nor the list a
+    // language's "This round :" before its colon.
     std::string text = phrasesInterface[screens::kPhraseThisRound];
     for (int i = 0; i < targets.count; ++i) {
-        text += i == 0 ? " " : ", ";
+        text += i == 0 ? "\n" : ", ";
         text += std::to_string(targets.numbers[static_cast<std::size_t>(i)]);
     }
     return text;

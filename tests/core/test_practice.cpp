@@ -13,9 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "app/Runner.h"
 #include "core/Practice.h"
 #include "platform/base/Services.h"
+#include "platform/ui/UiLayout.h"
 #include "tests/support/ScreensFixture.h"
+#include "tests/support/ShippedAssets.h"
 
 namespace mv::test {
 namespace {
@@ -539,7 +542,7 @@ TEST(PracticeScreen, TheRoundNamesItsTargetsUntilItsFirstVoice) {
         g.Tap(screens::kPathPractice);
         ASSERT_EQ(m.state, kStatePlaying) << c.name;
         EXPECT_EQ(TargetsOf(m), (std::vector<int>{7, 2, 5})) << c.name;
-        const std::string named = T(0, 55) + " 7, 2, 5";
+        const std::string named = T(0, 55) + "\n7, 2, 5";
         EXPECT_EQ(m.tmPhrase->text, named) << c.name;
         int frames = 0;
         ASSERT_TRUE(g.RunUntil(
@@ -614,7 +617,7 @@ TEST_P(PracticeRound, ScoresLikeAFreeLevelAndLeavesTheLevelProgress) {
     // The one number missed is the round's target: named, and the first asked.
     const std::vector<int> target{7};
     EXPECT_EQ(TargetsOf(m), target);
-    EXPECT_EQ(m.tmPhrase->text, T(0, 55) + " 7");
+    EXPECT_EQ(m.tmPhrase->text, T(0, 55) + "\n7");
     ASSERT_FALSE(m.frames.empty());
     EXPECT_EQ(m.frames.front().num, 7);
 
@@ -659,7 +662,7 @@ TEST_P(PracticeRound, ScoresLikeAFreeLevelAndLeavesTheLevelProgress) {
     ASSERT_EQ(m.state, kStatePlaying);
     EXPECT_TRUE(m.practice);
     EXPECT_EQ(TargetsOf(m), target);
-    EXPECT_EQ(m.tmPhrase->text, T(0, 55) + " 7");
+    EXPECT_EQ(m.tmPhrase->text, T(0, 55) + "\n7");
     EXPECT_EQ(m.frames.front().num, 7);
     ASSERT_TRUE(g.RunUntil([&] { return g.top() == kScreenFinish; }, 61 * 60 * 10));
     EXPECT_EQ(g.Saved("practice_rounds_0_0"), 2);
@@ -699,4 +702,57 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+}  // namespace mv::test
+
+namespace mv::test {
+
+// The round's targets where the written number shows, in every interface language and on
+// every screen shape: the words on their line, the five widest numbers on the next.
+TEST(PracticeTargetsLayout, TheNamedTargetsFitTheOverlayInEveryLanguageAndShape) {
+    const struct {
+        int width, height;
+    } shapes[] = {{540, 960}, {1080, 1920}, {1080, 2400}, {1536, 2048}, {1920, 1080}, {2400, 1080}};
+    for (const auto& shape : shapes) {
+        ShippedWithAddresses resources(true);
+        MemoryStore store;
+        SessionDesc d;
+        d.width = shape.width;
+        d.height = shape.height;
+        d.store = &store;
+        d.resources = &resources;
+        d.pilot = PilotOptions{};
+        Session session(d);
+        Main& m = session.main();
+        ASSERT_TRUE(session.RunUntil([&] { return m.state == kStateMenus; }, 61 * 10));
+        m.sMenu->CloseAll();
+        m.InterfaceOpen();
+        for (int i = 0; i < 61 * 2; ++i)
+            session.Frame();
+        const float w = static_cast<float>(shape.width), h = static_cast<float>(shape.height);
+        for (int src = 0; src < 7; ++src) {
+            m.gameLangSrc = src;
+            m.LoadInterface();
+            m.practiceRound.targets.count = kPracticeMaxTargets;
+            for (int k = 0; k < kPracticeMaxTargets; ++k)
+                m.practiceRound.targets.numbers[static_cast<std::size_t>(k)] = 98 - k;
+            const std::string where = std::to_string(shape.width) + "x" +
+                                      std::to_string(shape.height) + " interface " +
+                                      std::to_string(src);
+            m.tmPhrase->text = m.PracticeTargetsText();
+            const TextBlock& block = m.tmPhrase->Layout();
+            const UiFrame frame = UiNodeFrame(m.tmPhrase->node());
+            const Vec2 extent = block.Size() * frame.scale;
+            const ScreenRect& r = frame.rect;
+            EXPECT_FALSE(block.text.cutWord) << where;
+            EXPECT_EQ(block.text.lines.size(), 2u) << where << ": " << m.tmPhrase->text;
+            EXPECT_LE(extent.x, r.Size().x + 0.5f) << where;
+            EXPECT_LE(extent.y, r.Size().y + 0.5f) << where;
+            EXPECT_GE(r.min.x, -0.5f) << where;
+            EXPECT_LE(r.max.x, w + 0.5f) << where;
+            EXPECT_LE(r.Center().y + 0.5f * extent.y, h + 0.5f) << where;
+            EXPECT_GE(block.fontSize * frame.scale.y, 0.6f * m.tmScore->fontSize) << where;
+        }
+    }
+}
+
 }  // namespace mv::test
