@@ -113,8 +113,9 @@ std::string ReviewText(const Main& m, const ReviewRow& r) {
 void AddReview(Main& m, const MenuList& list) {
     using namespace screens;
     if (m.levelLost.empty()) {
-        // A level left before any frame was got right has nothing to praise.
-        if (m.levelData.framesOk > 0) {
+        // Praise for a whole level right only: one left from the pause screen with frames
+        // still to come lost none of them, but was not all right.
+        if (m.levelData.framesOk > 0 && m.levelData.framesOk >= m.LevelSize()) {
             list->push_back(TextItem(kPlaceCentre, kStyleReviewTitle, Phrase(m, kPhraseAllRight),
                                      Vec2(0.0f, 1.0f)));
         }

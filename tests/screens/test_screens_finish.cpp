@@ -274,6 +274,8 @@ INSTANTIATE_TEST_SUITE_P(
         LostCase{"NoneLost", {}, 20, {T(0, screens::kPhraseAllRight)}},
         // Left from the pause screen before any frame: nothing to praise, nothing to go over.
         LostCase{"NothingPlayed", {}, 0, {}},
+        // Left from the pause screen with frames to come: none lost, but not all right.
+        LostCase{"LeftBeforeTheEnd", {}, 4, {}},
         LostCase{
             "AWrongDigit", {{47, {4, 1}, 41}}, 19, {kToGoOver, "47" + kDot + "n47\n" + Ran("4 1")}},
         LostCase{"AWrongFirstDigitAlone",
