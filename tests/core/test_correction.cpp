@@ -19,7 +19,7 @@
 #include "platform/ui/UiLayout.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/LaidOutLevel.h"
-#include "tests/support/ShippedAssets.h"
+#include "tests/support/ShippedSession.h"
 
 namespace mv::test {
 
@@ -593,18 +593,10 @@ TEST(CorrectionLayout, EveryCorrectionFitsTheOverlayInEveryLanguageAndShape) {
         int width, height;
     } shapes[] = {{540, 960}, {1080, 1920}, {1080, 2400}, {1080, 2520}, {1920, 1080}};
     for (const auto& shape : shapes) {
-        ShippedWithAddresses resources(true);
-        MemoryStore store;
-        SessionDesc d;
-        d.width = shape.width;
-        d.height = shape.height;
-        d.store = &store;
-        d.resources = &resources;
-        d.pilot = PilotOptions{};
-        Session session(d);
-        Main& m = session.main();
-        Engine& engine = session.engine();
-        ASSERT_TRUE(session.RunUntil([&] { return m.state == kStateMenus; }, 61 * 10));
+        ShippedSession game(shape.width, shape.height);
+        Main& m = game.main();
+        Engine& engine = game.engine();
+        ASSERT_TRUE(game.session->RunUntil([&] { return m.state == kStateMenus; }, 61 * 10));
         m.sMenu->CloseAll();
         const float w = static_cast<float>(shape.width), h = static_cast<float>(shape.height);
         // A voice-only level shows it in the written number's place, a written one below the
@@ -613,7 +605,7 @@ TEST(CorrectionLayout, EveryCorrectionFitsTheOverlayInEveryLanguageAndShape) {
             m.levelData.master = written ? -15 : -5;
             m.InterfaceOpen();
             for (int i = 0; i < 61 * 2; ++i)
-                session.Frame();
+                game.session->Frame();
             const ScreenRect band = UiScreenRect(*engine.Find("Canvas/Interface/Replay"));
             for (int dest : kLearnable) {
                 m.gameLangDest = dest;

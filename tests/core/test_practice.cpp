@@ -13,12 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/Runner.h"
 #include "core/Practice.h"
 #include "platform/base/Services.h"
 #include "platform/ui/UiLayout.h"
 #include "tests/support/ScreensFixture.h"
-#include "tests/support/ShippedAssets.h"
+#include "tests/support/ShippedSession.h"
 
 namespace mv::test {
 namespace {
@@ -713,21 +712,9 @@ TEST(PracticeTargetsLayout, TheNamedTargetsFitTheOverlayInEveryLanguageAndShape)
         int width, height;
     } shapes[] = {{540, 960}, {1080, 1920}, {1080, 2400}, {1536, 2048}, {1920, 1080}, {2400, 1080}};
     for (const auto& shape : shapes) {
-        ShippedWithAddresses resources(true);
-        MemoryStore store;
-        SessionDesc d;
-        d.width = shape.width;
-        d.height = shape.height;
-        d.store = &store;
-        d.resources = &resources;
-        d.pilot = PilotOptions{};
-        Session session(d);
-        Main& m = session.main();
-        ASSERT_TRUE(session.RunUntil([&] { return m.state == kStateMenus; }, 61 * 10));
-        m.sMenu->CloseAll();
-        m.InterfaceOpen();
-        for (int i = 0; i < 61 * 2; ++i)
-            session.Frame();
+        ShippedSession game(shape.width, shape.height);
+        ASSERT_TRUE(game.OpenOverlay());
+        Main& m = game.main();
         const float w = static_cast<float>(shape.width), h = static_cast<float>(shape.height);
         for (int src = 0; src < 7; ++src) {
             m.gameLangSrc = src;
