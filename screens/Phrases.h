@@ -78,8 +78,12 @@ inline constexpr std::int32_t kPhraseBestRound = 61;      // the best practice r
 inline constexpr std::int32_t kPhrasePerfectLevels = 62;  // levels finished with three stars
 inline constexpr std::int32_t kPhraseToGoOver = 63;       // the review's title
 
+// The first level's steering hint, by the input the player has: a touch or a mouse, keys.
+inline constexpr std::int32_t kPhraseHintDrag = 64;
+inline constexpr std::int32_t kPhraseHintKeys = 65;
+
 // Every shipped interface.txt holds at least this many texts; a file with fewer is filled up
 // to it from the fallback language. A new text above moves it.
-inline constexpr std::int32_t kPhraseLast = kPhraseToGoOver;
+inline constexpr std::int32_t kPhraseLast = kPhraseHintKeys;
 
 }  // namespace mv::screens
