@@ -182,21 +182,26 @@ class Game {
   async playLevelByTouch(timeoutMs = 180000) {
     let drags = 0;
     let lane = await this.hook('_mirvane_test_lane');
+    // Drags sent and not yet seen as a lane change. Counted, not timed: a page starved of
+    // frames (a busy machine, software WebGL) takes a drag in when it draws again, however
+    // long that is, and a change with none outstanding is a change no finger made.
+    let outstanding = 0;
     let draggedAt = -Infinity;
     const end = Date.now() + timeoutMs;
     while ((await this.state()) === STATE_PLAYING) {
       assert(Date.now() < end, 'the level did not end in time');
       const now = await this.hook('_mirvane_test_lane');
       if (now !== lane) {
-        assert(Date.now() - draggedAt < 1500, `the runner went from lane ${lane} to ${now} with no drag`);
+        assert(outstanding > 0, `the runner went from lane ${lane} to ${now} with no drag`);
+        --outstanding;
         lane = now;
-        draggedAt = -Infinity;
       }
       const want = await this.hook('_mirvane_test_next_lane');
       // One drag per change; another only if the first was not taken.
-      if (want && want !== lane && Date.now() - draggedAt > 600) {
+      if (want && want !== lane && (outstanding === 0 || Date.now() - draggedAt > 600)) {
         await this.drag(want);
         ++drags;
+        ++outstanding;
         draggedAt = Date.now();
       }
       await sleep(30);
