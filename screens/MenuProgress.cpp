@@ -134,26 +134,30 @@ void Main::MenuProgress() {
     sMenu->Open(kScreenProgress, kStyleScreenLayer, kStyleScreenHead, kStyleScreenItems, head,
                 list);
 
-    Node* content = sMenu->layers.back()->Find("Items/Viewport/Content");
-    if (!content)
-        return;
-    for (int n = 0; n < kRecordNumbers; ++n) {
-        Node* cell = content->Child("Item_" + std::to_string(n));
-        if (!cell)
-            continue;
-        const CellLook look = LookOf(numberRecords[n]);
-        ShowLook(*cell, look);
-        UiRect& number = sMenu->ItemText(
-            "Text", *cell, TextItem(kPlaceCentre, kStyleCellNumber, std::to_string(n)));
-        number.position = {0.0f, 0.0f};
-        number.node().Get<TextLabel>()->color =
-            look.heard ? Color(0.0f, 0.0f, 0.0f, 1.0f) : Main::HexToColor("666666");
-    }
-    const CellLook samples[3] = {{true, 1.0f}, {true, 0.0f}, {false, 0.0f}};
-    for (int k = 0; k < 3; ++k) {
-        if (Node* s = content->Child("Item_" + std::to_string(kRecordNumbers + 2 * k)))
-            ShowLook(*s, samples[k]);
-    }
+    // The looks go on the built cells, and on them again when a turn of the screen lays the
+    // layer out anew.
+    sMenu->Dress([this](Node& layer) {
+        Node* content = layer.Find("Items/Viewport/Content");
+        if (!content)
+            return;
+        for (int n = 0; n < kRecordNumbers; ++n) {
+            Node* cell = content->Child("Item_" + std::to_string(n));
+            if (!cell)
+                continue;
+            const CellLook look = LookOf(numberRecords[n]);
+            ShowLook(*cell, look);
+            UiRect& number = sMenu->ItemText(
+                "Text", *cell, TextItem(kPlaceCentre, kStyleCellNumber, std::to_string(n)));
+            number.position = {0.0f, 0.0f};
+            number.node().Get<TextLabel>()->color =
+                look.heard ? Color(0.0f, 0.0f, 0.0f, 1.0f) : Main::HexToColor("666666");
+        }
+        const CellLook samples[3] = {{true, 1.0f}, {true, 0.0f}, {false, 0.0f}};
+        for (int k = 0; k < 3; ++k) {
+            if (Node* s = content->Child("Item_" + std::to_string(kRecordNumbers + 2 * k)))
+                ShowLook(*s, samples[k]);
+        }
+    });
 }
 
 void Main::MenuProgressHear(int num) {
