@@ -266,7 +266,7 @@ void Menu::Open(int id, int styleLayer, int styleHead, int styleItems,
     // A value chooser finds itself in the top layer while it is being built.
     layers.push_back(&layer);
     items.push_back(menuItems);
-    plans_.push_back({id, styleLayer, styleHead, styleItems, headItems, {}});
+    plans_.push_back({id, styleLayer, styleHead, styleItems, headItems, {}, {}});
     ++layerChanges;
     Lay(layers.size() - 1);
     reuse_ = reuse;
@@ -353,9 +353,17 @@ void Menu::Relayout() {
         sMain->ScreenScale();
     reuse_ = true;
     const std::size_t n = std::min(layers.size(), plans_.size());
-    for (std::size_t i = 0; i < n && i < layers.size(); ++i)
+    for (std::size_t i = 0; i < n && i < layers.size(); ++i) {
+        if (plans_[i].refit && items[i])
+            plans_[i].refit(*items[i]);
         Lay(i);
+    }
     reuse_ = false;
+}
+
+void Menu::Refit(std::function<void(std::vector<menuItem>& list)> refit) {
+    if (!plans_.empty())
+        plans_.back().refit = std::move(refit);
 }
 
 void Menu::Dress(std::function<void(Node& layer)> dress) {

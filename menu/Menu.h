@@ -61,6 +61,10 @@ public:
     // their style colours and sizes. A child it makes through ItemText and the like is found
     // again by its name there, not made twice.
     void Dress(std::function<void(Node& layer)> dress);
+    // For a top layer whose list depends on the screen's shape: called with the list before
+    // each Relayout, to change what the shape decides (placements, gaps), never the number
+    // or the kinds of its items.
+    void Refit(std::function<void(std::vector<menuItem>& list)> refit);
 
     // --- Layout and widgets ---
 
@@ -125,6 +129,7 @@ private:
         int id = 0, styleLayer = 0, styleHead = 0, styleItems = 0;
         std::vector<menuItem> head;
         std::function<void(Node&)> dress;
+        std::function<void(std::vector<menuItem>&)> refit;
     };
 
     // Lays out layer `index` of the stack from its plan and its list.
