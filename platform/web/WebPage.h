@@ -28,6 +28,8 @@ public:
     void UpdateSize();
     int width() const { return width_; }
     int height() const { return height_; }
+    double cssWidth() const { return cssWidth_; }
+    double cssHeight() const { return cssHeight_; }
 
     static constexpr double kMaxPixelRatio = 2.0;
     // Seconds on the page's clock.
