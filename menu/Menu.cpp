@@ -343,8 +343,9 @@ void Menu::Lay(std::size_t index) {
         // A list laid out again may scroll less far than before.
         view.scroll = std::clamp(view.scroll, 0.0f, UiMaxScroll(area));
     }
-    if (plan.dress)
-        plan.dress(layer);
+    // A copy: a dressing that opens a layer would move the plans under its feet.
+    if (const std::function<void(Node&)> dress = plan.dress)
+        dress(layer);
     laying_ = outer;
 }
 
@@ -369,8 +370,8 @@ void Menu::Refit(std::function<void(std::vector<menuItem>& list)> refit) {
 void Menu::Dress(std::function<void(Node& layer)> dress) {
     if (layers.empty() || plans_.empty() || !dress)
         return;
-    plans_.back().dress = std::move(dress);
-    plans_.back().dress(*layers.back());
+    plans_.back().dress = dress;
+    dress(*layers.back());
 }
 
 void Menu::Close() {
