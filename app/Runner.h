@@ -37,6 +37,7 @@ public:
     Engine& engine() { return *engine_; }
     Main& main() { return *main_; }
     Pilot* pilot() { return pilot_.get(); }
+    HeadlessBackend& backend() { return *backend_; }
 
     // One displayed frame (the pilot acts first, the store tries what waits).
     void Frame();

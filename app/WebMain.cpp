@@ -27,6 +27,8 @@
 #include "platform/scene/Engine.h"
 #include "platform/system/DeviceLanguage.h"
 #include "platform/text/FontMetrics.h"
+#include "platform/ui/UiInput.h"
+#include "platform/ui/UiLayout.h"
 #include "platform/web/WebOpener.h"
 #include "platform/web/WebPage.h"
 #include "platform/web/WebStore.h"
@@ -192,6 +194,8 @@ public:
 
     const Main* main() const { return main_; }
     int frames() const { return frames_; }
+    Engine& engine() { return *engine_; }
+    const WebPage& page() const { return page_; }
 
 private:
     Options options_;
@@ -248,6 +252,51 @@ EMSCRIPTEN_KEEPALIVE int mirvane_test_frames() {
 
 EMSCRIPTEN_KEEPALIVE int mirvane_test_interface_language() {
     return g_game && g_game->main() ? g_game->main()->gameLangSrc : -1;
+}
+
+// Where an element of the play overlay shows, in CSS pixels from the page's top left:
+// `element` 0 the pause sign, 1 the score, 2 the speaker, 3 the written number; `field` 0 to 3
+// its left, top, width and height, 4 whether a press at its middle lands on its button (1)
+// or not (0). Element -1 is the screen: fields 0 to 3 its safe area's top, right, bottom and
+// left insets in CSS pixels. -1 for what is not there or hidden.
+EMSCRIPTEN_KEEPALIVE double mirvane_test_overlay(int element, int field) {
+    static const char* const kPaths[] = {"Canvas/Interface/Menu/Text", "Canvas/Interface/Score",
+                                         "Canvas/Interface/Replay/Icon", "Canvas/Interface/Phrase"};
+    if (!g_game || !g_game->main())
+        return -1.0;
+    Engine& e = g_game->engine();
+    const WebPage& page = g_game->page();
+    const double sx = page.cssWidth() / std::max(1, e.display.width);
+    const double sy = page.cssHeight() / std::max(1, e.display.height);
+    if (element == -1) {
+        const SafeArea& s = e.display.safeArea;
+        const int sides[4] = {s.top, s.right, s.bottom, s.left};
+        return field >= 0 && field < 4 ? sides[field] * (field % 2 ? sx : sy) : -1.0;
+    }
+    if (element < 0 || element >= 4)
+        return -1.0;
+    const Node* n = e.Find(kPaths[element]);
+    if (!n || !n->ActiveInHierarchy())
+        return -1.0;
+    const ScreenRect r = UiScreenRect(*n);
+    switch (field) {
+        case 0:
+            return r.min.x * sx;
+        case 1:
+            return (e.display.height - r.max.y) * sy;
+        case 2:
+            return r.Size().x * sx;
+        case 3:
+            return r.Size().y * sy;
+        case 4: {
+            const Button* wanted = nullptr;
+            for (const Node* p = n; p && !wanted; p = p->parent())
+                wanted = p->Get<Button>();
+            return wanted && UiInput::HitTest(e, r.Center()).button == wanted ? 1.0 : 0.0;
+        }
+        default:
+            return -1.0;
+    }
 }
 
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/Main.h"
+#include "menu/Menu.h"
 #include "platform/scene/Engine.h"
 #include "world/MyCamera.h"
 
@@ -13,16 +14,26 @@ namespace mv {
 
 namespace {
 
-// What the overlay is laid out in: the screen's width and height, their halves hw and hh,
-// and fs, the font size of the score and the pause sign. The measures below speak in them.
+// What the overlay is laid out in: the screen's safe area (all of it where nothing covers
+// the screen), its width and height, their halves hw and hh, its centre (cx, cy) from the
+// screen's centre, and fs, the font size of the score and the pause sign. The measures below
+// speak in them; an element's position adds the centre, its children's do not.
 struct OverlayUnits {
-    float w, h, hw, hh, fs;
+    float w, h, hw, hh, fs, cx, cy;
 };
 
 OverlayUnits UnitsOf(const Display& display) {
-    const float w = static_cast<float>(display.width);
-    const float h = static_cast<float>(display.height);
-    return {w, h, w / 2.0f, h / 2.0f, h * 0.045f};
+    const SafeArea& s = display.safeArea;
+    // An inset larger than the screen leaves a sliver, never a negative box.
+    const float w = std::max(1.0f, static_cast<float>(display.width - s.left - s.right));
+    const float h = std::max(1.0f, static_cast<float>(display.height - s.top - s.bottom));
+    const float cx = 0.5f * static_cast<float>(s.left - s.right);
+    const float cy = 0.5f * static_cast<float>(s.bottom - s.top);
+    return {w, h, w / 2.0f, h / 2.0f, h * 0.045f, cx, cy};
+}
+
+Vec2 At(const OverlayUnits& u, float x, float y) {
+    return {u.cx + x, u.cy + y};
 }
 
 // The score, along the top left.
@@ -30,7 +41,7 @@ void PlaceScore(TextLabel& score, const OverlayUnits& u) {
     score.fontSize = u.fs;
     if (auto* r = score.node().Get<UiRect>()) {
         r->size = {0.9f * u.hw, 1.2f * u.fs};
-        r->position = {-0.9f * u.hw, 0.97f * u.hh};
+        r->position = At(u, -0.9f * u.hw, 0.97f * u.hh);
     }
 }
 
@@ -58,7 +69,7 @@ void PlacePauseButton(Node& menu, const OverlayUnits& u) {
         // margin still gets 0.125 fs, as on its right.
         const float margin = std::max(1.5f * u.fs - labelWidth, 0.125f * u.fs);
         r->size = {std::max(2.25f * u.fs, reach + margin), 0.06f * u.hh + 1.2f * u.fs};
-        r->position = {u.hw, u.hh};
+        r->position = At(u, u.hw, u.hh);
     }
 }
 
@@ -70,7 +81,7 @@ void PlaceWrittenNumber(TextLabel& phrase, const OverlayUnits& u) {
     phrase.maxLines = 2;
     if (auto* r = phrase.node().Get<UiRect>()) {
         r->size = {1.8f * u.hw, 0.7f * u.hh};
-        r->position = {0.0f, u.hh};
+        r->position = At(u, 0.0f, u.hh);
     }
 }
 
@@ -88,7 +99,7 @@ void PlaceCorrection(TextLabel& correction, const OverlayUnits& u, bool belowWri
     }
     if (auto* r = correction.node().Get<UiRect>()) {
         r->size = belowWritten ? Vec2(1.8f * u.hw, 1.6f * u.fs) : Vec2(1.8f * u.hw, 0.7f * u.hh);
-        r->position = {0.0f, belowWritten ? 0.5f * u.hh : u.hh};
+        r->position = At(u, 0.0f, belowWritten ? 0.5f * u.hh : u.hh);
     }
 }
 
@@ -99,7 +110,7 @@ void PlaceReplayBand(Node& replay, const OverlayUnits& u) {
     // 1.2 fs).
     if (auto* r = replay.Get<UiRect>()) {
         r->size = {1.8f * u.hw, 3.2f * u.fs};
-        r->position = {0.0f, 0.65f * u.hh};
+        r->position = At(u, 0.0f, 0.65f * u.hh);
     }
     // The speaker sits in the score's row, just right of the middle where the score's box
     // ends, 1.2 fs square like the score's line; a tap on it is the band's too.
@@ -135,25 +146,41 @@ void Main::ScreenScale() {
     baseUnit = std::min(static_cast<float>(d.width) * 0.08f, static_cast<float>(d.height) * 0.042f);
 }
 
-void Main::InterfaceOpen() {
-    const OverlayUnits u = UnitsOf(engine().display);
+void Main::InterfaceLayout() {
+    const Display& d = engine().display;
+    const OverlayUnits u = UnitsOf(d);
     Node* overlay = engine().Find("Canvas/Interface");
-    // The overlay spans the screen as it is now; its elements are placed from its centre.
+    // The overlay spans the whole screen as it is now (its slide moves it as one); its
+    // elements keep to the safe area within.
     if (UiRect* r = overlay ? overlay->Get<UiRect>() : nullptr)
-        r->size = {u.w, u.h};
-
+        r->size = {static_cast<float>(d.width), static_cast<float>(d.height)};
     PlaceScore(*tmScore, u);
-    InterfaceScores(0);
-    if (Node* menu = overlay ? overlay->Child("Menu") : nullptr) {
+    if (Node* menu = overlay ? overlay->Child("Menu") : nullptr)
         PlacePauseButton(*menu, u);
-        OnTap(*menu, [this] { GamePause(true); });
-    }
     PlaceWrittenNumber(*tmPhrase, u);
     PlaceCorrection(*tmCorrection, u, levelData.master <= kLastWrittenStage);
-    if (Node* replay = overlay ? overlay->Child("Replay") : nullptr) {
+    if (Node* replay = overlay ? overlay->Child("Replay") : nullptr)
         PlaceReplayBand(*replay, u);
+}
+
+void Main::ScreenFollow() {
+    const Display& d = engine().display;
+    if (d.shapeChanges == laidOutShape_)
+        return;
+    laidOutShape_ = d.shapeChanges;
+    ScreenScale();
+    InterfaceLayout();
+    sMenu->Relayout();
+}
+
+void Main::InterfaceOpen() {
+    InterfaceLayout();
+    Node* overlay = engine().Find("Canvas/Interface");
+    InterfaceScores(0);
+    if (Node* menu = overlay ? overlay->Child("Menu") : nullptr)
+        OnTap(*menu, [this] { GamePause(true); });
+    if (Node* replay = overlay ? overlay->Child("Replay") : nullptr)
         OnTap(*replay, [this] { ReplayPhrase(); });
-    }
 
     // A new level: nothing of the last one is corrected or said any more.
     ++correctionLevel_;

@@ -126,6 +126,9 @@ void Main::TurnTrack() {
 }
 
 void Main::OnFrame() {
+    // A resize or a turn of the phone: the overlay and the menus follow in this very frame,
+    // and whatever runs (a level, a pause, a screen) goes on as it was.
+    ScreenFollow();
     if (state == kStatePlaying) {
         // A keyboard player pauses with P, as a touch player taps "II". The back key is not
         // read during play: a phone's back gesture must not stop a run by accident.

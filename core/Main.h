@@ -120,6 +120,12 @@ public:
     void ScreenInit();
     void ScreenScale() override;
     void InterfaceOpen();
+    // Places the overlay's elements for the screen as it is now, inside its safe area; open
+    // or not, mid-level or not, it changes nothing else.
+    void InterfaceLayout();
+    // Lays out the overlay and the open menu layers again when the screen has changed shape
+    // (a resize, a turn of the phone, a new safe area) since they were last laid out.
+    void ScreenFollow();
     void InterfaceClose();
     void InterfacePhrase(const std::string& txt);
     Task InterfacePhrase(std::string txt, float delay);
@@ -334,6 +340,8 @@ private:
 
     const std::vector<int>& IntroRow() const;
     void TurnTrack();
+    // Display::shapeChanges when the screen was last laid out for.
+    std::uint64_t laidOutShape_ = 0;
 };
 
 }  // namespace mv

@@ -9,6 +9,7 @@
 #include "menu/MenuStyleIds.h"
 #include "mesh/MeshBuilder.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/UiLayout.h"
 
 namespace mv {
 
@@ -236,6 +237,12 @@ const menuStyle& Menu::Style(int index) const {
 }
 
 Node& Menu::Make(const MenuTemplate& tpl, const std::string& name, Node& parent) {
+    if (reuse_) {
+        for (const auto& c : parent.children()) {
+            if (!c->destroyed() && c->name() == name)
+                return *c;
+        }
+    }
     Node& n = tpl ? tpl(parent) : parent.AddChild(name);
     n.SetName(name);
     return n;
@@ -253,19 +260,31 @@ void Menu::Open(int id, int styleLayer, int styleHead, int styleItems,
         menuItems = MakeMenuList();
     if (sMain)
         sMain->ScreenScale();
-    const float u = Unit();
-    const float sw = static_cast<float>(engine().display.width);
-    const float sh = static_cast<float>(engine().display.height);
-
+    const bool reuse = reuse_;
+    reuse_ = false;  // a new layer is new, even when opened while others are laid out again
     Node& layer = Make(layerTemplate, std::to_string(id), *trLayers);
-    UiRect& lr = Ensure<UiRect>(layer);
-    lr.position = {0.0f, 0.0f};
     // A value chooser finds itself in the top layer while it is being built.
     layers.push_back(&layer);
     items.push_back(menuItems);
+    plans_.push_back({id, styleLayer, styleHead, styleItems, headItems, {}, {}});
     ++layerChanges;
+    Lay(layers.size() - 1);
+    reuse_ = reuse;
+}
 
-    const menuStyle& ls = Style(styleLayer);
+void Menu::Lay(std::size_t index) {
+    Node& layer = *layers[index];
+    const LayerPlan& plan = plans_[index];
+    const std::vector<menuItem>& menuItems = *items[index];
+    Node* const outer = laying_;
+    laying_ = &layer;
+    const float u = Unit();
+    const Display& d = engine().display;
+    const float sw = static_cast<float>(d.width);
+    const float sh = static_cast<float>(d.height);
+
+    UiRect& lr = Ensure<UiRect>(layer);
+    const menuStyle& ls = Style(plan.styleLayer);
     Ensure<Image>(layer).tint = ls.bgColor;
     const float px = ScreenX(ls.padding.x);
     const float py = ScreenY(ls.padding.y);
@@ -274,42 +293,85 @@ void Menu::Open(int id, int styleLayer, int styleHead, int styleItems,
     lr.size = {lw, lh};
     lr.position = {-px / 2.0f, -py / 2.0f};
 
-    const menuStyle& hs = Style(styleHead);
+    // The layer's colour reaches the edges of the screen; its head and list keep to the part
+    // of it that is in the safe area. In the layer's frame (from its centre) that part spans
+    // x0..x1 and y0..y1: the layer touches the screen's left and bottom edges, and its strips
+    // at the right and top take the first of the right and top insets.
+    const SafeArea& sa = d.safeArea;
+    const float x0 = -lw / 2.0f + static_cast<float>(sa.left);
+    const float x1 = lw / 2.0f - std::max(0.0f, static_cast<float>(sa.right) - px);
+    const float y0 = -lh / 2.0f + static_cast<float>(sa.bottom);
+    const float y1 = lh / 2.0f - std::max(0.0f, static_cast<float>(sa.top) - py);
+    const float iw = std::max(0.0f, x1 - x0);
+    const float ih = std::max(0.0f, y1 - y0);
+
+    const menuStyle& hs = Style(plan.styleHead);
     float hh = 0.0f;
-    if (!headItems.empty() || hs.size.y > 0.0f || hs.padding.y > 0.0f) {
+    if (!plan.head.empty() || hs.size.y > 0.0f || hs.padding.y > 0.0f) {
         Node& head = EnsureChild(layer, "Head", {0.5f, 0.5f}, {0.0f, 1.0f});
         Ensure<Image>(head).tint = hs.bgColor;
         const float hsz = ScreenY(hs.size.y);
         const float hp = ScreenY(hs.padding.y);
         UiRect& hr = Ensure<UiRect>(head);
-        hr.position = {-lw / 2.0f, lh / 2.0f};
-        hr.size.x = lw;
-        const float ih = headItems.empty() ? 0.0f : Items(head, headItems);
-        hh = hp + (hs.size.y > 0.0f ? hsz : ih);
+        hr.position = {x0, y1};
+        hr.size.x = iw;
+        const float itemsHeight = plan.head.empty() ? 0.0f : Items(head, plan.head);
+        hh = hp + (hs.size.y > 0.0f ? hsz : itemsHeight);
         hr.size.y = hh;
     }
 
-    if (menuItems->empty())
-        return;
-    Node& area = EnsureChild(layer, "Items", {0.5f, 0.5f}, {0.0f, 1.0f});
-    Ensure<ScrollView>(area);
-    UiRect& ar = Ensure<UiRect>(area);
-    ar.position = {-lw / 2.0f, lh / 2.0f - hh};
-    ar.size = {lw, lh - hh};
-    Node* viewport = area.Child("Viewport");
-    if (!viewport) {
-        viewport = &EnsureChild(area, "Viewport", {0.5f, 0.5f}, {0.5f, 0.5f});
-        viewport->Get<UiRect>()->fill = true;
+    if (!menuItems.empty()) {
+        Node& area = EnsureChild(layer, "Items", {0.5f, 0.5f}, {0.0f, 1.0f});
+        ScrollView& view = Ensure<ScrollView>(area);
+        UiRect& ar = Ensure<UiRect>(area);
+        ar.position = {x0, y1 - hh};
+        ar.size = {iw, ih - hh};
+        Node* viewport = area.Child("Viewport");
+        if (!viewport) {
+            viewport = &EnsureChild(area, "Viewport", {0.5f, 0.5f}, {0.5f, 0.5f});
+            viewport->Get<UiRect>()->fill = true;
+        }
+        Node& content = EnsureChild(*viewport, "Content", {0.5f, 1.0f}, {0.0f, 1.0f});
+        const menuStyle& is = Style(plan.styleItems);
+        Ensure<Image>(content).tint = is.bgColor;
+        UiRect& cr = Ensure<UiRect>(content);
+        const float aw = ar.size.x;
+        cr.position = {-aw / 2.0f, 0.0f};
+        cr.size.x = aw;
+        const float h = Items(content, menuItems);
+        cr.size.y = h + is.padding.y * u;
+        // A list laid out again may scroll less far than before.
+        view.scroll = std::clamp(view.scroll, 0.0f, UiMaxScroll(area));
     }
-    Node& content = EnsureChild(*viewport, "Content", {0.5f, 1.0f}, {0.0f, 1.0f});
-    const menuStyle& is = Style(styleItems);
-    Ensure<Image>(content).tint = is.bgColor;
-    UiRect& cr = Ensure<UiRect>(content);
-    const float aw = ar.size.x;
-    cr.position = {-aw / 2.0f, 0.0f};
-    cr.size.x = aw;
-    const float h = Items(content, *menuItems);
-    cr.size.y = h + is.padding.y * u;
+    // A copy: a dressing that opens a layer would move the plans under its feet.
+    if (const std::function<void(Node&)> dress = plan.dress)
+        dress(layer);
+    laying_ = outer;
+}
+
+void Menu::Relayout() {
+    if (sMain)
+        sMain->ScreenScale();
+    reuse_ = true;
+    const std::size_t n = std::min(layers.size(), plans_.size());
+    for (std::size_t i = 0; i < n && i < layers.size(); ++i) {
+        if (plans_[i].refit && items[i])
+            plans_[i].refit(*items[i]);
+        Lay(i);
+    }
+    reuse_ = false;
+}
+
+void Menu::Refit(std::function<void(std::vector<menuItem>& list)> refit) {
+    if (!plans_.empty())
+        plans_.back().refit = std::move(refit);
+}
+
+void Menu::Dress(std::function<void(Node& layer)> dress) {
+    if (layers.empty() || plans_.empty() || !dress)
+        return;
+    plans_.back().dress = dress;
+    dress(*layers.back());
 }
 
 void Menu::Close() {
@@ -318,6 +380,8 @@ void Menu::Close() {
     layers.back()->Destroy();
     layers.pop_back();
     items.pop_back();
+    if (!plans_.empty())
+        plans_.pop_back();
     ++layerChanges;
 }
 
@@ -351,7 +415,8 @@ float Menu::Items(Node& parent, const std::vector<menuItem>& list) {
         UiRect* e = Item(static_cast<int>(i), parent, it);
         if (!e)
             continue;  // a kind that builds nothing takes no place
-        if (it.action >= 1)
+        // Laid out again, an element's animation goes on where it was.
+        if (it.action >= 1 && !reuse_)
             engine().StartTask(*e, Action(*e, it.action));
         flow.Place(*e, it.col, {it.padding.x * u, it.padding.y * u});
     }
@@ -443,7 +508,7 @@ void Menu::ChooserValue(UiRect& text, const menuStyle& s, const ChooserRow& row)
 }
 
 ActionFun Menu::ChooserStep(int index, int act) {
-    Node* layer = layers.empty() ? nullptr : layers.back();
+    Node* layer = laying_ ? laying_ : (layers.empty() ? nullptr : layers.back());
     return [this, index, layer, act](std::int32_t) {
         // Only the top layer's choosers step; one under a message stays as it is.
         if (layers.empty() || layers.back() != layer)

@@ -51,6 +51,20 @@ public:
     int GetLast() const;
     // Appends a copy of `style` to the style table; its index is the count before the call.
     void AddStyle(const menuStyle& style);
+    // Lays every open layer out again, bottom first, for the screen as it is now (a resize,
+    // a turn of the phone, a new safe area), on the elements it already has: what a layer
+    // shows, its choosers' values, its scroll (as far as it still scrolls), the keyboard
+    // focus and running animations all stay.
+    void Relayout();
+    // A finish of the caller's own for the top layer (colours, extra children on the built
+    // elements), applied now and again after each Relayout, which gives the elements back
+    // their style colours and sizes. A child it makes through ItemText and the like is found
+    // again by its name there, not made twice.
+    void Dress(std::function<void(Node& layer)> dress);
+    // For a top layer whose list depends on the screen's shape: called with the list before
+    // each Relayout, to change what the shape decides (placements, gaps), never the number
+    // or the kinds of its items.
+    void Refit(std::function<void(std::vector<menuItem>& list)> refit);
 
     // --- Layout and widgets ---
 
@@ -110,6 +124,16 @@ public:
 private:
     // The lengths of a value chooser's row, in pixels.
     struct ChooserRow;
+    // What a layer was opened with, to lay it out again; beside `layers`, bottom first.
+    struct LayerPlan {
+        int id = 0, styleLayer = 0, styleHead = 0, styleItems = 0;
+        std::vector<menuItem> head;
+        std::function<void(Node&)> dress;
+        std::function<void(std::vector<menuItem>&)> refit;
+    };
+
+    // Lays out layer `index` of the stack from its plan and its list.
+    void Lay(std::size_t index);
 
     // Sizes a button around its text or picture with its style's padding.
     UiRect& PadButton(UiRect& button, UiRect& content, int style);
@@ -127,6 +151,12 @@ private:
     float ScreenX(float v) const;
     float ScreenY(float v) const;
     float Unit() const;
+
+    std::vector<LayerPlan> plans_;
+    // While laying out again, Make takes an element already there by its name.
+    bool reuse_ = false;
+    // The layer being laid out: the arrows of its choosers belong to it.
+    Node* laying_ = nullptr;
 };
 
 }  // namespace mv

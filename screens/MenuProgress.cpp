@@ -30,6 +30,21 @@ constexpr float kCellGap = 0.09f;  // base units between cells
 // (12.5 to 13.5 units) gives it two, so that the longest words still fit.
 constexpr float kOneLineLegendWidth = 20.0f;
 
+constexpr float kLegendTop = 0.35f;  // base units above the legend's words
+
+// The legend's third sample and its words, the last two items of the list: on the line of the
+// other two where the screen is wide enough, else on a line of their own.
+void PlaceThirdLegend(std::vector<menuItem>& list, float unit, int width) {
+    if (list.size() < 2)
+        return;
+    const bool oneLine = unit > 0.0f && static_cast<float>(width) / unit >= kOneLineLegendWidth;
+    const float top = oneLine ? kLegendTop : 0.15f;
+    menuItem& sample = list[list.size() - 2];
+    sample.col = oneLine ? kPlaceGroupNext : kPlaceGroupStart;
+    sample.padding = Vec2(oneLine ? 0.6f : 0.0f, top + 0.06f);
+    list.back().padding = Vec2(0.2f, top);
+}
+
 struct CellLook {
     bool heard = false;
     float right = 0.0f;  // share of right answers, 0 to 1
@@ -108,9 +123,7 @@ void Main::MenuProgress() {
     // words; on a narrow screen the third goes to a line of its own. A sample stands a little
     // lower than its words, whose line is a little taller than the sample.
     ScreenScale();
-    const bool oneLine = baseUnit > 0.0f && static_cast<float>(engine().display.width) / baseUnit >=
-                                                kOneLineLegendWidth;
-    const float top = 0.35f;
+    const float top = kLegendTop;
     const auto sample = [](int col, float x, float y) {
         return PictureButton(col, kStyleLegendSample, nullptr, Vec2(x, y + 0.06f), nullptr);
     };
@@ -120,11 +133,10 @@ void Main::MenuProgress() {
     list->push_back(sample(kPlaceGroupNext, 0.6f, top));
     list->push_back(
         TextItem(kPlaceGroupNext, kStyleLegend, Phrase(*this, kPhraseWrong), Vec2(0.2f, top)));
-    const float third = oneLine ? top : 0.15f;
+    list->push_back(sample(kPlaceGroupNext, 0.6f, top));
     list->push_back(
-        sample(oneLine ? kPlaceGroupNext : kPlaceGroupStart, oneLine ? 0.6f : 0.0f, third));
-    list->push_back(
-        TextItem(kPlaceGroupNext, kStyleLegend, Phrase(*this, kPhraseNotHeard), Vec2(0.2f, third)));
+        TextItem(kPlaceGroupNext, kStyleLegend, Phrase(*this, kPhraseNotHeard), Vec2(0.2f, top)));
+    PlaceThirdLegend(*list, baseUnit, engine().display.width);
 
     std::vector<menuItem> head = {
         PictureButton(kPlaceLeft, kStyleBackArrow, iconBack, Vec2(0.0f),
@@ -133,27 +145,35 @@ void Main::MenuProgress() {
     };
     sMenu->Open(kScreenProgress, kStyleScreenLayer, kStyleScreenHead, kStyleScreenItems, head,
                 list);
+    // A turn of the screen may give the legend the room for one line, or take it away.
+    sMenu->Refit([this](std::vector<menuItem>& items) {
+        PlaceThirdLegend(items, baseUnit, engine().display.width);
+    });
 
-    Node* content = sMenu->layers.back()->Find("Items/Viewport/Content");
-    if (!content)
-        return;
-    for (int n = 0; n < kRecordNumbers; ++n) {
-        Node* cell = content->Child("Item_" + std::to_string(n));
-        if (!cell)
-            continue;
-        const CellLook look = LookOf(numberRecords[n]);
-        ShowLook(*cell, look);
-        UiRect& number = sMenu->ItemText(
-            "Text", *cell, TextItem(kPlaceCentre, kStyleCellNumber, std::to_string(n)));
-        number.position = {0.0f, 0.0f};
-        number.node().Get<TextLabel>()->color =
-            look.heard ? Color(0.0f, 0.0f, 0.0f, 1.0f) : Main::HexToColor("666666");
-    }
-    const CellLook samples[3] = {{true, 1.0f}, {true, 0.0f}, {false, 0.0f}};
-    for (int k = 0; k < 3; ++k) {
-        if (Node* s = content->Child("Item_" + std::to_string(kRecordNumbers + 2 * k)))
-            ShowLook(*s, samples[k]);
-    }
+    // The looks go on the built cells, and on them again when a turn of the screen lays the
+    // layer out anew.
+    sMenu->Dress([this](Node& layer) {
+        Node* content = layer.Find("Items/Viewport/Content");
+        if (!content)
+            return;
+        for (int n = 0; n < kRecordNumbers; ++n) {
+            Node* cell = content->Child("Item_" + std::to_string(n));
+            if (!cell)
+                continue;
+            const CellLook look = LookOf(numberRecords[n]);
+            ShowLook(*cell, look);
+            UiRect& number = sMenu->ItemText(
+                "Text", *cell, TextItem(kPlaceCentre, kStyleCellNumber, std::to_string(n)));
+            number.position = {0.0f, 0.0f};
+            number.node().Get<TextLabel>()->color =
+                look.heard ? Color(0.0f, 0.0f, 0.0f, 1.0f) : Main::HexToColor("666666");
+        }
+        const CellLook samples[3] = {{true, 1.0f}, {true, 0.0f}, {false, 0.0f}};
+        for (int k = 0; k < 3; ++k) {
+            if (Node* s = content->Child("Item_" + std::to_string(kRecordNumbers + 2 * k)))
+                ShowLook(*s, samples[k]);
+        }
+    });
 }
 
 void Main::MenuProgressHear(int num) {

@@ -72,15 +72,37 @@ private:
     bool keyHeld_[static_cast<int>(Key::Count)] = {};
 };
 
+// How far in from each edge of the screen the system draws over the game (a notch, round
+// corners, a gesture bar), in pixels. Buttons and texts keep out of it; backgrounds may not.
+struct SafeArea {
+    int top = 0, right = 0, bottom = 0, left = 0;
+    bool operator==(const SafeArea&) const = default;
+};
+
 struct Display {
     int width = 1080;
     int height = 1920;
+    SafeArea safeArea;  // none on the desktop and headless, unless a test sets one
+    // Counts the changes of size or safe area made through Resize: whoever laid something
+    // out for the screen compares it with the count it laid out at.
+    std::uint64_t shapeChanges = 0;
     int targetFrameRate = 61;
     bool vsync = false;
     int qualityPreset = 3;
     // A capture asked for during a frame; the backend writes it after drawing and clears it.
     std::string pendingCapture;
     void Capture(std::string path) { pendingCapture = std::move(path); }
+    // What a backend calls when the window, the page or the phone's turn changes the screen;
+    // counts a change only when there is one.
+    void Resize(int w, int h, SafeArea inset) {
+        if (w == width && h == height && inset == safeArea)
+            return;
+        width = w;
+        height = h;
+        safeArea = inset;
+        ++shapeChanges;
+    }
+    void Resize(int w, int h) { Resize(w, h, safeArea); }
 };
 
 // The game's one random generator: seedable, so a seeded run repeats exactly.

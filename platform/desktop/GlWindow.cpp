@@ -293,10 +293,10 @@ void GlWindow::OnIconify(GLFWwindow* w, int iconified) {
 void GlWindow::UpdateSizes() {
     glfwGetFramebufferSize(window_, &fbWidth_, &fbHeight_);
     glfwGetWindowSize(window_, &winWidth_, &winHeight_);
-    if (engine_ && fbWidth_ > 0 && fbHeight_ > 0) {
-        engine_->display.width = fbWidth_;
-        engine_->display.height = fbHeight_;
-    }
+    // A minimised window reports 0 x 0: the game keeps the last real size. A window has no
+    // safe area.
+    if (engine_ && fbWidth_ > 0 && fbHeight_ > 0)
+        engine_->display.Resize(fbWidth_, fbHeight_, SafeArea{});
 }
 
 void GlWindow::Pointer(int kind, double x, double y) {

@@ -45,6 +45,11 @@ public:
 
     void Frame();
     float frameTime() const { return frameTime_; }
+    // A resize or a turn of the screen, with the safe area of the new shape, as a window or a
+    // phone makes one between two frames; the game follows it in the next frame.
+    void Resize(int width, int height, SafeArea inset = {}) {
+        engine_.display.Resize(width, height, inset);
+    }
 
 private:
     Engine& engine_;

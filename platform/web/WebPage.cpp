@@ -37,6 +37,20 @@ EM_JS(void, mv_page_message, (const char* text), {
 });
 // clang-format on
 
+// The insets the browser leaves to the phone (a notch, round corners, a gesture bar), in CSS
+// pixels, top, right, bottom, left: the padding that the page's #safe-area box takes from
+// env(safe-area-inset-*). Zero where there is none, or no such box.
+// clang-format off
+EM_JS(void, mv_page_safe_area, (double* out), {
+    const box = document.getElementById("safe-area");
+    const s = box ? getComputedStyle(box) : null;
+    const px = (v) => { const n = parseFloat(v); return isFinite(n) && n > 0 ? n : 0; };
+    const sides = s ? [s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft] : [];
+    for (let i = 0; i < 4; ++i)
+        HEAPF64[(out >> 3) + i] = px(sides[i]);
+});
+// clang-format on
+
 WebPage& Self(void* user) {
     return *static_cast<WebPage*>(user);
 }
@@ -85,6 +99,18 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
     Self(user).Hidden(e->hidden);
+    return EM_FALSE;
+}
+
+// A turn of the phone may keep the page's size (a half turn) and still move the notch to
+// the other side: both events have the size and the safe area read again.
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void* user) {
+    Self(user).ShapeChanged();
+    return EM_FALSE;
+}
+
+EM_BOOL OnOrientation(int, const EmscriptenOrientationChangeEvent*, void* user) {
+    Self(user).ShapeChanged();
     return EM_FALSE;
 }
 
@@ -137,6 +163,10 @@ void WebPage::Attach(Engine& engine) {
     emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
     emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnResize);
+    // Not every browser has orientation events; the resize of a quarter turn still comes.
+    emscripten_set_orientationchange_callback(this, EM_TRUE, OnOrientation);
+    ShapeChanged();
     UpdateSize();
 }
 
@@ -148,6 +178,8 @@ void WebPage::UpdateSize() {
     const double ratio = std::min(emscripten_get_device_pixel_ratio(), kMaxPixelRatio);
     const int pw = std::max(1, static_cast<int>(std::lround(w * ratio)));
     const int ph = std::max(1, static_cast<int>(std::lround(h * ratio)));
+    if (w != cssWidth_ || h != cssHeight_)
+        ShapeChanged();
     cssWidth_ = w;
     cssHeight_ = h;
     if (pw != width_ || ph != height_) {
@@ -155,10 +187,27 @@ void WebPage::UpdateSize() {
         height_ = ph;
         emscripten_set_canvas_element_size(kCanvas, pw, ph);
     }
-    if (engine_) {
-        engine_->display.width = width_;
-        engine_->display.height = height_;
+    // The insets are read only while the page may be changing shape: reading them asks the
+    // browser for a style, which it need not work out on every frame. A browser may settle
+    // the insets a little after the size, so they are read for a few frames after a change.
+    if (shapeFrames_ > 0) {
+        --shapeFrames_;
+        double css[4] = {};
+        mv_page_safe_area(css);
+        // CSS pixels to drawing-buffer pixels, rounded outward: a button kept inside the
+        // inset by its own pixels is kept out of what the inset covers.
+        const auto side = [](double v, double scale) {
+            return static_cast<int>(std::ceil(v * scale - 1e-6));
+        };
+        const double sx = width_ / cssWidth_, sy = height_ / cssHeight_;
+        safeArea_ = {side(css[0], sy), side(css[1], sx), side(css[2], sy), side(css[3], sx)};
     }
+    if (engine_)
+        engine_->display.Resize(width_, height_, safeArea_);
+}
+
+void WebPage::ShapeChanged() {
+    shapeFrames_ = kShapeFrames;
 }
 
 void WebPage::Pointer(int kind, double cssX, double cssY) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/base/Services.h"
 #include "platform/web/WebBackend.h"
 
 namespace mv {
@@ -22,10 +23,13 @@ public:
     // From now on the page's events go to `engine`, and its display follows the canvas.
     void Attach(Engine& engine);
     // Sizes the drawing buffer to the canvas as laid out, at the device's pixel ratio (at most
-    // kMaxPixelRatio: dense phones would draw four times the pixels for little gain).
+    // kMaxPixelRatio: dense phones would draw four times the pixels for little gain), and
+    // gives the display that size and the page's safe area, in the buffer's pixels.
     void UpdateSize();
     int width() const { return width_; }
     int height() const { return height_; }
+    double cssWidth() const { return cssWidth_; }
+    double cssHeight() const { return cssHeight_; }
 
     static constexpr double kMaxPixelRatio = 2.0;
     // Seconds on the page's clock.
@@ -41,14 +45,19 @@ public:
     bool Key(const char* key, bool down, bool repeat);
     void Hidden(bool hidden);
     void Focus(bool focused);
+    // A resize or an orientation change: the next UpdateSize reads the safe area again.
+    void ShapeChanged();
 
 private:
     Engine* engine_ = nullptr;
     int context_ = 0;
     int width_ = 0, height_ = 0;
     double cssWidth_ = 1.0, cssHeight_ = 1.0;
-    bool pressed_ = false;  // the mouse button, or the finger below
-    long touch_ = -1;       // the finger that steers; any other is ignored
+    SafeArea safeArea_;
+    static constexpr int kShapeFrames = 30;
+    int shapeFrames_ = kShapeFrames;  // frames left that read the safe area again
+    bool pressed_ = false;            // the mouse button, or the finger below
+    long touch_ = -1;                 // the finger that steers; any other is ignored
 };
 
 }  // namespace mv

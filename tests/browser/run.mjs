@@ -30,6 +30,7 @@ const webSource = path.resolve(path.dirname(new URL(import.meta.url).pathname), 
 const SAND = [0xf7, 0xe9, 0xc2];
 const STATE_MENUS = 90;
 const STATE_PLAYING = 100;
+const STATE_PAUSED = 110;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -494,6 +495,83 @@ for (const [label, script] of [['no audio context', noAudio], ['audio blocked', 
     noErrors(game);
   });
 }
+
+// Where the overlay's pause sign (0), score (1), speaker (2) and written number (3) show, in
+// CSS pixels, and whether a press at the middle reaches the button; the safe area's insets.
+async function overlayLayout(game) {
+  return game.page.evaluate(() => {
+    const M = window.Module;
+    const at = (e, f) => M._mirvane_test_overlay(e, f);
+    const element = (e) => ({ x: at(e, 0), y: at(e, 1), w: at(e, 2), h: at(e, 3), tappable: at(e, 4) === 1 });
+    return {
+      pause: element(0), score: element(1), speaker: element(2),
+      inset: { top: at(-1, 0), right: at(-1, 1), bottom: at(-1, 2), left: at(-1, 3) },
+    };
+  });
+}
+
+// The pause sign, the score and the speaker show whole inside the page less its insets, and
+// the pause sign and the speaker take a press at their middle.
+function assertOverlayOnScreen(o, width, height, when) {
+  const { inset } = o;
+  for (const [name, r] of [['pause', o.pause], ['score', o.score], ['speaker', o.speaker]]) {
+    assert(r.w > 0 && r.h > 0, `${when}: the ${name} is not shown`);
+    const inside = r.x >= inset.left - 0.5 && r.y >= inset.top - 0.5 &&
+      r.x + r.w <= width - inset.right + 0.5 && r.y + r.h <= height - inset.bottom + 0.5;
+    assert(inside, `${when}: the ${name} at ${JSON.stringify(r)} leaves the ${width} x ${height} page (insets ${JSON.stringify(inset)})`);
+  }
+  assert(o.pause.tappable, `${when}: a press on the pause sign misses its button`);
+  assert(o.speaker.tappable, `${when}: a press on the speaker misses its button`);
+}
+
+// Turning the phone during a level: the overlay follows each turn, a tap on the pause sign
+// pauses, and the level goes on to its end. In landscape the page reports a cut-out at the
+// left, as a phone with a notch does, and the score keeps out of it.
+check('turning the phone mid-level keeps the overlay on screen', async ({ newGame }) => {
+  const game = await newGame();
+  await game.tapToStart();
+  await game.enterLevel();
+  await sleep(1500);  // the overlay slides in
+  const portrait = PHONE.viewport;
+  const landscape = { width: portrait.height, height: portrait.width };
+  const notch = 40;  // CSS pixels
+  const shapes = [
+    { size: landscape, style: `#safe-area { padding: 0 0 0 ${notch}px !important; }` },
+    { size: portrait, style: '' },
+  ];
+  const style = await game.page.addStyleTag({ content: '/* a notch, when the test gives one */' });
+  for (const { size, style: css } of shapes) {
+    const when = `at ${size.width} x ${size.height}`;
+    await style.evaluate((e, text) => { e.textContent = text; }, css);
+    await game.page.setViewportSize(size);
+    await game.frame();
+    await game.frame();
+    assert((await game.state()) === STATE_PLAYING, `${when}: the level stopped (state ${await game.state()})`);
+    const o = await overlayLayout(game);
+    assertOverlayOnScreen(o, size.width, size.height, when);
+    if (css) {
+      assert(Math.abs(o.inset.left - notch) <= 1, `${when}: the game reads a left inset of ${o.inset.left}`);
+      assert(o.score.x >= notch - 0.5, `${when}: the score starts at ${o.score.x}, under the notch`);
+    } else {
+      assert(o.inset.left === 0, `${when}: an inset of ${o.inset.left} stays after the notch went`);
+    }
+    // A tap on the pause sign where it stands now pauses; the keyboard's "continue" goes on.
+    await game.tap(o.pause.x + o.pause.w / 2, o.pause.y + o.pause.h / 2);
+    await game.waitState(STATE_PAUSED, 3000)
+      .catch(() => { throw new Error(`${when}: a tap on the pause sign did not pause`); });
+    const k = game.page.keyboard;
+    await k.press('ArrowDown');
+    await sleep(100);
+    await k.press('ArrowDown');
+    await sleep(100);
+    await k.press('Enter');
+    await game.waitState(STATE_PLAYING, 3000)
+      .catch(() => { throw new Error(`${when}: "continue" did not go on with the level`); });
+  }
+  await game.playLevelByTouch();
+  assert((await game.state()) === STATE_MENUS, 'the level did not end in the menus');
+  noErrors(game);
+}, { slow: true });
 
 // ---- Running them ----------------------------------------------------------------------------
 

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "app/Autoplay.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/text/FontMetrics.h"
 #include "platform/ui/UiInput.h"
 #include "platform/ui/UiLayout.h"
 #include "scenes/GameScene.h"
+#include "screens/ScreenPaths.h"
 #include "tests/support/GameFixture.h"
+#include "tests/support/OnScreen.h"
 
 namespace mv::test {
 
@@ -378,6 +382,178 @@ TEST(PlayOverlay, ALevelStartedWhileSlidingOutKeepsItsOverlay) {
     ASSERT_EQ(m.state, kStatePlaying);
     EXPECT_TRUE(Overlay(g).activeSelf());
     EXPECT_FLOAT_EQ(OverlayY(g), 0.0f);
+}
+
+// --- Turning the screen mid-level ---
+
+namespace {
+
+// One shape of the screen: its size and what the system covers of it.
+struct Shape {
+    int w, h;
+    SafeArea inset;
+};
+
+struct TurnCase {
+    const char* name;
+    std::vector<Shape> shapes;  // the first is where the level starts
+};
+
+void PrintTo(const TurnCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScreenTurn : public ::testing::TestWithParam<TurnCase> {};
+
+// What a player needs of the overlay during play: every element inside the safe area, and
+// the pause button and the speaker under a finger at their middles.
+void ExpectOverlayInPlace(Game& g, const char* when) {
+    SCOPED_TRACE(when);
+    Engine& e = g.engine();
+    for (const char* path :
+         {"Canvas/Interface/Score", "Canvas/Interface/Menu", "Canvas/Interface/Menu/Text",
+          "Canvas/Interface/Phrase", "Canvas/Interface/Correction", "Canvas/Interface/Replay",
+          "Canvas/Interface/Replay/Icon"}) {
+        EXPECT_TRUE(InSafeArea(e, *e.Find(path)));
+    }
+    EXPECT_TRUE(Tappable(e, *e.Find("Canvas/Interface/Menu/Text")));
+    EXPECT_TRUE(Tappable(e, *e.Find("Canvas/Interface/Replay/Icon")));
+    // The written number and the correction stand below the score's row, not over it.
+    const ScreenRect score = UiScreenRect(*e.Find("Canvas/Interface/Score"));
+    const ScreenRect pause = UiScreenRect(*e.Find("Canvas/Interface/Menu"));
+    EXPECT_LE(score.max.x, pause.min.x + 0.5f) << "the score runs under the pause button";
+}
+
+// Plays a level with the pilot, turning the screen through the case's shapes between two
+// frames while no finger is down; after the last turn it pauses with a tap on the pause
+// button, turns back once more on the pause screen, and goes on with a tap on "continue".
+// Returns the level's result line, or "" when it did not finish.
+std::string PlayTurning(Game& g, const std::vector<Shape>& shapes, bool check) {
+    Main& m = g.main();
+    Engine& e = g.engine();
+    Pilot& pilot = *g.session->pilot();
+    g.PastIntro();
+    m.GameLoad();
+    const LevelResult started = LevelResult::Started(m);
+    g.Frames(61 * 2);
+    if (check) {
+        ExpectOverlayInPlace(g, "the level's start");
+    }
+    const auto turn = [&](const Shape& s) {
+        // Between two frames, with no finger down: the pilot's drags stay whole.
+        for (int i = 0; i < 61 && e.input.PointerHeld(); ++i)
+            g.Frames(1);
+        g.session->backend().Resize(s.w, s.h, s.inset);
+    };
+    for (std::size_t i = 1; i < shapes.size(); ++i) {
+        g.Frames(61 * 3);
+        if (m.state != kStatePlaying)
+            return "";
+        turn(shapes[i]);
+        const float runPos = m.runPos;
+        const int judged = m.levelData.framesComplete;
+        g.Frames(1);
+        if (!check)
+            continue;
+        const std::string when = std::to_string(shapes[i].w) + "x" + std::to_string(shapes[i].h);
+        EXPECT_EQ(m.state, kStatePlaying) << when;
+        EXPECT_GT(m.runPos, runPos) << "the run goes on at " << when;
+        EXPECT_GE(m.levelData.framesComplete, judged) << when;
+        ExpectOverlayInPlace(g, when.c_str());
+    }
+    // Pause by a tap, turn on the pause screen, go on by a tap.
+    bool tapped = false;
+    for (int i = 0; i < 61 && !(tapped = pilot.Tap("Canvas/Interface/Menu/Text")); ++i)
+        g.Frames(1);
+    if (check) {
+        EXPECT_TRUE(tapped) << "the pause button after the turns";
+    }
+    g.Frames(2);
+    if (check) {
+        EXPECT_EQ(m.state, kStatePaused);
+        EXPECT_EQ(m.sMenu->GetLast(), kScreenPause);
+    }
+    turn(shapes[shapes.size() - 2]);
+    g.Frames(1);
+    if (check) {
+        std::vector<const Node*> buttons;
+        CollectButtons(*m.sMenu->layers.back(), buttons);
+        EXPECT_GE(buttons.size(), 2u) << "finish and continue";
+        for (const Node* b : buttons) {
+            EXPECT_TRUE(Tappable(e, *b)) << "on the pause screen, turned";
+        }
+    }
+    for (int i = 0; i < 61 && !(tapped = pilot.Tap(screens::kPathPauseContinue)); ++i)
+        g.Frames(1);
+    if (check) {
+        EXPECT_TRUE(tapped) << "continue on the turned pause screen";
+    }
+    g.Frames(2);
+    if (check) {
+        EXPECT_EQ(m.state, kStatePlaying);
+        ExpectOverlayInPlace(g, "going on after the pause");
+    }
+    if (!g.session->RunUntil([&] { return m.sMenu->GetLast() == kScreenFinish; }, 61 * 600))
+        return "";
+    LevelResult r = started;
+    r.Finished(m);
+    return r.Json();
+}
+
+// A phone of 412 x 915 CSS pixels at 2.625 device pixels each, turned; with a notch it has
+// the cut-out at the top in portrait and at the left in landscape, and a gesture bar below.
+constexpr SafeArea kPortraitNotch{.top = 126, .right = 0, .bottom = 63, .left = 0};
+constexpr SafeArea kLandscapeNotch{.top = 0, .right = 0, .bottom = 63, .left = 126};
+
+}  // namespace
+
+TEST_P(ScreenTurn, TheOverlayFollowsEachTurnAndTheLevelGoesOn) {
+    const TurnCase& c = GetParam();
+    const Shape& first = c.shapes.front();
+    Game turned({.width = first.w, .height = first.h, .pilot = PilotOptions{}});
+    turned.session->backend().Resize(first.w, first.h, first.inset);
+    const std::string result = PlayTurning(turned, c.shapes, true);
+    ASSERT_FALSE(result.empty()) << "the level did not finish";
+
+    // The same level on a screen that never turns, paused and resumed alike: the turns
+    // changed nothing of the play.
+    Game still({.width = first.w, .height = first.h, .pilot = PilotOptions{}});
+    still.session->backend().Resize(first.w, first.h, first.inset);
+    EXPECT_EQ(result, PlayTurning(still, std::vector<Shape>(c.shapes.size(), first), false));
+    EXPECT_EQ(turned.main().levelData.framesOk, LevelResult::Started(turned.main()).size)
+        << "the pilot lost frames: " << result;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Overlay, ScreenTurn,
+    ::testing::Values(TurnCase{"Tablet", {{1080, 1920, {}}, {1920, 1080, {}}, {1080, 1920, {}}}},
+                      TurnCase{"Phone", {{1082, 2402, {}}, {2402, 1082, {}}, {1082, 2402, {}}}},
+                      TurnCase{"PhoneWithNotch",
+                               {{1082, 2402, kPortraitNotch},
+                                {2402, 1082, kLandscapeNotch},
+                                {1082, 2402, kPortraitNotch}}},
+                      TurnCase{"WindowResized", {{540, 960, {}}, {1600, 900, {}}, {700, 700, {}}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PlayOverlay, KeepsOutOfTheSafeAreaInsets) {
+    // The score and the pause button against the notch and the round corners, on both turns.
+    for (const Shape s : {Shape{1082, 2402, kPortraitNotch}, Shape{2402, 1082, kLandscapeNotch},
+                          Shape{2402, 1082, {.top = 30, .right = 126, .bottom = 0, .left = 0}}}) {
+        Game g({.width = s.w, .height = s.h});
+        g.session->backend().Resize(s.w, s.h, s.inset);
+        g.PastIntro();
+        g.main().GameLoad();
+        g.Frames(61 * 2);
+        const ScreenRect score = UiScreenRect(*g.engine().Find("Canvas/Interface/Score"));
+        const ScreenRect pause = UiScreenRect(*g.engine().Find("Canvas/Interface/Menu"));
+        const ScreenRect safe = SafeRect(g.engine().display);
+        EXPECT_GE(score.min.x, safe.min.x) << s.w << "x" << s.h;
+        EXPECT_LE(score.max.y, safe.max.y) << s.w << "x" << s.h;
+        // Against the corner of the safe area, as it is against the screen's without one.
+        EXPECT_NEAR(pause.max.x, safe.max.x, 0.01f) << s.w << "x" << s.h;
+        EXPECT_NEAR(pause.max.y, safe.max.y, 0.01f) << s.w << "x" << s.h;
+        ExpectOverlayInPlace(g, "with insets");
+    }
 }
 
 }  // namespace mv::test

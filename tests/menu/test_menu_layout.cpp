@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "menu/MenuFocus.h"
+#include "platform/ui/UiLayout.h"
+#include "tests/support/GameFixture.h"
 #include "tests/support/MenuScene.h"
+#include "tests/support/OnScreen.h"
 
 namespace mv::test {
 
@@ -309,5 +315,207 @@ INSTANTIATE_TEST_SUITE_P(
                       ChooserCase{"PhraseValues", 9, {}, {5, 6, 7, 8, 9, 10}},
                       ChooserCase{"FixedSize", -1, {"short", "longer"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- Turning the screen with menus open ---
+
+namespace {
+
+struct Shape {
+    int w, h;
+    SafeArea inset;
+};
+
+struct OpenCase {
+    const char* name;
+    std::function<void(Main&)> open;  // from the main screen
+};
+
+void PrintTo(const OpenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// What a layer shows, element by element: where, how big its text, whether it shows.
+struct Look {
+    ScreenRect rect;
+    float fontSize = 0.0f;
+    bool active = false;
+};
+
+void Record(const Node& n, const std::string& path, std::map<std::string, Look>& out) {
+    Look& l = out[path];
+    l.rect = UiScreenRect(n);
+    l.active = n.ActiveInHierarchy();
+    if (const TextLabel* t = n.Get<TextLabel>())
+        l.fontSize = t->fontSize;
+    for (const auto& c : n.children()) {
+        if (!c->destroyed())
+            Record(*c, path + "/" + c->name(), out);
+    }
+}
+
+// Every open layer, bottom first, unscrolled.
+std::map<std::string, Look> LooksOf(Menu& menu) {
+    std::map<std::string, Look> out;
+    for (Node* layer : menu.layers) {
+        if (Node* items = layer->Child("Items"))
+            items->Get<ScrollView>()->scroll = 0.0f;
+        Record(*layer, layer->name(), out);
+    }
+    return out;
+}
+
+void ExpectSameLooks(const std::map<std::string, Look>& relaid,
+                     const std::map<std::string, Look>& fresh) {
+    for (const auto& [path, look] : fresh) {
+        const auto it = relaid.find(path);
+        if (it == relaid.end()) {
+            ADD_FAILURE() << path << " is missing after the turn";
+            continue;
+        }
+        const Look& r = it->second;
+        EXPECT_EQ(r.active, look.active) << path;
+        EXPECT_NEAR(r.fontSize, look.fontSize, 0.01f) << path;
+        EXPECT_NEAR(r.rect.min.x, look.rect.min.x, 0.05f) << path;
+        EXPECT_NEAR(r.rect.min.y, look.rect.min.y, 0.05f) << path;
+        EXPECT_NEAR(r.rect.max.x, look.rect.max.x, 0.05f) << path;
+        EXPECT_NEAR(r.rect.max.y, look.rect.max.y, 0.05f) << path;
+    }
+    for (const auto& [path, look] : relaid) {
+        EXPECT_TRUE(fresh.count(path)) << path << " is one too many after the turn";
+    }
+}
+
+constexpr SafeArea kPortraitNotch{.top = 126, .right = 0, .bottom = 63, .left = 0};
+constexpr SafeArea kLandscapeNotch{.top = 0, .right = 0, .bottom = 63, .left = 126};
+const std::vector<Shape> kTurns[] = {
+    {{1080, 1920, {}}, {1920, 1080, {}}, {1080, 1920, {}}},
+    {{1082, 2402, kPortraitNotch}, {2402, 1082, kLandscapeNotch}, {1082, 2402, kPortraitNotch}},
+};
+
+class MenuTurn : public ::testing::TestWithParam<OpenCase> {};
+
+}  // namespace
+
+// A screen open during a turn is laid out for the new shape as if it had just opened there,
+// on the same elements: its buttons keep inside the safe area and under a finger, its scroll
+// stays within the list, and the keyboard focus stays on its element.
+TEST_P(MenuTurn, LaysTheOpenLayersOutForTheNewShape) {
+    for (const std::vector<Shape>& turns : kTurns) {
+        const Shape& first = turns.front();
+        SCOPED_TRACE(std::to_string(first.w) + "x" + std::to_string(first.h) +
+                     (first.inset == SafeArea{} ? "" : " with a notch"));
+        Game g({.width = first.w, .height = first.h});
+        g.session->backend().Resize(first.w, first.h, first.inset);
+        g.PastIntro();
+        Main& m = g.main();
+        m.MenuMain();
+        GetParam().open(m);
+        g.Frames(2);
+        MenuFocus& focus = *g.engine().Find("Canvas/Menu")->Get<MenuFocus>();
+        g.engine().input.InjectKeyDown(Key::Down);
+        g.Frames(1);
+        g.engine().input.InjectKeyUp(Key::Down);
+        const Node* focused = focus.focused();
+        ASSERT_NE(focused, nullptr);
+        Node* top = m.sMenu->layers.back();
+        ScrollView* view = top->Child("Items") ? top->Child("Items")->Get<ScrollView>() : nullptr;
+        if (view)
+            view->scroll = UiMaxScroll(*top->Child("Items"));  // at the list's end
+
+        for (std::size_t i = 1; i < turns.size(); ++i) {
+            const Shape& s = turns[i];
+            const std::string when = std::to_string(s.w) + "x" + std::to_string(s.h);
+            g.session->backend().Resize(s.w, s.h, s.inset);
+            g.Frames(1);
+            ASSERT_EQ(m.sMenu->layers.back(), top) << "the same layer, laid out again";
+            EXPECT_EQ(focus.focused(), focused) << when;
+            if (view) {
+                EXPECT_LE(view->scroll, UiMaxScroll(*top->Child("Items")) + 0.01f) << when;
+            }
+            std::vector<const Node*> buttons;
+            CollectButtons(*top, buttons);
+            EXPECT_FALSE(buttons.empty());
+            for (const Node* b : buttons)
+                EXPECT_TRUE(Tappable(g.engine(), *b)) << when;
+            // The ring goes round the focused element where it stands now.
+            g.Frames(1);
+            const ScreenRect el = UiScreenRect(*focused);
+            const float reach = 0.5f * m.baseUnit;
+            const ScreenRect left = UiScreenRect(*focus.ring()->Child("Left"));
+            const ScreenRect right = UiScreenRect(*focus.ring()->Child("Right"));
+            EXPECT_NEAR(left.max.x, el.min.x, reach) << when;
+            EXPECT_NEAR(right.min.x, el.max.x, reach) << when;
+
+            const std::map<std::string, Look> relaid = LooksOf(*m.sMenu);
+            // The same screens opened afresh on this shape.
+            m.sMenu->CloseAll();
+            g.Frames(1);
+            m.MenuMain();
+            GetParam().open(m);
+            g.Frames(1);
+            ExpectSameLooks(relaid, LooksOf(*m.sMenu));
+            top = m.sMenu->layers.back();
+            view = top->Child("Items") ? top->Child("Items")->Get<ScrollView>() : nullptr;
+            g.engine().input.InjectKeyDown(Key::Down);
+            g.Frames(1);
+            g.engine().input.InjectKeyUp(Key::Down);
+            focused = focus.focused();
+            ASSERT_NE(focused, nullptr);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Menu, MenuTurn,
+    ::testing::Values(OpenCase{"Main", [](Main&) {}},
+                      OpenCase{"Play", [](Main& m) { m.MenuPlay(); }},
+                      OpenCase{"Settings", [](Main& m) { m.MenuSettings(); }},
+                      OpenCase{"Languages", [](Main& m) { m.MenuLanguages(); }},
+                      OpenCase{"About", [](Main& m) { m.MenuAbout(); }},
+                      OpenCase{"Progress",
+                               [](Main& m) {
+                                   m.MenuPlay();
+                                   m.MenuProgress();
+                               }},
+                      OpenCase{"MessageOverMain", [](Main& m) { m.MenuMessage(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MenuTurn, TheIntroHandsOverOnceAfterATurn) {
+    Game g;
+    g.Frames(30);  // the logo fading in
+    ASSERT_EQ(g.main().sMenu->GetLast(), kScreenIntro);
+    g.session->backend().Resize(1920, 1080);
+    g.Frames(1);
+    Node* logo = g.main().sMenu->layers.back()->Find("Items/Viewport/Content/Item_0");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_TRUE(InSafeArea(g.engine(), *logo));
+    g.PastIntro();
+    const int after = g.main().sMenu->GetLast();
+    const std::size_t depth = g.main().sMenu->layers.size();
+    g.Frames(61 * 5);
+    EXPECT_EQ(g.main().sMenu->GetLast(), after) << "one hand-over, not one per layout";
+    EXPECT_EQ(g.main().sMenu->layers.size(), depth);
+}
+
+TEST(MenuSafeArea, TheBackArrowAndTheTitleKeepOutOfTheNotch) {
+    for (const Shape s : {Shape{2402, 1082, kLandscapeNotch},
+                          Shape{2402, 1082, {.top = 0, .right = 126, .bottom = 63, .left = 0}},
+                          Shape{1082, 2402, kPortraitNotch}}) {
+        Game g({.width = s.w, .height = s.h});
+        g.session->backend().Resize(s.w, s.h, s.inset);
+        g.PastIntro();
+        g.main().MenuPlay();
+        g.Frames(1);
+        const ScreenRect safe = SafeRect(g.engine().display);
+        Node& layer = *g.main().sMenu->layers.back();
+        const ScreenRect back = UiScreenRect(*layer.Find("Head/Item_0"));
+        EXPECT_NEAR(back.min.x, safe.min.x, 0.01f) << "against the safe area's edge";
+        EXPECT_LE(back.max.y, safe.max.y + 0.01f);
+        EXPECT_TRUE(Tappable(g.engine(), *layer.Find("Head/Item_0")));
+        EXPECT_TRUE(InSafeArea(g.engine(), *layer.Find("Head/Item_1")));
+        // The screen's colour still reaches under a notch at the left or the bottom.
+        EXPECT_EQ(UiScreenRect(layer).min, Vec2(0.0f));
+    }
+}
 
 }  // namespace mv::test
