@@ -122,6 +122,20 @@ void PlaceReplayBand(Node& replay, const OverlayUnits& u) {
     }
 }
 
+// The first level's steering hint: low in the middle, its bottom edge 0.03 h above the
+// screen's, in one or two lines of the score's size (smaller where it must), below the
+// runner's feet: clear of the written number and its correction at the top and of the gates,
+// which pass the runner higher up.
+void PlaceSteerHint(TextLabel& hint, const OverlayUnits& u) {
+    hint.fontSize = u.fs;
+    hint.fit = TextFit::Box;
+    hint.maxLines = 2;
+    if (auto* r = hint.node().Get<UiRect>()) {
+        r->size = {1.8f * u.hw, 2.4f * u.fs};
+        r->position = {0.0f, -u.hh + 0.03f * u.h};
+    }
+}
+
 // Makes `callback` the one thing a tap on the node's button does.
 void OnTap(Node& node, std::function<void()> callback) {
     if (auto* button = node.Get<Button>()) {
@@ -161,6 +175,7 @@ void Main::InterfaceLayout() {
     PlaceCorrection(*tmCorrection, u, levelData.master <= kLastWrittenStage);
     if (Node* replay = overlay ? overlay->Child("Replay") : nullptr)
         PlaceReplayBand(*replay, u);
+    PlaceSteerHint(*tmHint, u);
 }
 
 void Main::ScreenFollow() {
@@ -177,10 +192,20 @@ void Main::InterfaceOpen() {
     InterfaceLayout();
     Node* overlay = engine().Find("Canvas/Interface");
     InterfaceScores(0);
-    if (Node* menu = overlay ? overlay->Child("Menu") : nullptr)
-        OnTap(*menu, [this] { GamePause(true); });
-    if (Node* replay = overlay ? overlay->Child("Replay") : nullptr)
-        OnTap(*replay, [this] { ReplayPhrase(); });
+    // A press that became a drag steered (GamePlay): it pauses nothing.
+    if (Node* menu = overlay ? overlay->Child("Menu") : nullptr) {
+        OnTap(*menu, [this] {
+            if (PressIsTap())
+                GamePause(true);
+        });
+    }
+    // Only a press that stays put says the number again; one that became a drag steered.
+    if (Node* replay = overlay ? overlay->Child("Replay") : nullptr) {
+        OnTap(*replay, [this] {
+            if (PressIsTap())
+                ReplayPhrase();
+        });
+    }
 
     // A new level: nothing of the last one is corrected or said any more.
     ++correctionLevel_;

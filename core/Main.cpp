@@ -9,6 +9,8 @@
 
 #include "menu/Menu.h"
 #include "platform/scene/Engine.h"
+#include "screens/Phrases.h"
+#include "screens/ScreenItems.h"
 #include "world/Map.h"
 #include "world/MyCamera.h"
 #include "world/Player.h"
@@ -96,6 +98,8 @@ void Main::OnCreate() {
     tmCorrection = &RequireComponent<TextLabel>(
         Require(engine().Find("Canvas/Interface/Correction"), "Canvas/Interface/Correction"),
         "TextLabel");
+    tmHint = &RequireComponent<TextLabel>(
+        Require(engine().Find("Canvas/Interface/Hint"), "Canvas/Interface/Hint"), "TextLabel");
     bonusId = 0;
     LoadAddresses();
 }
@@ -129,6 +133,7 @@ void Main::OnFrame() {
     // A resize or a turn of the phone: the overlay and the menus follow in this very frame,
     // and whatever runs (a level, a pause, a screen) goes on as it was.
     ScreenFollow();
+    NoteInput();
     if (state == kStatePlaying) {
         // A keyboard player pauses with P, as a touch player taps "II". The back key is not
         // read during play: a phone's back gesture must not stop a run by accident.
@@ -146,6 +151,12 @@ void Main::OnFrame() {
         MenuIntro();
         return;
     }
+    // P resumes as it paused: on the pause screen it continues the level.
+    if (state == kStatePaused && engine().input.KeyDown(Key::P) &&
+        sMenu->GetLast() == kScreenPause) {
+        GamePause(false);
+        return;
+    }
     if (engine().input.KeyDown(Key::Escape)) {
         switch (sMenu->GetLast()) {
             case kScreenPlay:
@@ -154,6 +165,7 @@ void Main::OnFrame() {
             case kScreenAbout:
             case kScreenFinish:
             case kScreenIntro:
+                firstLanguages = false;  // the first start's languages screen is left
                 MenuMain();
                 break;
             case kScreenProgress:
@@ -198,10 +210,62 @@ void Main::GameIntroOk() {
     // slot itself only while all seven have interface texts.
     auto it = std::find(langSrcArray.begin(), langSrcArray.end(), slot);
     int position = it == langSrcArray.end() ? 0 : static_cast<int>(it - langSrcArray.begin());
+    // The first start: the languages screen offers a way on to the main screen. Both
+    // languages still at 0 is what a store without saved languages reads as.
+    firstLanguages = true;
     MenuLanguagesSrc(position);
 }
 
+// The last input seen names the hint's way of steering: a key of the menus or of steering
+// (a keyboard player starts a level with Enter or Space), or a press of the pointer (a finger
+// or a mouse, which both drag). A hint on show follows a change.
+void Main::NoteInput() {
+    const Input& in = engine().input;
+    if (in.PointerDown())
+        lastInputKeys_ = false;
+    for (const Key k :
+         {Key::Left, Key::Right, Key::Up, Key::Down, Key::Tab, Key::Enter, Key::Space}) {
+        if (in.KeyDown(k))
+            lastInputKeys_ = true;
+    }
+    if (hintShown_ && hintKeys_ != lastInputKeys_)
+        SteerHintShow(true);
+}
+
+bool Main::FirstLevel() {
+    if (practice || gamePart != 0 || gameLevel != 0 || progressAdded != 0)
+        return false;
+    for (const int d : langDestArray) {
+        if (SavesLoad("progress_added_" + std::to_string(d), 0, true) != 0)
+            return false;
+    }
+    return true;
+}
+
+void Main::SteerHintShow(bool show) {
+    hintShown_ = show;
+    hintKeys_ = lastInputKeys_;
+    if (!show) {
+        tmHint->text.clear();
+        return;
+    }
+    tmHint->text =
+        screens::Phrase(*this, hintKeys_ ? screens::kPhraseHintKeys : screens::kPhraseHintDrag);
+}
+
+bool Main::PressIsTap() const {
+    const Input& in = engine().input;
+    // No press under way nor just ended: the tap came some other way.
+    if (!in.PointerHeld() && !in.PointerUp())
+        return true;
+    // The pointer's way from the press in this very frame is not yet known to GamePlay.
+    const float moved = glm::length(in.PointerPosition() - in.PointerPressPosition());
+    return !pressDragged_ && moved <= playerControlThreshold;
+}
+
 void Main::GameLoad() {
+    // Before the level adds its first frame to the progress.
+    const bool firstLevel = FirstLevel();
     levelData.framesOk = 0;
     levelData.stepsOk = 0;
     levelData.framesTotal = 0;
@@ -222,6 +286,7 @@ void Main::GameLoad() {
     sMap->Init(std::max(0.0f, (levelData.master + 10) / 9.0f));
     sPlayer->Init();
     playerControl = -1.0f;
+    pressDragged_ = false;
     bonusId = 0;
     replayNum = -1;
 
@@ -248,6 +313,7 @@ void Main::GameLoad() {
 
     sMenu->CloseAll();
     InterfaceOpen();
+    SteerHintShow(firstLevel);
     if (practice)
         engine().StartTask(*this, PracticeTargetsShow());
     sCamera->Pos(1, false);
@@ -258,8 +324,13 @@ void Main::GameLoad() {
 void Main::GamePlay() {
     const Input& in = engine().input;
     const float x = in.PointerPosition().x;
+    const int lane = sPlayer->stateMove;
+    // A press anywhere steers, on the overlay too: the written number, its speaker and the
+    // pause sign act only on a press that stays a tap (PressIsTap), which the UI dispatch
+    // hands them on its release, before this step forgets the press.
     if (in.PointerUp()) {
         playerControl = -1.0f;
+        pressDragged_ = false;
     } else if (playerControl >= 0.0f) {
         const float d = (x - playerControl) * static_cast<float>(sPlayer->stateMove);
         if (d > 0.0f) {
@@ -267,10 +338,13 @@ void Main::GamePlay() {
         } else if (-d > playerControlThreshold) {
             playerControl = x;
             sPlayer->stateMove = -sPlayer->stateMove;
+            pressDragged_ = true;
         }
-    } else if (in.PointerDown() && !in.PointerOverUi()) {
-        // A press on the overlay (the pause sign, the written number) is a tap, not a drag.
+        if (glm::length(in.PointerPosition() - in.PointerPressPosition()) > playerControlThreshold)
+            pressDragged_ = true;
+    } else if (in.PointerDown()) {
         playerControl = x;
+        pressDragged_ = false;
     }
     // On a desktop the arrow keys steer too: each takes its lane.
     if (in.KeyDown(Key::Left)) {
@@ -278,6 +352,9 @@ void Main::GamePlay() {
     } else if (in.KeyDown(Key::Right)) {
         sPlayer->Move(1);
     }
+    // The first lane change has shown how to steer.
+    if (hintShown_ && sPlayer->stateMove != lane)
+        SteerHintShow(false);
 
     runPos += playerSpeed * engine().time.deltaTime;
     TurnTrack();
@@ -332,6 +409,7 @@ void Main::GamePause(bool pause) {
         sPlayer->Pause(false);
         sMenu->CloseAll();
         playerControl = -1.0f;
+        pressDragged_ = false;
         state = kStatePlaying;
     }
 }
@@ -348,6 +426,8 @@ void Main::GameFinish() {
     asVoice->Stop();
     if (state == kStatePaused)
         GamePause(false);
+    if (hintShown_)
+        SteerHintShow(false);
     sMap->Clear();
     InterfaceClose();
     engine().StartTask(*this, StartMenuFinish(1.0f / sCamera->transitionSpeed));

@@ -295,6 +295,29 @@ public:
     int replayNum = -1;
     void ReplayPhrase();
 
+    // --- Steering from anywhere (GamePlay) ---
+    // A press anywhere on the screen steers, on the overlay too. Whether the press under way
+    // (or the one released in this frame) is still a tap: it has not moved past the steering
+    // threshold from where it went down, in any direction, nor changed lanes. The overlay's
+    // buttons act only on a tap; a tap by other means than the pointer is one.
+    bool PressIsTap() const;
+
+    // --- The first start ---
+    // The first languages screen: the one GameIntroOk opens on a first start (no languages
+    // saved yet), and the same screen rebuilt while the player chooses there. It offers a
+    // "continue" on to the main screen; leaving it for the main screen ends it.
+    bool firstLanguages = false;
+    // The steering hint of the first level ("Canvas/Interface/Hint"): shown by GameLoad on
+    // the first level a player starts (FirstLevel), gone at the first lane change or the
+    // level's end. It names the way of steering of the last input seen: keys after a key of
+    // the menus or of steering, a drag after a press of the pointer. Nothing else of the
+    // level depends on it.
+    TextLabel* tmHint = nullptr;
+    bool SteerHintShown() const { return hintShown_; }
+    // Part 0, level 0, no practice round, and nothing of any learned language played yet (no
+    // frame ever added to a level: every "progress_added_<d>" is still 0 or missing).
+    bool FirstLevel();
+
     // --- Practice rounds (core/Practice.h) ---
     // While `practice` is set, GameLoad plays a free level of the player's level length whose
     // numbers the round's draw gives frame by frame, keeping the free levels' rules; the play
@@ -332,6 +355,13 @@ private:
     Task CorrectionSayAgain(int level, int number, float delay);
     Task CorrectionSayWaiting(int level, std::vector<int> numbers);
     void CorrectionWait(int number);
+    // Steering: the press under way has become a drag (PressIsTap); the hint's state.
+    bool pressDragged_ = false;
+    bool hintShown_ = false;
+    bool hintKeys_ = false;       // the hint shown names the keys
+    bool lastInputKeys_ = false;  // the last input seen was a key (NoteInput)
+    void NoteInput();
+    void SteerHintShow(bool show);
     bool cuesLoaded_ = false;
     bool correctionShown_ = false;
     int correctionSerial_ = 0;

@@ -94,7 +94,8 @@ TextLabel& AddOverlayText(Node& n) {
 // The play overlay covers the screen and places its elements from its centre: the score
 // by its top-left corner, the pause button by its top-right corner (its label too, from
 // the button's top-right corner), the phrase by the middle of its top edge, the replay
-// band by its centre and its speaker from the band's centre.
+// band by its centre and its speaker from the band's centre, the steering hint by the
+// middle of its bottom edge.
 void AddPlayOverlay(Node& canvas, const Display& display) {
     Node& overlay = AddUi(canvas, "Interface");
     overlay.SetActive(false);
@@ -117,6 +118,11 @@ void AddPlayOverlay(Node& canvas, const Display& display) {
     replay.Add<Button>();
     Node& speaker = AddUi(replay, "Icon");
     speaker.Add<Image>().picture = std::make_shared<Picture>(Picture{"icon_speaker"});
+    // The first level's steering hint, by the middle of its bottom edge, low on the screen
+    // below the runner: clear of the written number and of the gates.
+    Node& hint = AddUi(overlay, "Hint");
+    hint.Get<UiRect>()->pivot = {0.5f, 0.0f};
+    AddOverlayText(hint);
     Node& pause = AddUi(overlay, "Menu");
     pause.Get<UiRect>()->pivot = {1.0f, 1.0f};
     pause.Add<Button>();

@@ -98,8 +98,20 @@ void Main::MenuLanguages() {
         NameChooser(kStyleChooser, std::move(destNames), PositionOf(learned, gameLangDest),
                     Vec2(0.0f, 0.3f), [this](int v) { MenuLanguagesDest(v); }),
     });
+    std::vector<menuItem> head = BackHead(*this, Phrase(*this, kPhraseLanguages));
+    // On the first start a clear way on, below the choices: the main screen. The back arrow
+    // leads there too, and either way the languages screen is an ordinary one from then on.
+    if (firstLanguages) {
+        const ActionFun onward = [this](int) {
+            firstLanguages = false;
+            MenuMain();
+        };
+        list->push_back(TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseContinue),
+                                   Vec2(0.0f, 1.2f), onward));
+        head[0].fun = onward;
+    }
     sMenu->Open(kScreenLanguages, kStyleScreenLayer, kStyleScreenHead, kStyleScreenItems,
-                BackHead(*this, Phrase(*this, kPhraseLanguages)), list);
+                std::move(head), list);
 }
 
 void Main::MenuLanguagesSrc(int val) {

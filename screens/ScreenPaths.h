@@ -15,6 +15,7 @@
 //                   practice     Layers/110/Items/Viewport/Content/Item_3 (only when offered)
 //                   progress     Layers/110/Items/Viewport/Content/Item_3, or Item_4 after practice
 //   110 to 150, 190 back         Layers/<id>/Head/Item_0
+//   languages (120) continue     Layers/120/Items/Viewport/Content/Item_5 (the first start only)
 //   finish (150)    repeat       Layers/150/Items/Viewport/Content/Item_4
 //                   next         Layers/150/Items/Viewport/Content/Item_5 (only when offered;
 //                                a practice round's new round stands there too)
@@ -50,6 +51,7 @@ inline const std::string kPathLanguages = ItemPath(100, 1);
 inline const std::string kPathSettings = ItemPath(100, 2);
 inline const std::string kPathAbout = ItemPath(100, 3);
 inline const std::string kPathStart = ItemPath(110, 2);
+inline const std::string kPathLanguagesContinue = ItemPath(120, 5);
 inline const std::string kPathPractice = ItemPath(110, 3);
 inline const std::string kPathProgress = ItemPath(110, 3);
 inline const std::string kPathProgressAfterPractice = ItemPath(110, 4);

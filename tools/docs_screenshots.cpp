@@ -167,6 +167,87 @@ std::vector<Step> CorrectionSteps() {
 }
 // ---- end of the correction's steps ----
 
+// ---- The first start's steering hint: a run of its own ----
+// A new player on a phone-shaped window (412 x 915, the browser tests' phone): the first
+// languages screen's continue, the main screen, the play screen's start, and the first
+// level, taken once its first number has been said, before any lane change, with the hint
+// low on the screen. Nothing steers in this run, so the hint stays.
+bool RunFirstStartHint(const fs::path& out, const fs::path& data) {
+    using namespace screens;
+    auto on = [](int screen) { return [screen](const Main& m) { return Shows(m, screen); }; };
+    const std::vector<Step> steps = {
+        {"the first languages screen, for the hint", on(kScreenLanguages), 30, nullptr,
+         kPathLanguagesContinue},
+        {"the main screen, for the hint", on(kScreenMain), 30, nullptr, kPathPlay},
+        {"the play screen, for the hint", on(kScreenPlay), 30, nullptr, kPathStart},
+        {"the first level's steering hint",
+         [](const Main& m) {
+             return m.state == kStatePlaying && m.SteerHintShown() && m.replayNum >= 0 &&
+                    !m.tmPhrase->text.empty();
+         },
+         45,
+         "first_hint.png",
+         {}},
+    };
+    std::size_t step = 0;
+    int waited = 0, settled = -1;
+    bool failed = false;
+    std::unique_ptr<Pilot> pilot;
+    WindowOptions o;
+    o.width = 412;
+    o.height = 915;
+    o.seed = 11;
+    o.data = data;
+    o.captureDir = out;
+    o.fixedStep = 1.0f / 61.0f;
+    o.afterFrame = [&](Engine& e, Main& m) {
+        if (!pilot) {
+            e.system.deviceLanguage = "en";
+            pilot = std::make_unique<Pilot>(e, m, PilotOptions{});
+        }
+        // The pilot only taps here: in the level it would steer, and the hint would go.
+        if (m.state != kStatePlaying)
+            pilot->Act();
+        if (step >= steps.size() || failed)
+            return;
+        const Step& s = steps[step];
+        if (++waited > kStepFrameLimit) {
+            std::fprintf(stderr, "docs_screenshots: gave up waiting for %s\n", s.what);
+            failed = true;
+            return;
+        }
+        if (settled < 0) {
+            if (!s.ready(m))
+                return;
+            settled = 0;
+        }
+        if (settled < s.settle) {
+            ++settled;
+            if (settled == s.settle && s.shot) {
+                e.display.Capture(s.shot);
+                std::printf("%s: %s\n", s.shot, s.what);
+            }
+            return;
+        }
+        if (!s.tap.empty() && !pilot->Tap(s.tap))
+            return;
+        ++step;
+        waited = 0;
+        settled = -1;
+    };
+    bool last = false;
+    o.stopWhen = [&] {
+        if (failed)
+            return true;
+        const bool through = step >= steps.size();
+        const bool stop = through && last;
+        last = through;
+        return stop;
+    };
+    return RunWindow(o) == 0 && !failed;
+}
+// ---- end of the first start's steering hint ----
+
 [[noreturn]] void Usage(const char* message) {
     std::fprintf(stderr, "docs_screenshots: %s\nusage: docs_screenshots [--out DIR] [--data DIR]\n",
                  message);
@@ -264,6 +345,8 @@ int main(int argc, char** argv) {
 
     const int code = RunWindow(o);
     if (code != 0 || failed)
+        return 1;
+    if (!RunFirstStartHint(out, data))
         return 1;
     std::printf("screenshots in %s\n", out.c_str());
     return 0;

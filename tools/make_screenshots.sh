@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Makes the README's screenshots in docs/: builds tools/docs_screenshots and runs it in a
 # virtual 1080 x 1920 screen. The run taps through the game from an empty store with a fixed
-# seed and fixed frame steps, so the pictures only change when the game's looks do.
+# seed and fixed frame steps, so the pictures only change when the game's looks do. A second
+# run of it, on a new empty store in a 412 x 915 phone-shaped window, takes the first level's
+# steering hint (first_hint.png).
 # The practice entry and the progress grid need a record: the pilot makes one with fixed
 # seeds in a throwaway store (both parts, some misses), and screen_tour shows it.
 #   tools/make_screenshots.sh [OUT_DIR]   (default: docs)

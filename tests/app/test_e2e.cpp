@@ -155,26 +155,54 @@ TEST(Level, ThePauseButtonTappedDuringPlayPausesAndContinueResumes) {
 
 namespace mv::test {
 
-// A keyboard player has no "II" to tap: P pauses the level the same way, and the pause
-// screen's continue resumes it. (The back key is not read during play.)
-TEST(Level, PDuringPlayPausesTheLevel) {
+// A keyboard player has no "II" to tap: P pauses the level the same way, and P on the pause
+// screen continues it, as its continue button does. (The back key is not read during play.)
+TEST(Level, PPausesTheLevelAndPResumesIt) {
     Game g({.seed = 4, .clipLength = 0.8f, .pilot = PilotOptions{}});
     g.PastIntro();
-    g.main().gameLevel = 12;
-    g.main().GameLoad();
+    Main& m = g.main();
+    m.gameLevel = 12;
+    m.GameLoad();
     g.Frames(61 * 2);
-    ASSERT_EQ(g.main().state, kStatePlaying);
+    ASSERT_EQ(m.state, kStatePlaying);
+    auto pressP = [&] {
+        g.engine().input.InjectKeyDown(Key::P);
+        g.Frames(1);
+        g.engine().input.InjectKeyUp(Key::P);
+        g.Frames(1);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        pressP();
+        ASSERT_EQ(m.state, kStatePaused);
+        ASSERT_EQ(m.sMenu->GetLast(), kScreenPause);
+        const float runPos = m.runPos;
+        g.Frames(30);
+        EXPECT_EQ(m.runPos, runPos) << "the paused level moved on";
+        pressP();
+        EXPECT_EQ(m.state, kStatePlaying);
+        EXPECT_EQ(m.sMenu->GetLast(), 0) << "the pause screen stays";
+        g.Frames(30);
+        EXPECT_GT(m.runPos, runPos) << "the level did not go on";
+    }
+    // Held down, P does one thing: the pause stays until it is pressed again.
     g.engine().input.InjectKeyDown(Key::P);
-    ASSERT_TRUE(g.session->RunUntil([&] { return g.main().state == kStatePaused; }, 3));
-    ASSERT_TRUE(g.session->RunUntil([&] { return g.main().sMenu->GetLast() == kScreenPause; }, 61));
-    // P again on the pause screen leaves it as it is.
-    g.engine().input.InjectKeyDown(Key::P);
-    g.Frames(3);
-    EXPECT_EQ(g.main().state, kStatePaused);
+    g.Frames(10);
+    EXPECT_EQ(m.state, kStatePaused);
+    g.engine().input.InjectKeyUp(Key::P);
+    g.Frames(1);
+    EXPECT_EQ(m.state, kStatePaused);
+    // The continue button does the same.
     Pilot& pilot = *g.session->pilot();
     ASSERT_TRUE(g.session->RunUntil(
         [&] { return pilot.Tap("Canvas/Menu/Layers/160/Items/Viewport/Content/Item_1"); }, 61 * 2));
-    EXPECT_TRUE(g.session->RunUntil([&] { return g.main().state == kStatePlaying; }, 61));
+    EXPECT_TRUE(g.session->RunUntil([&] { return m.state == kStatePlaying; }, 61));
+    // P means nothing in the menus.
+    m.GameFinish();
+    ASSERT_TRUE(g.session->RunUntil([&] { return m.sMenu->GetLast() == kScreenFinish; }, 61 * 5));
+    pressP();
+    EXPECT_EQ(m.state, kStateMenus);
+    EXPECT_EQ(m.sMenu->GetLast(), kScreenFinish);
 }
 
 }  // namespace mv::test

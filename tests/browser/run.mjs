@@ -135,11 +135,12 @@ class Game {
     return this.page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r())));
   }
 
-  // A sideways drag across the lower middle of the screen as a quick finger makes it: down,
-  // across, up, each in a frame of its own whatever the frame rate.
-  async drag(direction) {
+  // A sideways drag across the lower middle of the screen (or at `yShare` of its height from
+  // the top) as a quick finger makes it: down, across, up, each in a frame of its own whatever
+  // the frame rate.
+  async drag(direction, yShare = 0.62) {
     const { width, height } = PHONE.viewport;
-    const y = height * 0.62;
+    const y = height * yShare;
     const from = width / 2 - direction * width * 0.2;
     const to = width / 2 + direction * width * 0.2;
     await this.touch('touchStart', from, y);
@@ -354,6 +355,32 @@ check('levels steered by touch, progress kept over reloads', async ({ newGame })
     });
   noErrors(game);
 }, { slow: true });
+
+// A press anywhere steers: a drag that starts in the band of the written number and its
+// speaker, across the top of the screen, changes lanes there as anywhere else, both ways; a
+// tap in the band changes none.
+check('a drag from the top band changes lane', async ({ newGame }) => {
+  const game = await newGame();
+  await game.tapToStart();
+  await game.enterLevel();
+  await sleep(1500);  // the overlay's slide in
+  const BAND = 0.175;  // the band: 90 % of the width, 10 to 25 % of the height from the top
+  for (let turn = 0; turn < 2; ++turn) {
+    assert((await game.state()) === STATE_PLAYING, 'the level is not under way');
+    const lane = await game.hook('_mirvane_test_lane');
+    await game.drag(-lane, BAND);
+    await until(`the lane change from ${lane} by a drag in the band`,
+      async () => (await game.hook('_mirvane_test_lane')) === -lane, 2000, 30);
+    await sleep(300);
+  }
+  const lane = await game.hook('_mirvane_test_lane');
+  const { width, height } = PHONE.viewport;
+  await game.tap(width / 2, height * BAND);
+  await sleep(500);
+  assert((await game.hook('_mirvane_test_lane')) === lane, 'a tap in the band changed lanes');
+  assert((await game.state()) === STATE_PLAYING, 'a tap in the band stopped the level');
+  noErrors(game);
+});
 
 function assertKept(before, after, when, { orMore = false } = {}) {
   for (const [k, v] of Object.entries(before)) {

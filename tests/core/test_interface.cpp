@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/Autoplay.h"
@@ -14,6 +17,7 @@
 #include "screens/ScreenPaths.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/OnScreen.h"
+#include "tests/support/ScreensFixture.h"
 
 namespace mv::test {
 
@@ -61,8 +65,8 @@ TEST(PlayOverlay, EveryTextReadsOverTheSkyAndTheFloor) {
     g.PastIntro();
     const Color sky(GlRenderer::kSky[0], GlRenderer::kSky[1], GlRenderer::kSky[2], 1.0f);
     const Color floor = g.map().floorColor;
-    for (const char* path :
-         {"Canvas/Interface/Score", "Canvas/Interface/Phrase", "Canvas/Interface/Menu/Text"}) {
+    for (const char* path : {"Canvas/Interface/Score", "Canvas/Interface/Phrase",
+                             "Canvas/Interface/Menu/Text", "Canvas/Interface/Hint"}) {
         const TextLabel& t = *g.engine().Find(path)->Get<TextLabel>();
         ASSERT_GT(t.outline.a, 0.0f) << path;
         // The ring must be wide enough to be seen: a few pixels at the overlay's sizes.
@@ -554,6 +558,229 @@ TEST(PlayOverlay, KeepsOutOfTheSafeAreaInsets) {
         EXPECT_NEAR(pause.max.y, safe.max.y, 0.01f) << s.w << "x" << s.h;
         ExpectOverlayInPlace(g, "with insets");
     }
+}
+
+// ---- The first level's steering hint ----
+
+namespace {
+
+constexpr const char* kHint = "Canvas/Interface/Hint";
+
+const TextLabel& Hint(Game& g) {
+    return *g.engine().Find(kHint)->Get<TextLabel>();
+}
+
+// A drag low on the screen from the left lane to the right one, a frame for each step.
+void DragRight(Game& g) {
+    Input& in = g.engine().input;
+    const Vec2 at(0.4f * 1080.0f, 0.2f * 1920.0f);
+    in.InjectPointerDown(at);
+    g.Frames(1);
+    in.InjectPointerMove(at + Vec2(1.5f * g.main().playerControlThreshold, 0.0f));
+    g.Frames(1);
+    in.InjectPointerUp(at + Vec2(1.5f * g.main().playerControlThreshold, 0.0f));
+    g.Frames(1);
+}
+
+void Press(Game& g, Key k) {
+    g.engine().input.InjectKeyDown(k);
+    g.Frames(1);
+    g.engine().input.InjectKeyUp(k);
+    g.Frames(1);
+}
+
+}  // namespace
+
+// The first level a player starts shows how to steer, low on the screen, until the first lane
+// change; the next level, the same one again included, shows nothing.
+TEST(SteerHint, ShowsOnTheFirstLevelUntilTheFirstLaneChange) {
+    Game g;
+    g.PastIntro();
+    Main& m = g.main();
+    ASSERT_EQ(m.gamePart, 0);
+    ASSERT_EQ(m.gameLevel, 0);
+    m.GameLoad();
+    EXPECT_TRUE(m.SteerHintShown());
+    EXPECT_EQ(Hint(g).text, m.phrasesInterface[screens::kPhraseHintDrag]);
+    g.Frames(61 * 3);
+    ASSERT_EQ(m.sPlayer->stateMove, -1);
+    EXPECT_EQ(Hint(g).text, m.phrasesInterface[screens::kPhraseHintDrag]) << "gone by itself";
+    // On the screen, under the middle of the runner's way, in the lower part of the screen.
+    const ScreenRect r = UiScreenRect(*g.engine().Find(kHint));
+    EXPECT_GE(r.min.y, 0.0f);
+    EXPECT_GE(r.min.x, 0.0f);
+    EXPECT_LE(r.max.x, 1080.0f);
+    EXPECT_LT(r.max.y, 0.2f * 1920.0f);
+    EXPECT_NEAR(r.Center().x, 540.0f, 0.5f);
+
+    // A drag that stays in the lane it is in changes nothing; the one that changes it ends
+    // the hint.
+    Input& in = g.engine().input;
+    const Vec2 low(0.6f * 1080.0f, 0.2f * 1920.0f);
+    in.InjectPointerDown(low);
+    g.Frames(1);
+    in.InjectPointerMove(low - Vec2(2.0f * m.playerControlThreshold, 0.0f));
+    g.Frames(1);
+    in.InjectPointerUp(low - Vec2(2.0f * m.playerControlThreshold, 0.0f));
+    g.Frames(1);
+    EXPECT_TRUE(m.SteerHintShown());
+    DragRight(g);
+    ASSERT_EQ(m.sPlayer->stateMove, 1);
+    EXPECT_FALSE(m.SteerHintShown());
+    EXPECT_EQ(Hint(g).text, "");
+    // Pausing and coming back brings nothing back.
+    Press(g, Key::P);
+    Press(g, Key::P);
+    ASSERT_EQ(m.state, kStatePlaying);
+    EXPECT_EQ(Hint(g).text, "");
+
+    // The same level again, and the next one: no hint.
+    for (const int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        m.GameFinish();
+        ASSERT_TRUE(
+            g.session->RunUntil([&] { return m.sMenu->GetLast() == kScreenFinish; }, 61 * 5));
+        m.gameLevel = level;
+        m.GameLoad();
+        EXPECT_FALSE(m.SteerHintShown());
+        EXPECT_EQ(Hint(g).text, "");
+    }
+}
+
+// A level that ends with the hint still on takes it away with the overlay.
+TEST(SteerHint, EndsWithTheLevel) {
+    Game g;
+    g.PastIntro();
+    Main& m = g.main();
+    m.GameLoad();
+    ASSERT_TRUE(m.SteerHintShown());
+    m.GameFinish();
+    EXPECT_FALSE(m.SteerHintShown());
+    EXPECT_EQ(Hint(g).text, "");
+}
+
+// Keyboard players see the keys: the last input before the level was a key of the menus. An
+// arrow key's lane change ends the hint. A hint on show follows the input the player turns to.
+TEST(SteerHint, NamesTheKeysAfterAKeyAndTheDragAfterAPress) {
+    Game g;
+    g.PastIntro();
+    Main& m = g.main();
+    Press(g, Key::Down);  // the keyboard focus on the languages screen
+    m.GameLoad();
+    g.Frames(2);
+    ASSERT_TRUE(m.SteerHintShown());
+    EXPECT_EQ(Hint(g).text, m.phrasesInterface[screens::kPhraseHintKeys]);
+    // A press of the pointer that does not steer: the hint speaks of dragging now.
+    const Vec2 low(540.0f, 0.2f * 1920.0f);
+    g.engine().input.InjectPointerDown(low);
+    g.Frames(1);
+    g.engine().input.InjectPointerUp(low);
+    g.Frames(1);
+    EXPECT_EQ(Hint(g).text, m.phrasesInterface[screens::kPhraseHintDrag]);
+    Press(g, Key::Up);
+    EXPECT_EQ(Hint(g).text, m.phrasesInterface[screens::kPhraseHintKeys]);
+    // The arrow towards the lane the runner is in changes no lane: the hint stays.
+    Press(g, Key::Left);
+    EXPECT_TRUE(m.SteerHintShown());
+    Press(g, Key::Right);
+    ASSERT_EQ(m.sPlayer->stateMove, 1);
+    EXPECT_FALSE(m.SteerHintShown());
+    EXPECT_EQ(Hint(g).text, "");
+}
+
+// In the interface language, whichever it is; only the very first level, which is level 0 of
+// the numbers 0-9 with nothing of any learned language played, and not a practice round.
+TEST(SteerHint, OnlyTheFirstLevelInTheInterfaceLanguage) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, int>> saved;
+        int part, level;
+        bool practice, shown;
+    } cases[] = {
+        {"the first level", {}, 0, 0, false, true},
+        {"another level first", {}, 0, 1, false, false},
+        {"the numbers 10-99 first", {}, 1, 0, false, false},
+        {"a practice round first", {}, 0, 0, true, false},
+        {"another learned language played", {{"progress_added_2", 20}}, 0, 0, false, false},
+        {"this one played", {{"progress_added_0", 20}}, 0, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenSetup setup{.learnable = {0, 2}, .interfaceOnly = {3}, .saved = c.saved};
+        setup.saved.push_back({"src", 3});
+        setup.saved.push_back({"dest", 0});
+        ScreenGame g(setup);
+        g.PastIntro();
+        Main& m = g.main();
+        ASSERT_EQ(m.gameLangSrc, 3);
+        m.gamePart = c.part;
+        m.gameLevel = c.level;
+        if (c.practice) {
+            for (int n = 0; n <= 9; ++n)
+                m.numberRecords.Answer(n, false);
+            ASSERT_TRUE(m.PracticeReady());
+            m.PracticeStart();
+            ASSERT_TRUE(m.practice);
+        } else {
+            m.GameLoad();
+        }
+        ASSERT_EQ(m.state, kStatePlaying);
+        EXPECT_EQ(m.SteerHintShown(), c.shown);
+        EXPECT_EQ(m.tmHint->text, c.shown ? T(3, screens::kPhraseHintDrag) : "");
+    }
+}
+
+// The hint is shown and nothing else: the same level played by the same pilot with and
+// without it lays out the same gates, steers the same and ends with the same result and the
+// same store (but for the key that kept it away).
+TEST(SteerHint, ChangesNoGateAndNoResult) {
+    struct Run {
+        std::vector<std::string> trace;  // each frame: the run position, lane and newest frame
+        std::string result;
+        std::map<std::string, std::int32_t, std::less<>> store;
+        bool hinted = false;
+    };
+    auto play = [](bool hint) {
+        ScreenSetup setup{.learnable = {0, 2}, .pilot = {.missProbability = 0.3f}};
+        setup.saved = {{"src", 2}, {"dest", 0}};
+        if (!hint)
+            setup.saved.push_back({"progress_added_2", 1});
+        ScreenGame g(setup);
+        g.PastIntro();
+        Main& m = g.main();
+        m.GameLoad();
+        Run r;
+        r.hinted = m.SteerHintShown();
+        const LevelResult started = LevelResult::Started(m);
+        const bool finished = g.RunUntil(
+            [&] {
+                const frameStruct& f = m.frames.empty() ? frameStruct{} : m.frames.back();
+                std::string line = std::to_string(m.runPos) + " " +
+                                   std::to_string(m.sPlayer->stateMove) + " " +
+                                   std::to_string(f.num) + " " + std::to_string(f.lpos);
+                for (const int gate : f.gates)
+                    line += " " + std::to_string(gate);
+                r.trace.push_back(std::move(line));
+                return m.state == kStateMenus && m.sMenu->GetLast() == kScreenFinish;
+            },
+            61 * 60 * 5);
+        EXPECT_TRUE(finished);
+        LevelResult done = started;
+        done.Finished(m);
+        r.result = done.Json();
+        r.store = g.store.values();
+        r.store.erase("0_progress_added_2");
+        return r;
+    };
+    const Run with = play(true), without = play(false);
+    EXPECT_TRUE(with.hinted);
+    EXPECT_FALSE(without.hinted);
+    EXPECT_EQ(with.result, without.result);
+    EXPECT_EQ(with.store, without.store);
+    ASSERT_EQ(with.trace.size(), without.trace.size());
+    for (std::size_t i = 0; i < with.trace.size(); ++i)
+        ASSERT_EQ(with.trace[i], without.trace[i]) << "frame " << i;
+    EXPECT_NE(with.result.find("\"frames_ok\""), std::string::npos);
 }
 
 }  // namespace mv::test

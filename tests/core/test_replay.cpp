@@ -3,6 +3,7 @@
 // every kind of level, and leave the level, its score and the store exactly as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -239,31 +240,125 @@ TEST(Replay, NothingIsSaidBeforeTheFirstVoiceOrOutsidePlay) {
     }
 }
 
-TEST(Replay, APressThatDriftsOnTheBandReplaysWithoutSteering) {
-    // The runner starts in the left lane; a drag to the right past the threshold steers it.
+// A press anywhere steers: one that goes down on the band, on its speaker or on the pause
+// sign and moves past the steering threshold is a drag, which changes lanes there as
+// anywhere else, and says nothing and pauses nothing; only a press that stays put is a tap.
+TEST(Replay, APressFromTheBandThatMovesPastTheThresholdSteersAndSaysNothing) {
     const struct {
         const char* where;
-        bool onBand;
-        bool replays, steers;
-    } cases[] = {
-        {"on the band", true, true, false},
-        {"low on the screen", false, false, true},
+        const char* path;  // null: low on the screen, where nothing of the overlay is
+        int lane;          // the runner's lane before: the drag goes towards the other one
+        // The drag ends on the button it began on, so that only its being a drag keeps it
+        // from tapping (the speaker is narrower than the threshold: the next test comes back
+        // to it).
+        bool endsOnIt;
+    } starts[] = {
+        {"on the band", kBand, -1, true},
+        {"on the speaker", kSpeaker, -1, false},
+        {"on the pause button", "Canvas/Interface/Menu", 1, true},  // in the corner: leftwards
+        {"low on the screen", nullptr, -1, false},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : starts) {
         SCOPED_TRACE(c.where);
         Game g({.seed = 3, .clipLength = 0.8f});
         g.PastIntro();
         Main& m = g.main();
         PlayUntilAVoice(g, kWrittenLevel);
         ASSERT_EQ(m.sPlayer->stateMove, -1);
-        const Vec2 at = c.onBand ? CentreOf(g, kBand) : Vec2(540.0f, 0.2f * 1920.0f);
-        const float drift = 2.0f * m.playerControlThreshold;
-        ASSERT_LT(drift, 0.4f * UiScreenRect(*g.engine().Find(kBand)).Size().x)
-            << "the drift must end on the band";
+        m.sPlayer->Move(c.lane);
+        Vec2 at = c.path ? CentreOf(g, c.path) : Vec2(540.0f, 0.2f * 1920.0f);
+        if (c.lane > 0 && c.path)  // from the button's right edge, to end on it
+            at.x = UiScreenRect(*g.engine().Find(c.path)).max.x - 4.0f;
+        const Vec2 drag(-static_cast<float>(c.lane) * 1.5f * m.playerControlThreshold, 0.0f);
+        const Button* pressed = UiInput::HitTest(g.engine(), at).button;
+        EXPECT_EQ(pressed != nullptr, c.path != nullptr);
+        if (c.endsOnIt) {
+            ASSERT_EQ(UiInput::HitTest(g.engine(), at + drag).button, pressed);
+        }
         const int count = m.asVoice->playCount();
-        TapAt(g, at, at + Vec2(drift, 0.0f));
-        EXPECT_EQ(m.asVoice->playCount(), count + (c.replays ? 1 : 0));
-        EXPECT_EQ(m.sPlayer->stateMove, c.steers ? 1 : -1);
+        TapAt(g, at, at + drag);
+        EXPECT_EQ(m.sPlayer->stateMove, -c.lane) << "no lane change";
+        EXPECT_EQ(m.asVoice->playCount(), count) << "the drag said the number again";
+        EXPECT_EQ(m.state, kStatePlaying) << "the drag paused the level";
+    }
+}
+
+// A press that wanders past the threshold and comes back to where it went down is a drag all
+// the same: it took the runner over and back, and says nothing when it ends on the band.
+TEST(Replay, APressThatWentAwayAndCameBackToTheBandSaysNothing) {
+    for (const char* path : {kBand, kSpeaker}) {
+        SCOPED_TRACE(path);
+        Game g({.seed = 3, .clipLength = 0.8f});
+        g.PastIntro();
+        Main& m = g.main();
+        PlayUntilAVoice(g, kWrittenLevel);
+        const Vec2 at = CentreOf(g, path);
+        const float drift = 1.5f * m.playerControlThreshold;
+        Input& in = g.engine().input;
+        const int count = m.asVoice->playCount();
+        in.InjectPointerDown(at);
+        g.Frames(1);
+        in.InjectPointerMove(at + Vec2(drift, 0.0f));
+        g.Frames(1);
+        EXPECT_EQ(m.sPlayer->stateMove, 1);
+        in.InjectPointerMove(at);
+        g.Frames(1);
+        EXPECT_EQ(m.sPlayer->stateMove, -1);
+        in.InjectPointerUp(at);
+        g.Frames(1);
+        EXPECT_EQ(m.asVoice->playCount(), count);
+        // Moved away downwards and back, changing no lane: a drag too.
+        in.InjectPointerDown(at);
+        g.Frames(1);
+        in.InjectPointerMove(at + Vec2(0.0f, -drift));
+        g.Frames(1);
+        in.InjectPointerMove(at);
+        g.Frames(1);
+        in.InjectPointerUp(at);
+        g.Frames(1);
+        EXPECT_EQ(m.asVoice->playCount(), count);
+        EXPECT_EQ(m.sPlayer->stateMove, -1);
+        // And the next press that stays put replays again.
+        TapAt(g, at, at);
+        EXPECT_EQ(m.asVoice->playCount(), count + 1);
+    }
+}
+
+// A tap that wobbles a little, short of the threshold, on the band or on the speaker, towards
+// the other lane: the number again, the lane kept. So too a press, a move and a release all
+// in one frame.
+TEST(Replay, ATapThatStaysWithinTheThresholdReplaysAndDoesNotSteer) {
+    for (const char* path : {kBand, kSpeaker}) {
+        SCOPED_TRACE(path);
+        Game g({.seed = 3, .clipLength = 0.8f});
+        g.PastIntro();
+        Main& m = g.main();
+        PlayUntilAVoice(g, kWrittenLevel);
+        ASSERT_EQ(m.sPlayer->stateMove, -1);
+        const Vec2 at = CentreOf(g, path);
+        // Short of the threshold, and on the speaker still.
+        const float room = 0.45f * UiScreenRect(*g.engine().Find(path)).Size().x;
+        const Vec2 wobble(std::min(0.9f * m.playerControlThreshold, room), 0.0f);
+        ASSERT_GT(2.0f * wobble.x, m.playerControlThreshold);
+        const int num = VoicedNumber(m), count = m.asVoice->playCount();
+        TapAt(g, at, at + wobble);
+        EXPECT_EQ(m.asVoice->playCount(), count + 1);
+        EXPECT_EQ(m.asVoice->lastClip(), m.phrasesAudio[num].get());
+        EXPECT_EQ(m.sPlayer->stateMove, -1);
+
+        Input& in = g.engine().input;
+        in.InjectPointerDown(at);
+        in.InjectPointerMove(at + wobble);
+        in.InjectPointerUp(at + wobble);
+        g.Frames(1);
+        EXPECT_EQ(m.asVoice->playCount(), count + 2);
+        // Within one frame too, a move past the threshold is not a tap.
+        in.InjectPointerDown(at);
+        in.InjectPointerMove(at + 2.0f * wobble);
+        in.InjectPointerUp(at + 2.0f * wobble);
+        g.Frames(1);
+        EXPECT_EQ(m.asVoice->playCount(), count + 2);
+        EXPECT_EQ(m.sPlayer->stateMove, -1);
         EXPECT_EQ(m.state, kStatePlaying);
     }
 }

@@ -4,6 +4,7 @@
 // no two elements of a list may overlap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -169,6 +170,13 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
              EXPECT_GE(m.sMenu->items.back()->size(), 10u) << "no saved results";
          }},
         {"languages", [&] { m.MenuLanguages(); }},
+        // The first start's languages screen, with its continue below the choices.
+        {"first languages",
+         [&] {
+             m.firstLanguages = true;
+             m.MenuLanguages();
+             m.firstLanguages = false;
+         }},
         {"settings", [&] { m.MenuSettings(); }},
         {"about", [&] { m.MenuAbout(); }},
         {"pause", [&] { m.MenuPause(); }},
@@ -276,6 +284,65 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
                 << shape << ": " << m.tmPhrase->text << " stands above the replay band";
             EXPECT_GE(phrase.rect.Center().y - 0.5f * extent.y, band.min.y - 0.5f)
                 << shape << ": " << m.tmPhrase->text << " stands below the replay band";
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+}
+
+// The first level's steering hint, both of its texts in every interface language: it fits its
+// box in at most two lines, stays on the screen, low in its lower part, and clear of the
+// score, the pause button, the replay band and its speaker, and the written number's box.
+TEST_P(ScreenLayout, TheSteeringHintFitsTheOverlayInEveryInterfaceLanguage) {
+    const ScreenSize size = GetParam();
+    ShippedWithAddresses resources(true);
+    MemoryStore store;
+    SessionDesc d;
+    d.width = size.width;
+    d.height = size.height;
+    d.seed = 7;
+    d.store = &store;
+    d.resources = &resources;
+    Session session(d);
+    Main& m = session.main();
+    Engine& engine = session.engine();
+    ASSERT_TRUE(session.RunUntil(
+        [&] { return m.state == kStateMenus && m.sMenu->GetLast() != kScreenIntro; }, 61 * 10));
+    // The first level, as a new player starts it.
+    m.GameLoad();
+    ASSERT_TRUE(m.SteerHintShown());
+    for (int i = 0; i < 61 * 2; ++i)  // the overlay's slide in
+        session.Frame();
+    ASSERT_TRUE(m.SteerHintShown());
+    const std::string shape = std::to_string(size.width) + "x" + std::to_string(size.height);
+    const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+    const Node& hintNode = m.tmHint->node();
+    const ScreenRect hint = UiScreenRect(hintNode);
+    EXPECT_GE(hint.min.x, 0.0f) << shape;
+    EXPECT_GE(hint.min.y, 0.0f) << shape;
+    EXPECT_LE(hint.max.x, w) << shape;
+    EXPECT_LE(hint.max.y, 0.25f * h) << shape << ": the hint stands above the lowest quarter";
+    for (const char* path : {"Canvas/Interface/Score", "Canvas/Interface/Menu",
+                             "Canvas/Interface/Replay", "Canvas/Interface/Replay/Icon",
+                             "Canvas/Interface/Phrase", "Canvas/Interface/Correction"}) {
+        EXPECT_TRUE(Intersect(hint, UiScreenRect(*engine.Find(path))).Empty())
+            << shape << ": the hint meets " << path;
+    }
+    for (int src : kInterfaceLanguages) {
+        m.gameLangSrc = src;
+        m.LoadInterface();
+        for (const int phrase : {64, 65}) {
+            m.tmHint->text = m.phrasesInterface[static_cast<std::size_t>(phrase)];
+            const std::string what =
+                shape + " interface " + std::to_string(src) + " hint " + std::to_string(phrase);
+            EXPECT_FALSE(m.tmHint->text.empty()) << what;
+            EXPECT_EQ(CheckTexts(hintNode, engine, what), 1) << what;
+            const TextBlock& block = m.tmHint->Layout();
+            EXPECT_LE(block.text.lines.size(), 2u) << what << ": " << m.tmHint->text;
+            // Legible where it had to shrink: letters of at least 4 % of the screen's shorter
+            // side (about 14 CSS pixels on a phone 360 wide), as the overlay's own 0.045 h
+            // gives on a landscape screen.
+            EXPECT_GE(block.fontSize, 0.04f * std::min(w, h)) << what << ": " << m.tmHint->text;
             if (::testing::Test::HasFailure())
                 return;
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "menu/MenuStyleIds.h"
 #include "platform/ui/UiLayout.h"
@@ -395,6 +396,96 @@ TEST(FirstStartLanguages, BackDuringTheIntroSkipsTheLanguagePreset) {
     EXPECT_EQ(g.main().gameLangSrc, 0);
     EXPECT_EQ(g.main().gameLangDest, 2);
     EXPECT_EQ(g.Saved("dest"), 2);
+}
+
+// The first start's languages screen has a clear way on: a "continue" below the choices that
+// leads to the main screen. It stays while the player changes the languages there (the
+// screen is rebuilt each time), in the new interface language.
+TEST(FirstStartLanguages, AContinueBelowTheChoicesLeadsToTheMainScreen) {
+    ScreenGame g({.learnable = {0, 2, 3}, .interfaceOnly = {1}});
+    g.engine().system.deviceLanguage = "fr";
+    g.PastIntro();
+    ASSERT_EQ(g.top(), kScreenLanguages);
+    Main& m = g.main();
+    ASSERT_EQ(g.list().size(), 6u);
+    EXPECT_EQ(g.list()[5].type, kItemTextButton);
+    EXPECT_EQ(g.list()[5].text, T(3, screens::kPhraseContinue));
+    EXPECT_EQ(g.TextAt("Items/Viewport/Content/Item_5/Text"), T(3, screens::kPhraseContinue));
+
+    // Another interface language: the screen comes again, its continue in that language.
+    g.Tap(ItemPath(kScreenLanguages, 1) + "/Button_left");
+    ASSERT_EQ(m.gameLangSrc, 2);
+    ASSERT_EQ(g.top(), kScreenLanguages);
+    ASSERT_EQ(g.list().size(), 6u);
+    EXPECT_EQ(g.TextAt("Items/Viewport/Content/Item_5/Text"), T(2, screens::kPhraseContinue));
+    g.Tap(ItemPath(kScreenLanguages, 4) + "/Button_right");
+    EXPECT_EQ(m.gameLangDest, 3);
+
+    g.Tap(screens::kPathLanguagesContinue);
+    EXPECT_EQ(g.top(), kScreenMain);
+    EXPECT_EQ(g.menu().layers.size(), 1u);
+    EXPECT_EQ(g.Saved("src"), 2);
+    EXPECT_EQ(g.Saved("dest"), 3);
+
+    // Visited again from the main screen it is the usual screen, without the continue.
+    g.Tap(screens::kPathLanguages);
+    ASSERT_EQ(g.top(), kScreenLanguages);
+    EXPECT_EQ(g.list().size(), 5u);
+    g.Tap(BackPath(kScreenLanguages));
+    EXPECT_EQ(g.top(), kScreenMain);
+}
+
+// The first start ends whichever way the player leaves the first languages screen: its back
+// arrow, the back key, or the continue. Later visits, and a later start of the game on the
+// same store, never offer the continue.
+TEST(FirstStartLanguages, OnlyTheFirstStartOffersTheContinue) {
+    const struct {
+        const char* way;
+        std::function<void(ScreenGame&)> leave;
+    } ways[] = {
+        {"continue", [](ScreenGame& g) { g.Tap(screens::kPathLanguagesContinue); }},
+        {"back arrow", [](ScreenGame& g) { g.Tap(BackPath(kScreenLanguages)); }},
+        {"back key", [](ScreenGame& g) { g.Escape(); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        std::vector<std::pair<std::string, int>> kept;
+        {
+            ScreenGame g({.learnable = {0, 2}});
+            g.PastIntro();
+            ASSERT_EQ(g.top(), kScreenLanguages);
+            ASSERT_EQ(g.list().size(), 6u);
+            w.leave(g);
+            ASSERT_EQ(g.top(), kScreenMain);
+            EXPECT_FALSE(g.main().firstLanguages);
+            g.Tap(screens::kPathLanguages);
+            ASSERT_EQ(g.top(), kScreenLanguages);
+            EXPECT_EQ(g.list().size(), 5u);
+            for (const auto& [key, value] : g.store.values()) {
+                ASSERT_EQ(key.rfind("0_", 0), 0u) << key;
+                kept.emplace_back(key.substr(2), value);
+            }
+        }
+        // The next start of the game on that store: the main screen, and the usual languages.
+        ScreenGame again({.learnable = {0, 2}, .saved = kept});
+        again.PastIntro();
+        EXPECT_EQ(again.top(), kScreenMain);
+        again.Tap(screens::kPathLanguages);
+        ASSERT_EQ(again.top(), kScreenLanguages);
+        EXPECT_EQ(again.list().size(), 5u);
+    }
+}
+
+// A returning player (languages saved) never sees the continue, not even on a screen reached
+// by way of the intro.
+TEST(FirstStartLanguages, AReturningPlayersLanguagesScreenHasNoContinue) {
+    ScreenGame g(SevenLanguages(3, 0));
+    g.PastIntro();
+    ASSERT_EQ(g.top(), kScreenMain);
+    g.Tap(screens::kPathLanguages);
+    ASSERT_EQ(g.top(), kScreenLanguages);
+    EXPECT_EQ(g.list().size(), 5u);
+    EXPECT_EQ(g.menu().layers.back()->Find("Items/Viewport/Content/Item_5"), nullptr);
 }
 
 TEST(SettingsScreen, ShowsTheSavedValues) {
