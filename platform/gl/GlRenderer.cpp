@@ -18,6 +18,10 @@ namespace {
 
 constexpr int kMaxBones = 32;
 constexpr float kFieldOfView = 60.0f;  // vertical, degrees
+// A wider screen sees further to the sides, up to this aspect (a 20:9 phone on its side);
+// a still wider one sees less in height instead: the menu view's top corners would look past
+// the ring's bend into bare sky.
+constexpr float kWidestAspect = 2.25f;
 constexpr float kNear = 0.1f, kFar = 300.0f;
 // Fog begins a little beyond the runner and hides the ring where it bends below the horizon.
 constexpr float kFogStart = 14.0f, kFogEnd = 48.0f;
@@ -30,8 +34,9 @@ constexpr GLenum kGlBackLeft = 0x0402;
 
 // The world is low-poly and flat-shaded: a face's normal is the same at its three corners,
 // so lighting each corner gives each face exactly the light a per-pixel pass would. Fog is
-// worked out per corner too: the faces are small against the fog's depth (the ring's are a
-// few degrees of arc), and the pictures differ from per-pixel fog by at most 3 of 255.
+// not: the floor is one face across, 60 units wide on a landscape screen, and fog worked out
+// at its far corners greyed it to the sky's colour right under the camera. The vertex passes
+// on the way to the camera (interpolated exactly) and each pixel takes its own distance.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -47,6 +52,7 @@ uniform vec3 uCamPos;
 uniform vec4 uFog;
 uniform vec3 uFogColor;
 out vec4 vColor;
+out vec3 vToCam;
 void main() {
     mat4 m = uModel;
     if (uSkinned != 0) m = uBones[int(clamp(aBone, 0.0, 31.0) + 0.5)];
@@ -57,17 +63,21 @@ void main() {
     if (dot(n, toCam) < 0.0) n = -n;
     float light = uFog.z + uFog.w * max(dot(n, uLightDir), 0.0);
     // The game's meshes carry their colour in the second and third texture channels.
-    float f = clamp((length(toCam) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    vColor = vec4(mix(vec3(aUv2.x, aUv2.y, aUv3.x) * light, uFogColor, f), aUv3.y);
+    vColor = vec4(vec3(aUv2.x, aUv2.y, aUv3.x) * light, aUv3.y);
+    vToCam = toCam;
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* kMeshFragment = R"(
 in vec4 vColor;
+in vec3 vToCam;
+uniform vec4 uFog;
+uniform vec3 uFogColor;
 out vec4 oColor;
 void main() {
-    oColor = vColor;
+    float f = clamp((length(vToCam) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    oColor = vec4(mix(vColor.rgb, uFogColor, f), vColor.a);
 }
 )";
 
@@ -578,8 +588,11 @@ void GlRenderer::DrawWorld(int width, int height) {
                           glm::mat4_cast(camera->WorldRotation());
     camPos_ = camera->WorldPosition();
     // Left-handed: the camera looks along its +z, as the game's axes say.
-    const Mat4 proj = glm::perspectiveLH_NO(
-        glm::radians(kFieldOfView), static_cast<float>(w) / static_cast<float>(h), kNear, kFar);
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    float fovY = glm::radians(kFieldOfView);
+    if (aspect > kWidestAspect)
+        fovY = 2.0f * std::atan(std::tan(0.5f * fovY) * kWidestAspect / aspect);
+    const Mat4 proj = glm::perspectiveLH_NO(fovY, aspect, kNear, kFar);
     viewProj_ = proj * glm::inverse(camWorld);
 
     glEnable(GL_DEPTH_TEST);
