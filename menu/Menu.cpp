@@ -365,7 +365,15 @@ UiRect* Menu::Item(int index, Node& parent, const menuItem& it) {
         case kItemTextButton: {
             UiRect& b = ItemButton(name, parent, it);
             UiRect& t = ItemText("Text", b.node(), it);
-            return &PadButton(b, t, it.style);
+            PadButton(b, t, it.style);
+            // However small its text, a button takes a fingertip: kMinTapUnits high, the text
+            // in its middle.
+            const float least = kMinTapUnits * Unit();
+            if (b.size.y < least) {
+                t.position.y -= 0.5f * (least - b.size.y);
+                b.size.y = least;
+            }
+            return &b;
         }
         case kItemText:
             return &ItemText(name, parent, it);
@@ -419,7 +427,8 @@ UiRect& Menu::ItemChooser(int index, const std::string& name, Node& parent, cons
     const float sx = s.size.x * u, sy = s.size.y * u;
     row.qx = s.padding.x * u;
     row.qy = s.padding.y * u;
-    row.height = sy > 0.0f ? sy : row.qy + widest.y;
+    // The arrows are as high as the row: never less than a fingertip.
+    row.height = std::max(sy > 0.0f ? sy : row.qy + widest.y, kMinTapUnits * u);
     row.width = sx > 0.0f ? sx : row.qx + widest.x + 2.0f * row.height;
     c.size = {row.width, row.height};
 
