@@ -211,6 +211,12 @@ void Menu::OnCreate() {
 
 // --- Lengths ---
 
+namespace {
+// How deep the rounded edges of a panel and of a button's card are drawn, in base units.
+constexpr float kPanelCornerUnits = 1.2f;
+constexpr float kButtonCornerUnits = 0.5f;
+}  // namespace
+
 float Menu::Unit() const {
     return sMain ? sMain->BaseUnit() : 0.0f;
 }
@@ -303,9 +309,13 @@ void Menu::Open(int id, int styleLayer, int styleHead, int styleItems,
     }
     Node& content = EnsureChild(*viewport, "Content", {0.5f, 1.0f}, {0.0f, 1.0f});
     const menuStyle& is = Style(styleItems);
-    Ensure<Image>(content).tint = is.bgColor;
+    Image& plate = Ensure<Image>(content);
+    plate.tint = is.bgColor;
+    plate.slicePx = kPanelCornerUnits * u;
     UiRect& cr = Ensure<UiRect>(content);
-    const float aw = ar.size.x;
+    // A panel that shows stands half a unit in from the screen's sides, its corners whole.
+    const float margin = is.bgColor.a > 0.0f ? std::min(0.5f * u, 0.05f * ar.size.x) : 0.0f;
+    const float aw = ar.size.x - 2.0f * margin;
     cr.position = {-aw / 2.0f, 0.0f};
     cr.size.x = aw;
     const float h = Items(content, *menuItems);
@@ -505,7 +515,9 @@ UiRect& Menu::ItemImage(const std::string& name, Node& parent, const menuItem& i
 }
 
 UiRect& Menu::UIButton(Node& element, int style, std::function<void()> handler) {
-    Ensure<Image>(element).tint = Style(style).bgColor;
+    Image& plate = Ensure<Image>(element);
+    plate.tint = Style(style).bgColor;
+    plate.slicePx = kButtonCornerUnits * Unit();
     Button& b = Ensure<Button>(element);
     b.RemoveAllListeners();
     if (handler)

@@ -746,8 +746,7 @@ void GlRenderer::WalkUi(const Node& n, const UiFrame& frame,
                                    ? PictureTexture(image->picture->path)
                                    : 0;
             SetTexture(tex ? tex : white_, tex == 0);
-            Quad(Vec3(r.min, 0.0f), Vec3(r.max.x, r.min.y, 0.0f), Vec3(r.max, 0.0f),
-                 Vec3(r.min.x, r.max.y, 0.0f), Vec2(0.0f, 1.0f), Vec2(1.0f, 0.0f), image->tint);
+            Plate(r, *image, tex != 0);
         }
         if (drawText) {
             // Laid out in the label's own units; a scaled rectangle scales its text with it.
@@ -931,6 +930,30 @@ void GlRenderer::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec2 uvMin, Vec2 uvMax, Co
     const SpriteVertex vd{d.x, d.y, d.z, uvMin.x, uvMax.y, k.r, k.g, k.b, k.a};
     for (const SpriteVertex* v : {&va, &vb, &vc, &va, &vc, &vd})
         sprites_.push_back(*v);
+}
+
+void GlRenderer::Plate(const ScreenRect& r, const Image& image, bool textured) {
+    const Vec2 size = r.Size();
+    const float px = std::min({image.slicePx, 0.5f * size.x, 0.5f * size.y});
+    if (!textured || px <= 0.0f || image.sliceUv.x <= 0.0f || image.sliceUv.y <= 0.0f) {
+        Quad(Vec3(r.min, 0.0f), Vec3(r.max.x, r.min.y, 0.0f), Vec3(r.max, 0.0f),
+             Vec3(r.min.x, r.max.y, 0.0f), Vec2(0.0f, 1.0f), Vec2(1.0f, 0.0f), image.tint);
+        return;
+    }
+    // Pictures run top down, the screen bottom up.
+    const float xs[4] = {r.min.x, r.min.x + px, r.max.x - px, r.max.x};
+    const float ys[4] = {r.min.y, r.min.y + px, r.max.y - px, r.max.y};
+    const float us[4] = {0.0f, image.sliceUv.x, 1.0f - image.sliceUv.x, 1.0f};
+    const float vs[4] = {1.0f, 1.0f - image.sliceUv.y, image.sliceUv.y, 0.0f};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j])
+                continue;
+            Quad(Vec3(xs[i], ys[j], 0.0f), Vec3(xs[i + 1], ys[j], 0.0f),
+                 Vec3(xs[i + 1], ys[j + 1], 0.0f), Vec3(xs[i], ys[j + 1], 0.0f), Vec2(us[i], vs[j]),
+                 Vec2(us[i + 1], vs[j + 1]), image.tint);
+        }
+    }
 }
 
 void GlRenderer::Rect(Vec2 min, Vec2 max, Color color) {
