@@ -22,6 +22,7 @@ constexpr float kFieldOfView = 60.0f;  // vertical, degrees
 // a still wider one sees less in height instead: the menu view's top corners would look past
 // the ring's bend into bare sky.
 constexpr float kWidestAspect = 2.25f;
+constexpr float kScrollBarCss = 5.0f;  // the scroll bar's width in CSS pixels
 constexpr float kNear = 0.1f, kFar = 300.0f;
 // Fog begins a little beyond the runner and hides the ring where it bends below the horizon.
 constexpr float kFogStart = 14.0f, kFogEnd = 48.0f;
@@ -769,6 +770,26 @@ void GlRenderer::WalkUi(const Node& n, const UiFrame& frame,
     for (const auto& child : n.children()) {
         WalkUi(*child, UiChildFrame(frame, *child), childClip);
     }
+    if (n.Get<ScrollView>())
+        ScrollBar(n, clip);
+}
+
+// A list that goes on beyond its viewport says so with a bar over its right edge, dark enough
+// to show on the sand, the sky and a panel alike.
+void GlRenderer::ScrollBar(const Node& n, const std::optional<ScreenRect>& clip) {
+    const UiScrollHint hint = UiScrollHintOf(n, kScrollBarCss * engine_.display.pixelsPerCss);
+    if (!hint.up && !hint.down)
+        return;
+    if (clip) {
+        const int x0 = static_cast<int>(std::floor(clip->min.x));
+        const int y0 = static_cast<int>(std::floor(clip->min.y));
+        SetClip(true, x0, y0, std::max(0, static_cast<int>(std::ceil(clip->max.x)) - x0),
+                std::max(0, static_cast<int>(std::ceil(clip->max.y)) - y0));
+    } else {
+        SetClip(false, 0, 0, 0, 0);
+    }
+    SetTexture(white_, true);
+    Rect(hint.bar.min, hint.bar.max, Color(0.0f, 0.0f, 0.0f, 0.45f));
 }
 
 GLuint GlRenderer::PictureTexture(const std::string& path) {
