@@ -157,7 +157,12 @@ void Main::ScreenInit() {
 
 void Main::ScreenScale() {
     const Display& d = engine().display;
-    baseUnit = std::min(static_cast<float>(d.width) * 0.08f, static_cast<float>(d.height) * 0.042f);
+    const float w = static_cast<float>(d.width), h = static_cast<float>(d.height);
+    // The menus' smallest tap targets are two units, so a unit of kMinUnitCss CSS pixels keeps
+    // each at 48 (about 9 mm, a fingertip) on a short landscape screen, which then scrolls
+    // more. The width bound stays: every layout counts on 12.5 units across.
+    const float fingertip = kMinUnitCss * std::max(d.pixelsPerCss, 0.1f);
+    baseUnit = std::min(w * 0.08f, std::max(h * 0.042f, fingertip));
 }
 
 void Main::InterfaceLayout() {

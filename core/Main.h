@@ -232,6 +232,8 @@ public:
     int gameFPS = 1;
     float playerControl = 0.0f;
     float baseUnit = 0.0f;
+    // The least base unit in CSS pixels (Display::pixelsPerCss): ScreenScale in Interface.cpp.
+    static constexpr float kMinUnitCss = 24.0f;
     float runPos = 0.0f;
     int progressAdded = 0;
     int progressMaster = 0;

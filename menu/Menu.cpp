@@ -212,6 +212,12 @@ void Menu::OnCreate() {
 
 // --- Lengths ---
 
+namespace {
+// How deep the rounded edges of a panel and of a button's card are drawn, in base units.
+constexpr float kPanelCornerUnits = 1.2f;
+constexpr float kButtonCornerUnits = 0.5f;
+}  // namespace
+
 float Menu::Unit() const {
     return sMain ? sMain->BaseUnit() : 0.0f;
 }
@@ -333,9 +339,13 @@ void Menu::Lay(std::size_t index) {
         }
         Node& content = EnsureChild(*viewport, "Content", {0.5f, 1.0f}, {0.0f, 1.0f});
         const menuStyle& is = Style(plan.styleItems);
-        Ensure<Image>(content).tint = is.bgColor;
+        Image& plate = Ensure<Image>(content);
+        plate.tint = is.bgColor;
+        plate.slicePx = kPanelCornerUnits * u;
         UiRect& cr = Ensure<UiRect>(content);
-        const float aw = ar.size.x;
+        // A panel that shows stands half a unit in from the screen's sides, its corners whole.
+        const float margin = is.bgColor.a > 0.0f ? std::min(0.5f * u, 0.05f * ar.size.x) : 0.0f;
+        const float aw = ar.size.x - 2.0f * margin;
         cr.position = {-aw / 2.0f, 0.0f};
         cr.size.x = aw;
         const float h = Items(content, menuItems);
@@ -430,7 +440,15 @@ UiRect* Menu::Item(int index, Node& parent, const menuItem& it) {
         case kItemTextButton: {
             UiRect& b = ItemButton(name, parent, it);
             UiRect& t = ItemText("Text", b.node(), it);
-            return &PadButton(b, t, it.style);
+            PadButton(b, t, it.style);
+            // However small its text, a button takes a fingertip: kMinTapUnits high, the text
+            // in its middle.
+            const float least = kMinTapUnits * Unit();
+            if (b.size.y < least) {
+                t.position.y -= 0.5f * (least - b.size.y);
+                b.size.y = least;
+            }
+            return &b;
         }
         case kItemText:
             return &ItemText(name, parent, it);
@@ -484,7 +502,8 @@ UiRect& Menu::ItemChooser(int index, const std::string& name, Node& parent, cons
     const float sx = s.size.x * u, sy = s.size.y * u;
     row.qx = s.padding.x * u;
     row.qy = s.padding.y * u;
-    row.height = sy > 0.0f ? sy : row.qy + widest.y;
+    // The arrows are as high as the row: never less than a fingertip.
+    row.height = std::max(sy > 0.0f ? sy : row.qy + widest.y, kMinTapUnits * u);
     row.width = sx > 0.0f ? sx : row.qx + widest.x + 2.0f * row.height;
     c.size = {row.width, row.height};
 
@@ -561,7 +580,9 @@ UiRect& Menu::ItemImage(const std::string& name, Node& parent, const menuItem& i
 }
 
 UiRect& Menu::UIButton(Node& element, int style, std::function<void()> handler) {
-    Ensure<Image>(element).tint = Style(style).bgColor;
+    Image& plate = Ensure<Image>(element);
+    plate.tint = Style(style).bgColor;
+    plate.slicePx = kButtonCornerUnits * Unit();
     Button& b = Ensure<Button>(element);
     b.RemoveAllListeners();
     if (handler)

@@ -54,8 +54,10 @@ constexpr StyleRow kRows[] = {
     {kStyleMessage, 0.8f, kBlack, nullptr, nullptr, {200, 0}, {110, 0}},  // 90 % wide
     // The progress grid: a number's cell (its frame, 0.05 wide, in bgColor), the number
     // over the whole cell, a sample cell of the legend and the legend's words.
+    // Ten cells with their gaps stand in the narrowest phone's width and the whole grid in a
+    // portrait screen's height; the number, half a unit, reads at 12 CSS pixels or more.
     {kStyleCell, 0.0f, nullptr, "ffffff", "444444", {0.9f, 0.9f}, {0.1f, 0.1f}},
-    {kStyleCellNumber, 0.45f, kBlack, nullptr, nullptr, {0.9f, 0.9f}, {0, 0}},
+    {kStyleCellNumber, 0.5f, kBlack, nullptr, nullptr, {0.9f, 0.9f}, {0, 0}},
     {kStyleLegendSample, 0.0f, nullptr, "ffffff", "444444", {0.6f, 0.6f}, {0.1f, 0.1f}},
     {kStyleLegend, 0.6f, kBlack, nullptr, nullptr, {0, 0}, {0, 0}},
     // A review row is 11 units wide: within the narrowest phone (12.5), and a readable

@@ -41,6 +41,10 @@ inline constexpr std::int32_t kPlaceGroupNewLine = 8;  // in the group, next lin
 inline constexpr std::int32_t kActionNone = 0;
 inline constexpr std::int32_t kActionIntroLogo = 1;
 
+// The least height, in base units, of a text button and a value chooser's arrows: with the
+// base unit's floor in CSS pixels (Main::kMinUnitCss) a fingertip's 48 CSS pixels.
+inline constexpr float kMinTapUnits = 2.0f;
+
 // One element of a menu list, copied by value. Lengths are in base units.
 struct menuItem {
     std::int32_t type = 0;   // element kind (kItem...)

@@ -58,14 +58,15 @@ Node& MenuLayerTemplate(Node& parent) {
     cr.anchor = {0.5f, 1.0f};
     cr.pivot = {0.0f, 1.0f};
     cr.size = {0.0f, 0.0f};
-    Clear(content, "bg_panel");
+    // The plates' corners (radius 28 of 256, 40 of 256 x 128) keep their shape at any size.
+    Clear(content, "bg_panel").sliceUv = {32.0f / 256.0f, 32.0f / 256.0f};
     return layer;
 }
 
 Node& MenuButtonTemplate(Node& parent) {
     Node& n = parent.AddChild("Button");
     TopLeft(n);
-    Clear(n, "bg_button");
+    Clear(n, "bg_button").sliceUv = {48.0f / 256.0f, 48.0f / 128.0f};
     n.Add<Button>();
     return n;
 }

@@ -30,3 +30,8 @@ ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1080x1920x24" \
   --store "$work/record.db"
 cp "$work/tour/play.png" "$out/practice_entry.png"
 cp "$work/tour/progress.png" "$out/progress.png"
+# A phone on its side, 915 x 412 CSS pixels: a level, and the settings, whose list scrolls.
+ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1080x1920x24" \
+  build/default/screen_tour --out "$work/wide" --screen 915x412 --lang 0 3
+cp "$work/wide/level.png" "$out/landscape_level.png"
+cp "$work/wide/settings.png" "$out/landscape_menu.png"

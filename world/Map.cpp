@@ -42,8 +42,17 @@ void Map::OnStart() {
 
     goFloor = &surfaceTemplate(node());
     goFloor->SetName("Floor");
-    goFloor->Get<MeshSlot>()->mesh = sMain->CreateMeshArc(
-        Vec3(floorWidthHalf + widen, 0, 0), floorStepHalf, floorRadius, length, floorColor, 100);
+    std::shared_ptr<Mesh> floor =
+        sMain->CreateMeshArc(Vec3(floorWidthHalf + widen, 0, 0), floorStepHalf, floorRadius,
+                             floorBackPad + length, floorColor, 100);
+    // Turned back by the pad, so that run position 0 still lies at the floor's old start.
+    const Quat back = AngleAxis(-floorLenghtDegree * floorBackPad, Vec3(1.0f, 0.0f, 0.0f));
+    for (Vec3& v : floor->vertices)
+        v = back * v;
+    for (Vec3& n : floor->normals)
+        n = back * n;
+    floor->Changed();
+    goFloor->Get<MeshSlot>()->mesh = std::move(floor);
 
     Node& line = surfaceTemplate(*goFloor);
     line.SetName("Line");

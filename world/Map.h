@@ -47,6 +47,9 @@ public:
     Color floorColor{1.0f};
     float offsetForward = 30.0f;
     float offsetBack = 7.0f;
+    // Floor laid further behind than `offsetBack`, for the menu view alone: on a landscape
+    // screen its side view looks that far back at the top corners, and bare sky showed there.
+    float floorBackPad = 16.0f;
     float trackOffset = 0.7f;
     float lineWidthHalf = 0.1f;
     Color lineColor{1.0f};

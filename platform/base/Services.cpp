@@ -8,6 +8,7 @@ void Input::Push(const Event& e) {
 
 void Input::BeginFrame() {
     pointerDown_ = pointerUp_ = false;
+    wheel_ = 0.0f;
     for (bool& k : keyDown_)
         k = false;
     for (const Event& e : queue_) {
@@ -25,6 +26,10 @@ void Input::BeginFrame() {
                 pointerUp_ = true;
                 pointerHeld_ = false;
                 pointerPos_ = e.pos;
+                break;
+            case EventKind::Wheel:
+                wheel_ += e.lines;
+                wheelPos_ = e.pos;
                 break;
             case EventKind::KeyDown:
                 keyDown_[static_cast<int>(e.key)] = true;

@@ -42,12 +42,18 @@ public:
     // that did ended this frame: steering may ignore the pointer then. Set by the UI dispatch.
     bool PointerOverUi() const { return pointerOverUi_; }
     void SetPointerOverUi(bool over) { pointerOverUi_ = over; }
+    // Wheel or touchpad scrolling this frame, in lines as the desktop counts them (positive:
+    // rolled away from you, towards the top of a list; a touchpad gives fractions), and
+    // where the pointer stood for it.
+    float Wheel() const { return wheel_; }
+    Vec2 WheelPosition() const { return wheelPos_; }
     bool KeyDown(Key k) const { return keyDown_[static_cast<int>(k)]; }
     bool KeyHeld(Key k) const { return keyHeld_[static_cast<int>(k)]; }
 
     void InjectPointerDown(Vec2 p) { Push({EventKind::PointerDown, p, Key::Escape}); }
     void InjectPointerMove(Vec2 p) { Push({EventKind::PointerMove, p, Key::Escape}); }
     void InjectPointerUp(Vec2 p) { Push({EventKind::PointerUp, p, Key::Escape}); }
+    void InjectWheel(Vec2 p, float lines) { Push({EventKind::Wheel, p, Key::Escape, lines}); }
     void InjectKeyDown(Key k) { Push({EventKind::KeyDown, {}, k}); }
     void InjectKeyUp(Key k) { Push({EventKind::KeyUp, {}, k}); }
 
@@ -55,11 +61,12 @@ public:
     void BeginFrame();
 
 private:
-    enum class EventKind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+    enum class EventKind { PointerDown, PointerMove, PointerUp, Wheel, KeyDown, KeyUp };
     struct Event {
         EventKind kind;
         Vec2 pos;
         Key key;
+        float lines = 0.0f;
     };
     void Push(const Event& e);
 
@@ -67,6 +74,8 @@ private:
     bool pointerDown_ = false, pointerUp_ = false, pointerHeld_ = false;
     Vec2 pointerPos_{0.0f};
     Vec2 pressPos_{0.0f};
+    float wheel_ = 0.0f;
+    Vec2 wheelPos_{0.0f};
     bool pointerOverUi_ = false;
     bool keyDown_[static_cast<int>(Key::Count)] = {};
     bool keyHeld_[static_cast<int>(Key::Count)] = {};
@@ -86,22 +95,29 @@ struct Display {
     // Counts the changes of size or safe area made through Resize: whoever laid something
     // out for the screen compares it with the count it laid out at.
     std::uint64_t shapeChanges = 0;
+    // Pixels of `width` and `height` per CSS pixel: the page's device pixel ratio as the
+    // canvas draws it, the desktop's content scale. A finger's reach is a physical length, so
+    // tap targets are sized in these, not in shares of the screen.
+    float pixelsPerCss = 1.0f;
     int targetFrameRate = 61;
     bool vsync = false;
     int qualityPreset = 3;
     // A capture asked for during a frame; the backend writes it after drawing and clears it.
     std::string pendingCapture;
     void Capture(std::string path) { pendingCapture = std::move(path); }
-    // What a backend calls when the window, the page or the phone's turn changes the screen;
-    // counts a change only when there is one.
-    void Resize(int w, int h, SafeArea inset) {
-        if (w == width && h == height && inset == safeArea)
+    // What a backend calls when the window, the page or the phone's turn changes the screen
+    // (a window moved to a monitor of another scale too); counts a change only when there is
+    // one.
+    void Resize(int w, int h, SafeArea inset, float perCss) {
+        if (w == width && h == height && inset == safeArea && perCss == pixelsPerCss)
             return;
         width = w;
         height = h;
         safeArea = inset;
+        pixelsPerCss = perCss;
         ++shapeChanges;
     }
+    void Resize(int w, int h, SafeArea inset) { Resize(w, h, inset, pixelsPerCss); }
     void Resize(int w, int h) { Resize(w, h, safeArea); }
 };
 

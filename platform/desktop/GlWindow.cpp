@@ -186,6 +186,7 @@ bool GlWindow::Open(const GlWindowDesc& desc, std::string* error) {
     glfwSetWindowUserPointer(window_, this);
     glfwSetMouseButtonCallback(window_, OnMouseButton);
     glfwSetCursorPosCallback(window_, OnCursorPos);
+    glfwSetScrollCallback(window_, OnScroll);
     glfwSetKeyCallback(window_, OnKey);
     glfwSetWindowFocusCallback(window_, OnFocus);
     glfwSetWindowIconifyCallback(window_, OnIconify);
@@ -244,6 +245,18 @@ void GlWindow::OnCursorPos(GLFWwindow* w, double x, double y) {
         From(w).Pointer(kMove, x, y);
 }
 
+// The wheel and a touchpad's two-finger scroll: lists scroll only up and down.
+void GlWindow::OnScroll(GLFWwindow* w, double, double dy) {
+    GlWindow& self = From(w);
+    if (!self.engine_ || dy == 0.0 || self.winWidth_ <= 0 || self.winHeight_ <= 0)
+        return;
+    double x = 0.0, y = 0.0;
+    glfwGetCursorPos(w, &x, &y);
+    const float px = static_cast<float>(x * self.fbWidth_ / self.winWidth_);
+    const float py = static_cast<float>((self.winHeight_ - y) * self.fbHeight_ / self.winHeight_);
+    self.engine_->input.InjectWheel({px, py}, static_cast<float>(dy));
+}
+
 void GlWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {
     GlWindow& self = From(w);
     Key k;
@@ -293,10 +306,13 @@ void GlWindow::OnIconify(GLFWwindow* w, int iconified) {
 void GlWindow::UpdateSizes() {
     glfwGetFramebufferSize(window_, &fbWidth_, &fbHeight_);
     glfwGetWindowSize(window_, &winWidth_, &winHeight_);
+    // The desktop's scale (its dots per inch over 96) plays the part of the page's pixel ratio.
+    float sx = 1.0f, sy = 1.0f;
+    glfwGetWindowContentScale(window_, &sx, &sy);
     // A minimised window reports 0 x 0: the game keeps the last real size. A window has no
     // safe area.
     if (engine_ && fbWidth_ > 0 && fbHeight_ > 0)
-        engine_->display.Resize(fbWidth_, fbHeight_, SafeArea{});
+        engine_->display.Resize(fbWidth_, fbHeight_, SafeArea{}, sx > 0.0f ? sx : 1.0f);
 }
 
 void GlWindow::Pointer(int kind, double x, double y) {

@@ -66,6 +66,7 @@ private:
     // The window's events, each passed to the GlWindow of the window's user pointer.
     static void OnMouseButton(GLFWwindow* w, int button, int action, int mods);
     static void OnCursorPos(GLFWwindow* w, double x, double y);
+    static void OnScroll(GLFWwindow* w, double dx, double dy);
     static void OnKey(GLFWwindow* w, int key, int scancode, int action, int mods);
     static void OnFocus(GLFWwindow* w, int focused);
     static void OnIconify(GLFWwindow* w, int iconified);

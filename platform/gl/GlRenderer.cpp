@@ -18,6 +18,11 @@ namespace {
 
 constexpr int kMaxBones = 32;
 constexpr float kFieldOfView = 60.0f;  // vertical, degrees
+// A wider screen sees further to the sides, up to this aspect (a 20:9 phone on its side);
+// a still wider one sees less in height instead: the menu view's top corners would look past
+// the ring's bend into bare sky.
+constexpr float kWidestAspect = 2.25f;
+constexpr float kScrollBarCss = 5.0f;  // the scroll bar's width in CSS pixels
 constexpr float kNear = 0.1f, kFar = 300.0f;
 // Fog begins a little beyond the runner and hides the ring where it bends below the horizon.
 constexpr float kFogStart = 14.0f, kFogEnd = 48.0f;
@@ -30,8 +35,9 @@ constexpr GLenum kGlBackLeft = 0x0402;
 
 // The world is low-poly and flat-shaded: a face's normal is the same at its three corners,
 // so lighting each corner gives each face exactly the light a per-pixel pass would. Fog is
-// worked out per corner too: the faces are small against the fog's depth (the ring's are a
-// few degrees of arc), and the pictures differ from per-pixel fog by at most 3 of 255.
+// not: the floor is one face across, 60 units wide on a landscape screen, and fog worked out
+// at its far corners greyed it to the sky's colour right under the camera. The vertex passes
+// on the way to the camera (interpolated exactly) and each pixel takes its own distance.
 const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -47,6 +53,7 @@ uniform vec3 uCamPos;
 uniform vec4 uFog;
 uniform vec3 uFogColor;
 out vec4 vColor;
+out vec3 vToCam;
 void main() {
     mat4 m = uModel;
     if (uSkinned != 0) m = uBones[int(clamp(aBone, 0.0, 31.0) + 0.5)];
@@ -57,17 +64,21 @@ void main() {
     if (dot(n, toCam) < 0.0) n = -n;
     float light = uFog.z + uFog.w * max(dot(n, uLightDir), 0.0);
     // The game's meshes carry their colour in the second and third texture channels.
-    float f = clamp((length(toCam) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
-    vColor = vec4(mix(vec3(aUv2.x, aUv2.y, aUv3.x) * light, uFogColor, f), aUv3.y);
+    vColor = vec4(vec3(aUv2.x, aUv2.y, aUv3.x) * light, aUv3.y);
+    vToCam = toCam;
     gl_Position = uViewProj * w;
 }
 )";
 
 const char* kMeshFragment = R"(
 in vec4 vColor;
+in vec3 vToCam;
+uniform vec4 uFog;
+uniform vec3 uFogColor;
 out vec4 oColor;
 void main() {
-    oColor = vColor;
+    float f = clamp((length(vToCam) - uFog.x) / (uFog.y - uFog.x), 0.0, 1.0);
+    oColor = vec4(mix(vColor.rgb, uFogColor, f), vColor.a);
 }
 )";
 
@@ -578,8 +589,11 @@ void GlRenderer::DrawWorld(int width, int height) {
                           glm::mat4_cast(camera->WorldRotation());
     camPos_ = camera->WorldPosition();
     // Left-handed: the camera looks along its +z, as the game's axes say.
-    const Mat4 proj = glm::perspectiveLH_NO(
-        glm::radians(kFieldOfView), static_cast<float>(w) / static_cast<float>(h), kNear, kFar);
+    const float aspect = static_cast<float>(w) / static_cast<float>(h);
+    float fovY = glm::radians(kFieldOfView);
+    if (aspect > kWidestAspect)
+        fovY = 2.0f * std::atan(std::tan(0.5f * fovY) * kWidestAspect / aspect);
+    const Mat4 proj = glm::perspectiveLH_NO(fovY, aspect, kNear, kFar);
     viewProj_ = proj * glm::inverse(camWorld);
 
     glEnable(GL_DEPTH_TEST);
@@ -733,8 +747,7 @@ void GlRenderer::WalkUi(const Node& n, const UiFrame& frame,
                                    ? PictureTexture(image->picture->path)
                                    : 0;
             SetTexture(tex ? tex : white_, tex == 0);
-            Quad(Vec3(r.min, 0.0f), Vec3(r.max.x, r.min.y, 0.0f), Vec3(r.max, 0.0f),
-                 Vec3(r.min.x, r.max.y, 0.0f), Vec2(0.0f, 1.0f), Vec2(1.0f, 0.0f), image->tint);
+            Plate(r, *image, tex != 0);
         }
         if (drawText) {
             // Laid out in the label's own units; a scaled rectangle scales its text with it.
@@ -757,6 +770,26 @@ void GlRenderer::WalkUi(const Node& n, const UiFrame& frame,
     for (const auto& child : n.children()) {
         WalkUi(*child, UiChildFrame(frame, *child), childClip);
     }
+    if (n.Get<ScrollView>())
+        ScrollBar(n, clip);
+}
+
+// A list that goes on beyond its viewport says so with a bar over its right edge, dark enough
+// to show on the sand, the sky and a panel alike.
+void GlRenderer::ScrollBar(const Node& n, const std::optional<ScreenRect>& clip) {
+    const UiScrollHint hint = UiScrollHintOf(n, kScrollBarCss * engine_.display.pixelsPerCss);
+    if (!hint.up && !hint.down)
+        return;
+    if (clip) {
+        const int x0 = static_cast<int>(std::floor(clip->min.x));
+        const int y0 = static_cast<int>(std::floor(clip->min.y));
+        SetClip(true, x0, y0, std::max(0, static_cast<int>(std::ceil(clip->max.x)) - x0),
+                std::max(0, static_cast<int>(std::ceil(clip->max.y)) - y0));
+    } else {
+        SetClip(false, 0, 0, 0, 0);
+    }
+    SetTexture(white_, true);
+    Rect(hint.bar.min, hint.bar.max, Color(0.0f, 0.0f, 0.0f, 0.45f));
 }
 
 GLuint GlRenderer::PictureTexture(const std::string& path) {
@@ -918,6 +951,30 @@ void GlRenderer::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec2 uvMin, Vec2 uvMax, Co
     const SpriteVertex vd{d.x, d.y, d.z, uvMin.x, uvMax.y, k.r, k.g, k.b, k.a};
     for (const SpriteVertex* v : {&va, &vb, &vc, &va, &vc, &vd})
         sprites_.push_back(*v);
+}
+
+void GlRenderer::Plate(const ScreenRect& r, const Image& image, bool textured) {
+    const Vec2 size = r.Size();
+    const float px = std::min({image.slicePx, 0.5f * size.x, 0.5f * size.y});
+    if (!textured || px <= 0.0f || image.sliceUv.x <= 0.0f || image.sliceUv.y <= 0.0f) {
+        Quad(Vec3(r.min, 0.0f), Vec3(r.max.x, r.min.y, 0.0f), Vec3(r.max, 0.0f),
+             Vec3(r.min.x, r.max.y, 0.0f), Vec2(0.0f, 1.0f), Vec2(1.0f, 0.0f), image.tint);
+        return;
+    }
+    // Pictures run top down, the screen bottom up.
+    const float xs[4] = {r.min.x, r.min.x + px, r.max.x - px, r.max.x};
+    const float ys[4] = {r.min.y, r.min.y + px, r.max.y - px, r.max.y};
+    const float us[4] = {0.0f, image.sliceUv.x, 1.0f - image.sliceUv.x, 1.0f};
+    const float vs[4] = {1.0f, 1.0f - image.sliceUv.y, image.sliceUv.y, 0.0f};
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j])
+                continue;
+            Quad(Vec3(xs[i], ys[j], 0.0f), Vec3(xs[i + 1], ys[j], 0.0f),
+                 Vec3(xs[i + 1], ys[j + 1], 0.0f), Vec3(xs[i], ys[j + 1], 0.0f), Vec2(us[i], vs[j]),
+                 Vec2(us[i + 1], vs[j + 1]), image.tint);
+        }
+    }
 }
 
 void GlRenderer::Rect(Vec2 min, Vec2 max, Color color) {

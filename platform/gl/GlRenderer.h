@@ -119,6 +119,10 @@ private:
     void SetClip(bool on, int x, int y, int w, int h);
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec2 uvMin, Vec2 uvMax, Color color);
     void Rect(Vec2 min, Vec2 max, Color color);
+    // The bar that shows that the list of the scroll view on `n` scrolls (UiScrollHintOf).
+    void ScrollBar(const Node& n, const std::optional<ScreenRect>& clip);
+    // An interface picture over `r`, whole or as a plate in nine pieces (Image::sliceUv).
+    void Plate(const ScreenRect& r, const Image& image, bool textured);
     // `ring` > 0 draws the outline of the text that far around the glyphs, in `color`.
     void Text(std::string_view text, const TextLines& lines, float size, FontStyle style,
               TextAlign align, Vec2 topLeft, float width, Color color, float ring = 0.0f);

@@ -85,6 +85,11 @@ class Image : public Component {
 public:
     std::shared_ptr<Picture> picture;
     Color tint{1.0f};
+    // A plate with rounded corners, drawn in nine pieces: the picture's outer `sliceUv` (a
+    // share of its width and of its height) on each side is drawn `slicePx` screen pixels
+    // deep, unstretched, and only the middle stretches. Zero: the whole picture stretches.
+    Vec2 sliceUv{0.0f};
+    float slicePx = 0.0f;
     // A press on the picture stops here, even when it is transparent, so that a layer hides
     // the buttons of the layers under it; it then goes to the nearest Button at or above it.
     bool catchesPointer = true;

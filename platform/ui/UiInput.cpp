@@ -102,6 +102,21 @@ void UiInput::Dispatch(Engine& engine) {
         Drag(engine, in.PointerPosition());
     }
     in.SetPointerOverUi(over || onUi_);
+    if (in.Wheel() != 0.0f)
+        Wheel(engine, in.WheelPosition(), in.Wheel());
+}
+
+void UiInput::Wheel(Engine& engine, Vec2 p, float lines) {
+    ScrollView* view = HitTest(engine, p).scrollView;
+    // A list under a held press follows the pointer alone.
+    if (!view || view == scrolling_)
+        return;
+    const Node& node = view->node();
+    const float unit = UiNodeFrame(UiViewport(node)).scale.y;
+    if (!(unit > 0.0f))
+        return;
+    const float pixels = lines * wheelLine * engine.display.pixelsPerCss;
+    view->scroll = std::clamp(view->scroll - pixels / unit, 0.0f, UiMaxScroll(node));
 }
 
 void UiInput::Press(Engine& engine, Vec2 p) {

@@ -12,6 +12,9 @@
 // - Moving more than `dragThreshold` pixels from the press inside a scroll view turns the
 //   press into a drag: the content follows the pointer, clamped to 0..UiMaxScroll, and the
 //   press taps nothing.
+// - Wheel and touchpad scrolling moves the scroll view under the pointer (the nearest one at
+//   or above the topmost target there), `wheelLine` CSS pixels a line, clamped the same way;
+//   it never presses or taps anything.
 // Input::PointerOverUi tells the game whether the current press began on the interface.
 #pragma once
 
@@ -36,6 +39,9 @@ class UiInput {
 public:
     // Pixels the pointer may move before a press on a scroll view becomes a drag.
     float dragThreshold = 12.0f;
+    // CSS pixels one line of the wheel scrolls: three lines, a notch of most wheels, move a
+    // list by about two of its rows.
+    float wheelLine = 40.0f;
 
     // The engine's per-frame step (see above).
     void Dispatch(Engine& engine);
@@ -48,6 +54,7 @@ private:
     void Press(Engine& engine, Vec2 p);
     void Drag(Engine& engine, Vec2 p);
     void Release(Engine& engine, Vec2 p);
+    void Wheel(Engine& engine, Vec2 p, float lines);
 
     Button* pressed_ = nullptr;
     ScrollView* scrolling_ = nullptr;

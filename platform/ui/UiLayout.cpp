@@ -117,4 +117,26 @@ float UiMaxScroll(const Node& scrollNode) {
     return std::max(0.0f, (vf.rect.min.y - bottom) / vf.scale.y);
 }
 
+UiScrollHint UiScrollHintOf(const Node& scrollNode, float barWidth) {
+    UiScrollHint hint;
+    const ScrollView* view = scrollNode.Get<ScrollView>();
+    const float max = UiMaxScroll(scrollNode);
+    const UiFrame vf = UiNodeFrame(UiViewport(scrollNode));
+    const float k = vf.scale.y;
+    if (!view || !(max * k > 0.5f))
+        return hint;
+    // Half a pixel either way is rounding, not more of the list.
+    const float at = std::clamp(view->scroll, 0.0f, max) * k;
+    hint.up = at > 0.5f;
+    hint.down = max * k - at > 0.5f;
+    const ScreenRect& v = vf.rect;
+    const float h = v.Size().y;
+    const float length = std::min(h, std::max(h * h / (h + max * k), 2.0f * barWidth));
+    const float top = v.max.y - (h - length) * at / (max * k);
+    const float right = v.max.x - 0.5f * barWidth;
+    hint.bar.min = {right - barWidth, top - length};
+    hint.bar.max = {right, top};
+    return hint;
+}
+
 }  // namespace mv

@@ -81,4 +81,14 @@ const Node* UiScrollContent(const Node& scrollNode);
 // viewport at the bottom when not scrolled, in the view's own units; 0 when it fits.
 float UiMaxScroll(const Node& scrollNode);
 
+// What shows that a list scrolls: whether it can go further up (towards its top) or down
+// from where it stands, and a bar `barWidth` pixels wide along the viewport's right edge,
+// whose length is the share of the list in view and whose place is the scroll's. The bar is
+// empty when the list fits.
+struct UiScrollHint {
+    bool up = false, down = false;
+    ScreenRect bar;
+};
+UiScrollHint UiScrollHintOf(const Node& scrollNode, float barWidth);
+
 }  // namespace mv

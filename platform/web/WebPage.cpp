@@ -65,6 +65,16 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     return EM_TRUE;
 }
 
+// The page counts the wheel in pixels, lines or pages, downward; the game in lines, upward.
+// A line is the 40 CSS pixels the interface scrolls for one (UiInput::wheelLine).
+EM_BOOL OnWheel(int, const EmscriptenWheelEvent* e, void* user) {
+    const double per = e->deltaMode == DOM_DELTA_PIXEL  ? 1.0 / 40.0
+                       : e->deltaMode == DOM_DELTA_LINE ? 1.0
+                                                        : 10.0;
+    Self(user).Wheel(e->mouse.targetX, e->mouse.targetY, -e->deltaY * per);
+    return EM_TRUE;
+}
+
 EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     const int kind = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? kDown
                      : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? kMove
@@ -154,6 +164,7 @@ void WebPage::Attach(Engine& engine) {
     emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, OnMouse);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnMouse);
+    emscripten_set_wheel_callback(kCanvas, this, EM_TRUE, OnWheel);
     emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, OnTouch);
     emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, OnTouch);
     emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, OnTouch);
@@ -202,8 +213,11 @@ void WebPage::UpdateSize() {
         const double sx = width_ / cssWidth_, sy = height_ / cssHeight_;
         safeArea_ = {side(css[0], sy), side(css[1], sx), side(css[2], sy), side(css[3], sx)};
     }
-    if (engine_)
-        engine_->display.Resize(width_, height_, safeArea_);
+    // The canvas's own pixels per CSS pixel, which the cap may make less than the phone's.
+    if (engine_) {
+        engine_->display.Resize(width_, height_, safeArea_,
+                                static_cast<float>(static_cast<double>(width_) / w));
+    }
 }
 
 void WebPage::ShapeChanged() {
@@ -227,6 +241,14 @@ void WebPage::Pointer(int kind, double cssX, double cssY) {
         pressed_ = false;
         in.InjectPointerUp(p);
     }
+}
+
+void WebPage::Wheel(double cssX, double cssY, double lines) {
+    if (!engine_ || lines == 0.0 || cssWidth_ <= 0.0 || cssHeight_ <= 0.0)
+        return;
+    const Vec2 p(static_cast<float>(cssX * width_ / cssWidth_),
+                 static_cast<float>((cssHeight_ - cssY) * height_ / cssHeight_));
+    engine_->input.InjectWheel(p, static_cast<float>(lines));
 }
 
 void WebPage::Touches(int kind, int count, const long* ids, const double* xs, const double* ys) {

@@ -41,6 +41,8 @@ public:
 
     // Event handling; public for the C callbacks only.
     void Pointer(int kind, double cssX, double cssY);
+    // The wheel or a touchpad over the canvas, in the desktop's lines (positive: upward).
+    void Wheel(double cssX, double cssY, double lines);
     void Touches(int kind, int count, const long* ids, const double* xs, const double* ys);
     bool Key(const char* key, bool down, bool repeat);
     void Hidden(bool hidden);

@@ -192,9 +192,20 @@ TEST(MenuWidgets, ButtonsWrapTheirChildInTheStylePadding) {
     UiRect& t = MenuScene::Rect(*b.node().Child("Text"));
     EXPECT_NEAR(t.size.x, t.node().Get<TextLabel>()->PreferredWidth() + u, 1e-3f);
     EXPECT_NEAR(b.size.x, t.size.x + u, 1e-3f);
-    EXPECT_NEAR(b.size.y, t.size.y, 1e-3f);
-    EXPECT_EQ(t.position, Vec2(u / 2.0f, 0.0f));
+    // A text lower than a fingertip sits in the middle of a button that is not.
+    ASSERT_LT(t.size.y, kMinTapUnits * u);
+    EXPECT_NEAR(b.size.y, kMinTapUnits * u, 1e-3f);
+    EXPECT_NEAR(t.position.x, u / 2.0f, 1e-3f);
+    EXPECT_NEAR(t.position.y, -(b.size.y - t.size.y) / 2.0f, 1e-3f);
     EXPECT_NE(b.node().Get<Button>(), nullptr);
+
+    // A text as high as a fingertip or more fills its button's height.
+    menuItem tall = text;
+    tall.style = 7;  // two units high
+    UiRect& tb = *s.menu->Item(3, parent, tall);
+    UiRect& tt = MenuScene::Rect(*tb.node().Child("Text"));
+    EXPECT_NEAR(tb.size.y, tt.size.y, 1e-3f);
+    EXPECT_EQ(tt.position, Vec2(u / 2.0f, 0.0f));
 
     menuItem pic;
     pic.type = kItemPictureButton;
@@ -264,7 +275,7 @@ TEST_P(ChooserBuild, SizesItselfForItsWidestValueAndLeavesItsPartsInStyleZero) {
         mh = std::max(mh, m.y);
     }
     const float qx = st.padding.x * u, qy = st.padding.y * u;
-    const float H = st.size.y > 0.0f ? st.size.y * u : qy + mh;
+    const float H = std::max(st.size.y > 0.0f ? st.size.y * u : qy + mh, kMinTapUnits * u);
     const float W = st.size.x > 0.0f ? st.size.x * u : qx + mw + 2.0f * H;
     EXPECT_NEAR(ch.size.x, W, 1e-3f);
     EXPECT_NEAR(ch.size.y, H, 1e-3f);

@@ -212,6 +212,43 @@ TEST(UiLayout, MaxScrollIsHowFarTheContentOverhangs) {
     }
 }
 
+TEST(UiLayout, ScrollHintShowsExactlyWhereTheListGoesOn) {
+    Engine e;
+    Node& canvas = Rect(e.root(), "Canvas", {0, 0}, {0, 0});
+    // A view 1000 high at the top-left of the 1080 x 1920 screen (its top at y 1920).
+    const struct {
+        const char* what;
+        float contentHeight, scroll;
+        bool up, down;
+        float barTop, barLength;
+    } cases[] = {
+        {"fits", 800, 0, false, false, 0, 0},
+        {"fits exactly", 1000, 0, false, false, 0, 0},
+        {"half a pixel over is rounding", 1000.4f, 0, false, false, 0, 0},
+        {"at the top of a long list", 4000, 0, false, true, 1920, 250},
+        {"in the middle", 4000, 1500, true, true, 1920 - 375, 250},
+        {"at the end", 4000, 3000, true, false, 1920 - 750, 250},
+        {"scrolled past the end (clamped)", 4000, 3500, true, false, 1920 - 750, 250},
+        // The bar never gets shorter than twice its width.
+        {"a very long list", 100000, 0, false, true, 1920, 20},
+    };
+    for (const auto& c : cases) {
+        Node& view = Scroller(canvas, "View", {500, 1000}, {0, 0}, c.contentHeight);
+        view.Get<ScrollView>()->scroll = c.scroll;
+        const UiScrollHint h = UiScrollHintOf(view, 10.0f);
+        EXPECT_EQ(h.up, c.up) << c.what;
+        EXPECT_EQ(h.down, c.down) << c.what;
+        if (c.up || c.down) {
+            // Along the view's right edge, half a width in.
+            ExpectRect(h.bar, {485, c.barTop - c.barLength}, {495, c.barTop}, c.what);
+        } else {
+            EXPECT_TRUE(h.bar.Empty()) << c.what;
+        }
+        view.Destroy();
+        e.Frame(0.01f);
+    }
+}
+
 namespace {
 
 // A bare engine with a canvas and a frame driver; buttons count their taps.
@@ -399,6 +436,40 @@ TEST(UiPointer, DragsInsideNestedViewsMoveTheInnermostView) {
     s.Move(Pointer::At(600, 450));
     s.Release(Pointer::At(600, 450));
     EXPECT_NEAR(outer.Get<ScrollView>()->scroll, 150, 0.01f);
+}
+
+TEST(UiPointer, TheWheelScrollsTheListUnderThePointerAndStopsAtItsEnds) {
+    Pointer s;
+    s.engine.display.pixelsPerCss = 2.0f;  // a line: 40 CSS pixels, 80 of the screen's
+    Node& left = Scroller(*s.canvas, "Left", {400, 400}, {0, 0}, 2000);
+    Node& right = Scroller(*s.canvas, "Right", {400, 400}, {500, 0}, 1000);
+    s.AddButton(*left.Find("Viewport/Content"), "Row", {400, 2000}, {0, 0});
+    ScrollView& l = *left.Get<ScrollView>();
+    ScrollView& r = *right.Get<ScrollView>();
+    const struct {
+        const char* what;
+        Vec2 at;
+        float lines;  // positive: rolled away, towards the top
+        float left, right;
+    } steps[] = {
+        {"three lines down, over the left list", Pointer::At(200, 200), -3, 240, 0},
+        {"a touchpad's fraction", Pointer::At(200, 200), -0.5f, 280, 0},
+        {"far down: the left list stops at its end", Pointer::At(200, 200), -100, 1600, 0},
+        {"over the right list only it moves", Pointer::At(700, 200), -2, 1600, 160},
+        {"up past the top of the right list", Pointer::At(700, 200), 50, 1600, 0},
+        {"outside both lists nothing moves", Pointer::At(200, 1000), 5, 1600, 0},
+        {"back up on the left", Pointer::At(200, 399), 5, 1200, 0},
+    };
+    for (const auto& c : steps) {
+        s.engine.input.InjectWheel(c.at, c.lines);
+        s.Frame();
+        EXPECT_NEAR(l.scroll, c.left, 0.01f) << c.what;
+        EXPECT_NEAR(r.scroll, c.right, 0.01f) << c.what;
+    }
+    // Rolling the wheel presses nothing, and takes nothing from the steering.
+    EXPECT_EQ(s.AllTaps(), 0);
+    EXPECT_FALSE(s.engine.input.PointerOverUi());
+    EXPECT_FALSE(s.engine.input.PointerDown());
 }
 
 TEST(UiPointer, PointerOverUiCoversAPressThatBeganOnTheInterface) {

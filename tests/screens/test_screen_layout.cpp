@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/Runner.h"
@@ -348,6 +350,109 @@ TEST_P(ScreenLayout, TheSteeringHintFitsTheOverlayInEveryInterfaceLanguage) {
         }
     }
 }
+
+// Where the game is played, in CSS pixels and the page's device pixel ratio; the canvas draws
+// at most two pixels per CSS pixel (WebPage::kMaxPixelRatio), as the backend does.
+struct Context {
+    const char* name;
+    int cssWidth, cssHeight;
+    float ratio;
+};
+
+Context Phone(const char* name, int w, int h, float ratio) {
+    return {name, w, h, std::min(ratio, 2.0f)};
+}
+
+class TapTargets : public ::testing::TestWithParam<Context> {};
+
+// Every button of every screen is at least 48 CSS pixels (about 9 mm) both ways: a fingertip
+// on a phone, an easy mark for a mouse. The progress grid is the one exception: ten numbers
+// stand side by side on the narrowest phone and the whole grid in a portrait screen, so its
+// cells are at least 0.9 of the 24-pixel unit floor, 21.6 CSS pixels, one unit apart (a tap
+// there only says a number again); its numbers are at least 12 CSS pixels, the smallest
+// text a phone shows for reading.
+TEST_P(TapTargets, EveryButtonTakesAFingertipAndTheGridReads) {
+    const Context c = GetParam();
+    ShippedWithAddresses resources(true);
+    MemoryStore store;
+    SessionDesc d;
+    d.width = static_cast<int>(std::lround(c.cssWidth * c.ratio));
+    d.height = static_cast<int>(std::lround(c.cssHeight * c.ratio));
+    d.seed = 7;
+    d.store = &store;
+    d.resources = &resources;
+    d.pilot = PilotOptions{};
+    Session session(d);
+    Main& m = session.main();
+    Engine& engine = session.engine();
+    engine.display.pixelsPerCss = c.ratio;
+    ASSERT_TRUE(session.RunUntil(
+        [&] { return m.state == kStateMenus && m.sMenu->GetLast() != kScreenIntro; }, 61 * 10));
+    m.levelLost = LostNumbers(6);
+    for (int n = 0; n < 100; n += 3)
+        m.numberRecords.Answer(n, n % 2 == 0);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> screens = {
+        {"main", [&] { m.MenuMain(); }},
+        {"play", [&] { m.MenuPlay(); }},
+        {"languages", [&] { m.MenuLanguages(); }},
+        {"settings", [&] { m.MenuSettings(); }},
+        {"about", [&] { m.MenuAbout(); }},
+        {"pause", [&] { m.MenuPause(); }},
+        {"finish with a review",
+         [&] {
+             m.levelData.master = -1;
+             m.levelData.framesOk = 15;
+             m.MenuFinish();
+         }},
+        {"message", [&] { m.MenuMessage(); }},
+        {"progress", [&] { m.MenuProgress(); }},
+    };
+    const float css = c.ratio;
+    for (const auto& [name, open] : screens) {
+        m.sMenu->CloseAll();
+        open();
+        session.Frame();
+        const std::string where = std::string(c.name) + " " + name;
+        const Node* content = m.sMenu->layers.back()->Find("Items/Viewport/Content");
+        int buttons = 0;
+        std::function<void(const Node&)> walk = [&](const Node& n) {
+            if (!n.activeSelf() || n.destroyed())
+                return;
+            const Button* b = n.Get<Button>();
+            if (b && b->interactable && b->HasListeners() && n.Get<UiRect>()) {
+                ++buttons;
+                const Vec2 size = UiScreenRect(n).Size() / css;
+                const bool cell = std::string_view(name) == "progress" && n.parent() == content &&
+                                  n.Child("Text") && size.x < 48.0f;
+                const float least = cell ? 0.9f * Main::kMinUnitCss : 48.0f;
+                EXPECT_GE(size.x, least - 0.5f) << where << ": " << n.Path() << " is narrow";
+                EXPECT_GE(size.y, least - 0.5f) << where << ": " << n.Path() << " is low";
+                if (cell) {
+                    const TextLabel& number = *n.Child("Text")->Get<TextLabel>();
+                    EXPECT_GE(number.Layout().fontSize * UiNodeFrame(n).scale.y / css, 12.0f - 0.1f)
+                        << where << ": the grid's number " << number.text << " is small";
+                }
+            }
+            for (const auto& ch : n.children())
+                walk(*ch);
+        };
+        walk(*m.sMenu->layers.back());
+        EXPECT_GT(buttons, 0) << where;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PhonesTabletsAndDesktops, TapTargets,
+                         ::testing::Values(Phone("phone_915x412_at_2_625", 915, 412, 2.625f),
+                                           Phone("phone_412x915_at_2_625", 412, 915, 2.625f),
+                                           Phone("phone_360x640_at_2", 360, 640, 2.0f),
+                                           Phone("phone_640x360_at_2", 640, 360, 2.0f),
+                                           Phone("tablet_820x1180_at_2", 820, 1180, 2.0f),
+                                           Phone("tablet_1180x820_at_2", 1180, 820, 2.0f),
+                                           Context{"desktop_540x960", 540, 960, 1.0f},
+                                           Context{"desktop_915x412", 915, 412, 1.0f},
+                                           Context{"desktop_1920x1080", 1920, 1080, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(PhonesTabletsAndDesktops, ScreenLayout,
                          ::testing::Values(ScreenSize{540, 960}, ScreenSize{1080, 1920},

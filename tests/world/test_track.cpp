@@ -93,8 +93,10 @@ TEST(Floor, IsOneBentStripWithADashedLineOnItWidenedOnWideScreens) {
         ASSERT_NE(line, nullptr);
         const Mesh& fm = *floor->Get<MeshSlot>()->mesh;
         const Mesh& lm = *line->Get<MeshSlot>()->mesh;
-        // 67 units of arc in steps of one unit's chord.
-        EXPECT_EQ(fm.vertices.size(), 4u * 67u);
+        // 67 units of arc in steps of one unit's chord; the floor lies 16 more behind, which
+        // the menu view sees on a landscape screen.
+        const std::size_t pad = 4u * 16u;
+        EXPECT_EQ(fm.vertices.size(), pad + 4u * 67u);
         EXPECT_EQ(lm.vertices.size(), 4u * 67u);
         float widest = 0.0f, lineWidest = 0.0f;
         for (const Vec3& v : fm.vertices)
@@ -103,7 +105,10 @@ TEST(Floor, IsOneBentStripWithADashedLineOnItWidenedOnWideScreens) {
             lineWidest = std::max(lineWidest, std::fabs(v.x));
         EXPECT_NEAR(widest, c.halfWidth, 1e-4f);
         EXPECT_NEAR(lineWidest, 0.1f, 1e-6f);
-        EXPECT_NEAR(fm.vertices[0].y, 90.0f, 1e-4f);
+        EXPECT_NEAR(fm.vertices[pad].y, 90.0f, 1e-4f);
+        EXPECT_NEAR(fm.vertices[pad].z, 0.0f, 1e-3f);
+        // Its back end: 16 units of arc behind run position 0.
+        EXPECT_NEAR(std::atan2(fm.vertices[0].z, fm.vertices[0].y) * 90.0f, -16.0f, 1e-2f);
         EXPECT_NEAR(lm.vertices[0].y, 90.01f, 1e-4f);
         EXPECT_EQ(fm.uv2[0], Vec2(g.map().floorColor.r, g.map().floorColor.g));
         EXPECT_EQ(lm.uv3[0], Vec2(g.map().lineColor.b, g.map().lineColor.a));
