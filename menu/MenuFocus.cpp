@@ -272,7 +272,7 @@ void MenuFocus::PlaceRing() {
     }
     const bool styled = ringStyle >= 0 && ringStyle < static_cast<int>(menu_->styles.size());
     const Color tint = styled ? menu_->styles[static_cast<std::size_t>(ringStyle)].fontColor
-                              : HexToColor("D85E00");
+                              : HexToColor("9C4200");
     ring_->SetActive(true);
     const UiFrame rf = UiNodeFrame(*ring_);
     const Vec2 scale = glm::max(rf.scale, Vec2(1e-6f));

@@ -130,7 +130,7 @@ TEST(MenuFocus, TheRingSurroundsTheFocusedElementAndLetsThePointerThrough) {
         EXPECT_GE(left.Size().y, e.Size().y);
     }
     const Color tint = g.focus().ring()->Child("Top")->Get<Image>()->tint;
-    EXPECT_EQ(tint, Main::HexToColor("D85E00"));
+    EXPECT_EQ(tint, Main::HexToColor("9C4200"));
 
     // What lies under a bar is what lay there before the ring came.
     for (const char* name : {"Top", "Bottom", "Left", "Right"}) {
