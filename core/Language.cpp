@@ -83,9 +83,10 @@ constexpr std::size_t kNumbers = 100;
 constexpr float kTypicalPhraseSeconds = 1.0f;
 constexpr float kMaxPhraseSeconds = 5.0f;
 
-// Characters that are drawn, as opposed to controls and the marks that only steer text.
+// Characters that are drawn, as opposed to controls and the marks that only steer text. A
+// soft hyphen is drawn as "-", and only where a line breaks at it.
 bool Drawn(char32_t c) {
-    return c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && !(c >= 0x200B && c <= 0x200F) &&
+    return c >= 0x20 && !(c >= 0x7F && c <= 0x9F) && c != 0xAD && !(c >= 0x200B && c <= 0x200F) &&
            !(c >= 0x2028 && c <= 0x202E) && !(c >= 0x2060 && c <= 0x206F) && c != 0xFEFF &&
            c != kReplacementCharacter;
 }

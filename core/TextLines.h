@@ -22,9 +22,9 @@ inline constexpr char kCorrectionSeparator[] = " \xC2\xB7 ";
 // Every character the interface may have to draw: those of each language's interface texts,
 // name file and written numbers under `resources`, printable ASCII, in which the game writes
 // the numbers on the gates, the score and its version itself, and the score's star. Sorted,
-// each once;
-// control and formatting characters, which are never drawn, and U+FFFD, which stands for a
-// damaged byte, are left out. What a font must draw to be used (LoadGameFonts).
+// each once; control and formatting characters, which are never drawn (a soft hyphen shows as
+// "-" where a line breaks at it), and U+FFFD, which stands for a damaged byte, are left out.
+// What a font must draw to be used (LoadGameFonts).
 std::u32string InterfaceCodePoints(Resources& resources);
 
 // The lines of `text`: carriage returns removed, split at line feeds, empty lines kept (so a

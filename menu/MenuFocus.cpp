@@ -250,11 +250,12 @@ void MenuFocus::PlaceRing() {
     const float w = std::max(1.0f, lineWidth * u);
     const float g = gap * u;
     const ScreenRect r = UiScreenRect(*focused_);
-    // On the screen even where the element touches its edge (the back arrow does): there
-    // the ring closes in over the element rather than leave a side out.
+    // Inside the screen, a gap clear of its edges (which a rounded corner, a bezel or a
+    // scaled canvas can cut), even where the element touches one (the back arrow does):
+    // there the ring closes in over the element rather than leave a side out.
     const ScreenRect screen = UiDisplayFrame(engine()).rect;
-    const Vec2 out0 = glm::max(r.min - Vec2(g + w), screen.min);
-    const Vec2 out1 = glm::min(r.max + Vec2(g + w), screen.max);
+    const Vec2 out0 = glm::max(r.min - Vec2(g + w), screen.min + Vec2(g));
+    const Vec2 out1 = glm::min(r.max + Vec2(g + w), screen.max - Vec2(g));
     const Vec2 in0 = out0 + Vec2(w), in1 = out1 - Vec2(w);
     const ScreenRect bars[4] = {
         {{out0.x, in1.y}, {out1.x, out1.y}},  // top, across the corners
@@ -272,7 +273,7 @@ void MenuFocus::PlaceRing() {
     }
     const bool styled = ringStyle >= 0 && ringStyle < static_cast<int>(menu_->styles.size());
     const Color tint = styled ? menu_->styles[static_cast<std::size_t>(ringStyle)].fontColor
-                              : HexToColor("D85E00");
+                              : HexToColor("9C4200");
     ring_->SetActive(true);
     const UiFrame rf = UiNodeFrame(*ring_);
     const Vec2 scale = glm::max(rf.scale, Vec2(1e-6f));

@@ -17,7 +17,8 @@
 //
 // The ring is four thin bars around the element in the orange of the value choosers' style,
 // on a node of its own after the menu's "Layers" (so above every layer). It takes no pointer
-// presses and changes nothing of the layout; bars are cut to the scrolling list's viewport.
+// presses and changes nothing of the layout; bars are cut to the scrolling list's viewport
+// and keep a gap inside the screen's edges.
 #pragma once
 
 #include <cstdint>

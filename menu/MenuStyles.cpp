@@ -34,12 +34,12 @@ constexpr StyleRow kRows[] = {
     {kStyleTitle, 1.0f, kBlack, nullptr, nullptr, {0, 2}, {0.5f, 0}},
     {kStyleButton, 1.0f, kBlack, nullptr, nullptr, {0, 2}, {1, 0}},
     {kStyleText, 0.8f, kBlack, nullptr, nullptr, {0, 0}, {1, 0}},
-    {kStyleChooser, 0.8f, "D85E00", "444444", "999999", {0, 0}, {1, 0.8f}},
+    {kStyleChooser, 0.8f, "9C4200", "444444", "999999", {0, 0}, {1, 0.8f}},
     {kStyleDownArrow, 0.0f, nullptr, "666666", nullptr, {1.7f, 1.3f}, {0, 0}},
     {kStyleLargeText, 1.1f, kBlack, nullptr, nullptr, {0, 0}, {1, 0}},
     {kStyleLink, 0.8f, kBlack, nullptr, nullptr, {0, 1.5f}, {1, 0}},
     {kStyleHugeText, 2.0f, kBlack, nullptr, nullptr, {0, 0}, {1, 0}},
-    {kStyleStarMissing, 0.0f, nullptr, "888888", nullptr, {2, 2}, {0, 0}},
+    {kStyleStarMissing, 0.0f, nullptr, "3F3D3A", nullptr, {2, 2}, {0, 0}},
     {kStyleStarEarned, 0.0f, nullptr, "e46d16", nullptr, {2, 2}, {0, 0}},
     {kStyleDialogLayer, 0.0f, nullptr, nullptr, "0000009c", {0, 0}, {0, 0}},
     {kStyleDialogHead, 0.0f, nullptr, nullptr, nullptr, {0, 130}, {0, 0}},  // 30 % of the height
@@ -65,7 +65,7 @@ constexpr StyleRow kRows[] = {
     {kStyleReviewTitle, 0.9f, kBlack, nullptr, nullptr, {0, 0}, {1, 0}},
     {kStyleReviewRow, 0.7f, kBlack, nullptr, "00000012", {11, 0}, {0.6f, 0.35f}},
     {kStyleSavedText, 0.6f, kBlack, nullptr, nullptr, {0, 0}, {0, 0}},
-    {kStyleSmallStarMissing, 0.0f, nullptr, "888888", nullptr, {0.6f, 0.6f}, {0, 0}},
+    {kStyleSmallStarMissing, 0.0f, nullptr, "3F3D3A", nullptr, {0.6f, 0.6f}, {0, 0}},
     {kStyleSmallStarEarned, 0.0f, nullptr, "e46d16", nullptr, {0.6f, 0.6f}, {0, 0}},
 };
 

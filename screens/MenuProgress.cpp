@@ -166,7 +166,7 @@ void Main::MenuProgress() {
                 "Text", *cell, TextItem(kPlaceCentre, kStyleCellNumber, std::to_string(n)));
             number.position = {0.0f, 0.0f};
             number.node().Get<TextLabel>()->color =
-                look.heard ? Color(0.0f, 0.0f, 0.0f, 1.0f) : Main::HexToColor("666666");
+                look.heard ? Color(0.0f, 0.0f, 0.0f, 1.0f) : Main::HexToColor("505050");
         }
         const CellLook samples[3] = {{true, 1.0f}, {true, 0.0f}, {false, 0.0f}};
         for (int k = 0; k < 3; ++k) {

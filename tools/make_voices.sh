@@ -2,8 +2,10 @@
 # Makes the voice clips assets/Languages/<slot>/<k>.ogg, k = 0..99, for every
 # learnable language slot: espeak-ng says the number in the slot's language,
 # sox trims the silence at both ends, ffmpeg brings every clip to one loudness
-# (so that no language or number sounds quieter than another), oggenc
-# compresses it.
+# (so that no language or number sounds quieter than another), sox fades its
+# first and last few milliseconds (a clip cut at full level ticks on
+# headphones; the fades keep every sample, so each clip keeps its length and
+# levels lay out as before), oggenc compresses it.
 #
 # Re-runnable; the output is committed so a build needs no synthesizer.
 # Each clip gets a fixed Ogg stream serial, so running it again on the same
@@ -26,6 +28,12 @@ rate=130
 # these clips by up to 1 dB).
 loudness=-16
 ceiling=0.794328
+# Half-sine fades, in seconds, long enough that the first and the last
+# millisecond stay 20 dB under the clip's level once Vorbis has spread its
+# noise over them (the fade out needs longer: the codec's last block smears
+# more of the sound before it into the end).
+fade_in=0.010
+fade_out=0.030
 
 for tool in espeak-ng sox soxi oggenc ffmpeg; do
   if ! command -v "$tool" >/dev/null; then
@@ -113,6 +121,10 @@ make_slot() {
     # everything quieter than 0.5% until 20 ms of sound have passed.
     sox "$raw" "$cut" silence 1 0.02 0.5% reverse silence 1 0.02 0.5% reverse
     normalise "$cut"
+    # -D: no dither, which would fill the faded ends with noise; -R: nothing
+    # random, so two runs write the same samples.
+    sox -D -R "$cut" "$cut.fade.wav" fade h "$fade_in" -0 "$fade_out"
+    mv "$cut.fade.wav" "$cut"
     oggenc -Q -q 3 --serial $((slot * 1000 + k + 1)) -o "$out/$k.ogg" "$cut"
     rm -f "$raw" "$cut"
   done

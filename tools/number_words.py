@@ -3,10 +3,18 @@
 
 One line per number, in the written form a learner reads on screen. Run it
 again after changing a rule; the files are plain UTF-8 with LF line ends.
+
+Where a number's words may break across two lines is written into them: a
+plain hyphen or a space breaks as usual, a no-break hyphen (U+2011) holds a
+word together and a soft hyphen (U+00AD) marks a join that may break, shown
+as "-" only where it does.
 """
 
 import pathlib
 import sys
+
+NO_BREAK_HYPHEN = "\u2011"
+SOFT_HYPHEN = "\u00ad"
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 LANGUAGES = ROOT / "assets" / "Languages"
@@ -49,11 +57,16 @@ def french(n):
         if u == 1:
             return f"{tens[t]} et un"
         return f"{tens[t]}-{small[u]}"
+    # A line breaks only between the tens and the unit: never inside "quatre-vingt"
+    # (95 would read as 4 and 35), nor inside a unit part "dix-sept" of 77 or 97.
     if n < 80:  # soixante-dix .. soixante-dix-neuf, with "et onze"
         r = n - 60
-        return "soixante et onze" if r == 11 else f"soixante-{small[r]}"
+        if r == 11:
+            return "soixante et onze"
+        return "soixante-" + small[r].replace("-", NO_BREAK_HYPHEN)
     r = n - 80  # quatre-vingts takes its plural s only when nothing follows
-    return "quatre-vingts" if r == 0 else f"quatre-vingt-{small[r]}"
+    tens = f"quatre{NO_BREAK_HYPHEN}vingt"
+    return tens + "s" if r == 0 else f"{tens}-{small[r].replace('-', NO_BREAK_HYPHEN)}"
 
 
 def german(n):
@@ -66,7 +79,9 @@ def german(n):
     if u == 0:
         return tens[t]
     unit = "ein" if u == 1 else small[u]  # "eins" only stands alone
-    return f"{unit}und{tens[t]}"
+    # One word, which may break after "und": "fünfund-" over "neunzig" keeps the tens whole,
+    # as the learner hears them last, and the unit with the "and" that joins it on.
+    return f"{unit}und{SOFT_HYPHEN}{tens[t]}"
 
 
 def portuguese(n):

@@ -55,11 +55,11 @@ bool GlFont::Build(const FontTextMetrics& metrics, std::string* error) {
     return true;
 }
 
-float GlFont::LineWidth(std::string_view line, float size, FontStyle style) const {
-    float w = 0.0f;
+float GlFont::LineWidth(std::string_view line, bool hyphen, float size, FontStyle style) const {
+    float w = hyphen ? metrics_->Advance(U'-', size, style) : 0.0f;
     for (std::size_t i = 0; i < line.size();) {
         const char32_t c = NextCodePoint(line, i);
-        if (c != '\r')
+        if (c != '\r' && c != kSoftHyphen)
             w += metrics_->Advance(c, size, style);
     }
     return w;
@@ -75,37 +75,43 @@ void GlFont::Layout(std::string_view text, const TextLines& lines, float size, F
     const float ascent = metrics_->Ascent(size, style);
     const float inv = 1.0f / static_cast<float>(GlyphAtlas::kSize);
     float baseline = topLeft.y - ascent;
+    float x = 0.0f;
+    auto glyph = [&](char32_t c) {
+        const AtlasGlyph& g = face.atlas.Find(c == kScoreMark ? kStar : c);
+        const float advance = metrics_->Advance(c, size, style);
+        if (g.x1 > g.x0 && g.y1 > g.y0) {
+            GlyphQuad q;
+            q.min = {x + g.xoff * k, baseline - g.yoff2 * k};
+            q.max = {x + g.xoff2 * k, baseline - g.yoff * k};
+            if (c == kScoreMark) {
+                // The star takes the room the mark was measured with, centred in it.
+                const Vec2 from = 0.5f * (q.min + q.max);
+                const Vec2 to(x + 0.5f * advance, from.y);
+                const float fit = std::min(1.0f, 0.95f * advance / (q.max.x - q.min.x));
+                q.min = to + (q.min - from) * fit;
+                q.max = to + (q.max - from) * fit;
+            }
+            q.uvMin = {g.x0 * inv, g.y1 * inv};
+            q.uvMax = {g.x1 * inv, g.y0 * inv};
+            out.push_back(q);
+        }
+        x += advance;
+    };
     for (const TextLine& l : lines.lines) {
         const std::string_view line = text.substr(l.begin, l.end - l.begin);
-        float x = topLeft.x;
+        x = topLeft.x;
         if (align != TextAlign::Left) {
-            const float free = width - LineWidth(line, size, style);
+            const float free = width - LineWidth(line, l.hyphen, size, style);
             x += align == TextAlign::Center ? 0.5f * free : free;
         }
         for (std::size_t i = 0; i < line.size();) {
             const char32_t c = NextCodePoint(line, i);
-            if (c == '\r')
-                continue;
-            const AtlasGlyph& g = face.atlas.Find(c == kScoreMark ? kStar : c);
-            const float advance = metrics_->Advance(c, size, style);
-            if (g.x1 > g.x0 && g.y1 > g.y0) {
-                GlyphQuad q;
-                q.min = {x + g.xoff * k, baseline - g.yoff2 * k};
-                q.max = {x + g.xoff2 * k, baseline - g.yoff * k};
-                if (c == kScoreMark) {
-                    // The star takes the room the mark was measured with, centred in it.
-                    const Vec2 from = 0.5f * (q.min + q.max);
-                    const Vec2 to(x + 0.5f * advance, from.y);
-                    const float fit = std::min(1.0f, 0.95f * advance / (q.max.x - q.min.x));
-                    q.min = to + (q.min - from) * fit;
-                    q.max = to + (q.max - from) * fit;
-                }
-                q.uvMin = {g.x0 * inv, g.y1 * inv};
-                q.uvMax = {g.x1 * inv, g.y0 * inv};
-                out.push_back(q);
-            }
-            x += advance;
+            if (c != '\r' && c != kSoftHyphen)
+                glyph(c);
         }
+        // A line broken at a soft hyphen shows it; anywhere else it is not drawn.
+        if (l.hyphen)
+            glyph(U'-');
         baseline -= lineHeight;
     }
 }

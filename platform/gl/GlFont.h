@@ -49,7 +49,7 @@ private:
     };
     static int Index(FontStyle style) { return style == FontStyle::Bold ? 1 : 0; }
     bool BuildFace(const std::string& data, Face& face, std::string* error);
-    float LineWidth(std::string_view line, float size, FontStyle style) const;
+    float LineWidth(std::string_view line, bool hyphen, float size, FontStyle style) const;
 
     const FontTextMetrics* metrics_ = nullptr;
     std::array<Face, 2> faces_;

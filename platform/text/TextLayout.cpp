@@ -19,6 +19,7 @@ struct BreakAt {
     float width = 0.0f;   // of the content up to `end`
     float before = 0.0f;  // from the line's start to `next`
     bool valid = false;
+    bool hyphen = false;  // at a soft hyphen: the line shows a "-"
 };
 
 }  // namespace
@@ -62,8 +63,8 @@ TextLines BreakLines(const TextMetrics& metrics, std::string_view text, float fo
     std::size_t contentEnd = 0;
     bool hasContent = false;  // a code point other than a space since lineBegin
     BreakAt at;
-    auto push = [&](std::size_t begin, std::size_t end, float lineWidth) {
-        out.lines.push_back({begin, end, lineWidth});
+    auto push = [&](std::size_t begin, std::size_t end, float lineWidth, bool hyphen = false) {
+        out.lines.push_back({begin, end, lineWidth, hyphen});
         out.width = std::max(out.width, lineWidth);
     };
     auto startLine = [&](std::size_t begin) {
@@ -83,6 +84,13 @@ TextLines BreakLines(const TextMetrics& metrics, std::string_view text, float fo
         }
         if (c == U'\r')
             continue;
+        if (c == kSoftHyphen) {
+            // A join inside a word; a break there must leave room for its "-".
+            const float h = metrics.Advance(U'-', fontSize, style);
+            if (hasContent && trailing == 0.0f && (width <= 0.0f || w + h <= width))
+                at = {i, i, w + h, w, true, true};
+            continue;
+        }
         const float a = metrics.Advance(c, fontSize, style);
         if (c == U' ') {
             w += a;
@@ -94,7 +102,7 @@ TextLines BreakLines(const TextMetrics& metrics, std::string_view text, float fo
         }
         if (width > 0.0f && hasContent && w + a > width) {
             if (at.valid) {
-                push(lineBegin, at.end, at.width);
+                push(lineBegin, at.end, at.width, at.hyphen);
                 const float rest = w - at.before;
                 const std::size_t restBegin = at.next;
                 startLine(restBegin);

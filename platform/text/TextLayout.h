@@ -2,8 +2,11 @@
 // interface shows, so the headless backend measures exactly what the window draws.
 //
 // Lines break at "\n" and, within a width, at spaces (which the break swallows) and after
-// hyphens (which stay at the end of the line). A word wider than the width on its own is cut
-// between two code points, and the layout says so: a fitting layout then shrinks the font.
+// hyphens (which stay at the end of the line). A text marks its other joins itself: a
+// no-break hyphen (U+2011) holds its two sides together, and a soft hyphen (U+00AD) is a
+// place a word may break, which takes no room and shows as "-" only at the end of a line.
+// A word wider than the width on its own is cut between two code points, and the layout
+// says so: a fitting layout then shrinks the font.
 #pragma once
 
 #include <cstddef>
@@ -14,10 +17,16 @@
 
 namespace mv {
 
+inline constexpr char32_t kSoftHyphen = 0x00AD;
+inline constexpr char32_t kNoBreakHyphen = 0x2011;
+
 // One line: the bytes [begin, end) of the text, without the spaces at a break, and its width.
+// A line that breaks at a soft hyphen ends with it; its "-" is drawn after the bytes and
+// counted in the width. Soft hyphens inside a line are not drawn.
 struct TextLine {
     std::size_t begin = 0, end = 0;
     float width = 0.0f;
+    bool hyphen = false;
 };
 
 struct TextLines {

@@ -110,7 +110,8 @@ TEST(InterfaceCharacters, EveryCharacterOfEveryShippedTextFileAndPrintableAscii)
                                    std::istreambuf_iterator<char>());
             for (std::size_t i = 0; i < text.size();) {
                 const char32_t c = NextCodePoint(text, i);
-                if (c != '\n' && c != '\r') {
+                // A soft hyphen is drawn as the "-" of printable ASCII, where a line breaks.
+                if (c != '\n' && c != '\r' && c != 0xAD) {
                     EXPECT_TRUE(has(c)) << file << ": U+" << std::hex << static_cast<unsigned>(c);
                 }
             }
@@ -121,9 +122,10 @@ TEST(InterfaceCharacters, EveryCharacterOfEveryShippedTextFileAndPrintableAscii)
 
 TEST(InterfaceCharacters, LeaveOutWhatIsNeverDrawn) {
     FakeResources r;
-    // Controls, a byte-order mark, a zero-width space, a direction mark, a damaged byte and a
-    // character the slots beyond the game's never bring.
+    // Controls, a byte-order mark, a soft hyphen, a zero-width space, a direction mark, a
+    // damaged byte and a character the slots beyond the game's never bring.
     r.texts["Languages/0/interface"] = "\xEF\xBB\xBFPlay\r\n\tЖ\x01\x7F\xC2\x85\n";
+    r.texts["Languages/0/phrases"] = "f\xC3\xBCnfund\xC2\xADneunzig\n";
     r.texts["Languages/6/name"] =
         "a\xE2\x80\x8B"
         "b\xE2\x80\x8F\xFF\xC3\xA7";
@@ -131,7 +133,7 @@ TEST(InterfaceCharacters, LeaveOutWhatIsNeverDrawn) {
     std::u32string want;
     for (char32_t c = 0x20; c < 0x7F; ++c)
         want.push_back(c);
-    want += U"·çЖ★";
+    want += U"·çüЖ★";
     EXPECT_EQ(InterfaceCodePoints(r), want);
 }
 

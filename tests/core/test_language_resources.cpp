@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -31,6 +32,8 @@ constexpr int kNumbers = 100;  // every learnable language says 0..99
 constexpr std::size_t kInterfacePhrases = mv::screens::kPhraseLast;
 constexpr double kMinClipSeconds = 0.2;
 constexpr double kMaxClipSeconds = 2.0;
+// How far under its level a clip's first and last millisecond must stay, in dB.
+constexpr double kFadedEndDb = 20.0;
 
 struct Slot {
     int id;
@@ -153,6 +156,40 @@ std::uint64_t LastGranule(const std::string& ogg) {
     return pos == ogg.size() ? granule : 0;
 }
 
+// How far under the clip's own level (its RMS over every sample) the first and the last
+// millisecond stay, in dB. A clip that starts or stops at full level ticks on headphones.
+struct EndLevels {
+    double start = 0.0, end = 0.0;
+};
+
+EndLevels EndsUnderLevel(const std::vector<std::int16_t>& samples, int sampleRate) {
+    auto rms = [&](std::size_t from, std::size_t count) {
+        double sum = 0.0;
+        for (std::size_t i = from; i < from + count; ++i)
+            sum += static_cast<double>(samples[i]) * samples[i];
+        return std::sqrt(sum / static_cast<double>(std::max<std::size_t>(count, 1)));
+    };
+    const std::size_t ms = static_cast<std::size_t>(sampleRate / 1000);
+    if (samples.size() < 2 * ms || ms == 0)
+        return {};
+    const double level = rms(0, samples.size());
+    // A silent end is -infinity dB under: counted as far under as 16 bits reach.
+    auto under = [&](double part) { return 20.0 * std::log10(level / std::max(part, 0.5)); };
+    return {under(rms(0, ms)), under(rms(samples.size() - ms, ms))};
+}
+
+TEST(ClipEnds, MeasureTheFirstAndLastMillisecondAgainstTheLevel) {
+    // 10 ms at 1000 Hz a millisecond: a loud middle, and ends at a tenth and at nothing.
+    std::vector<std::int16_t> s(10, 10000);
+    s[0] = 1000;
+    s[9] = 0;
+    const EndLevels e = EndsUnderLevel(s, 1000);
+    const double level = std::sqrt((8 * 1e8 + 1e6) / 10.0);
+    EXPECT_NEAR(e.start, 20.0 * std::log10(level / 1000.0), 1e-9);
+    EXPECT_NEAR(e.end, 20.0 * std::log10(level / 0.5), 1e-9);
+    EXPECT_DOUBLE_EQ(EndsUnderLevel({7}, 1000).start, 0.0) << "shorter than two ms";
+}
+
 class LanguageResources : public testing::TestWithParam<Slot> {};
 
 TEST_P(LanguageResources, NameFileNamesTheLanguageInAllSevenLanguages) {
@@ -251,6 +288,12 @@ TEST_P(LanguageResources, LearnableSlotHasOneDecodableClipPerNumber) {
             << "slot " << slot.id << " number " << k << " clip is too short";
         EXPECT_LE(seconds, kMaxClipSeconds)
             << "slot " << slot.id << " number " << k << " clip is too long";
+        // The voice maker fades both ends in and out.
+        const EndLevels ends = EndsUnderLevel(clip->samples(), clip->sampleRate());
+        EXPECT_GE(ends.start, kFadedEndDb)
+            << "slot " << slot.id << " number " << k << " starts without a fade";
+        EXPECT_GE(ends.end, kFadedEndDb)
+            << "slot " << slot.id << " number " << k << " ends without a fade";
     }
 }
 

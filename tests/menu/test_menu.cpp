@@ -73,7 +73,7 @@ TEST(MenuStack, StyleTableHasTheFixedStylesAndGrows) {
     MenuScene s;
     Menu& m = *s.menu;
     ASSERT_EQ(m.styles.size(), static_cast<std::size_t>(kStyleCount));
-    EXPECT_EQ(m.styles[9].fontColor, Main::HexToColor("D85E00"));
+    EXPECT_EQ(m.styles[9].fontColor, Main::HexToColor("9C4200"));
     EXPECT_EQ(m.styles[9].itemColor, Main::HexToColor("444444"));
     EXPECT_EQ(m.styles[9].bgColor, Main::HexToColor("999999"));
     EXPECT_EQ(m.styles[16].bgColor, Main::HexToColor("0000009c"));
@@ -302,7 +302,7 @@ TEST(MenuChooser, NamesGiveTheTextsAndItemsTheCount) {
     s.menu->ItemSelectAction(1, 2);  // items has two entries: the third name is out of range
     EXPECT_EQ(e.Child("Text")->Get<TextLabel>()->text, "Loud");
     EXPECT_EQ(screen.calls, std::vector<int>{1});
-    EXPECT_EQ(e.Child("Text")->Get<TextLabel>()->color, Main::HexToColor("D85E00"));
+    EXPECT_EQ(e.Child("Text")->Get<TextLabel>()->color, Main::HexToColor("9C4200"));
 }
 
 TEST(MenuChooser, RebuiltFromTheSameListShowsTheLastChoice) {

@@ -130,7 +130,7 @@ TEST(MenuFocus, TheRingSurroundsTheFocusedElementAndLetsThePointerThrough) {
         EXPECT_GE(left.Size().y, e.Size().y);
     }
     const Color tint = g.focus().ring()->Child("Top")->Get<Image>()->tint;
-    EXPECT_EQ(tint, Main::HexToColor("D85E00"));
+    EXPECT_EQ(tint, Main::HexToColor("9C4200"));
 
     // What lies under a bar is what lay there before the ring came.
     for (const char* name : {"Top", "Bottom", "Left", "Right"}) {
@@ -445,6 +445,58 @@ TEST(MenuFocus, SkipsWhatATapWouldNotReach) {
     Press(*s.engine, Key::Right);
     EXPECT_EQ((*list)[4].id, 1);
     EXPECT_EQ(s.ListItem(4).Child("Text")->Get<TextLabel>()->text, "b");
+}
+
+}  // namespace mv::test
+
+namespace mv::test {
+
+// Every stop of every screen, at phone, tablet and desktop shapes in both orientations: the
+// whole ring shows, a gap clear of the screen's edges, wherever its element stands.
+TEST(MenuFocus, TheRingStaysInsideTheScreenAtEveryShape) {
+    const struct {
+        int w, h;
+    } shapes[] = {{360, 640}, {412, 915}, {540, 960},   {1080, 1920}, {768, 1024},
+                  {640, 360}, {915, 412}, {1920, 1080}, {1000, 1000}};
+    for (const auto& shape : shapes) {
+        ScreenSetup setup = Returning();
+        setup.width = shape.w;
+        setup.height = shape.h;
+        KeyGame g(setup);
+        g.PastIntro();
+        Main& m = g.main();
+        const std::pair<const char*, void (Main::*)()> screens[] = {
+            {"main", &Main::MenuMain},           {"play", &Main::MenuPlay},
+            {"languages", &Main::MenuLanguages}, {"settings", &Main::MenuSettings},
+            {"about", &Main::MenuAbout},         {"progress", &Main::MenuProgress},
+        };
+        for (const auto& [name, open] : screens) {
+            (m.*open)();
+            g.Frames(1);
+            const float gap = g.focus().gap * m.baseUnit;
+            const ScreenRect screen = UiDisplayFrame(g.engine()).rect;
+            std::string first;
+            for (int stop = 0; stop < 200; ++stop) {
+                g.Push(Key::Tab);
+                const std::string at = g.Focused();
+                if (stop > 0 && at == first)
+                    break;
+                if (stop == 0)
+                    first = at;
+                SCOPED_TRACE(std::to_string(shape.w) + "x" + std::to_string(shape.h) + " " + name +
+                             " " + at);
+                for (const char* bar : {"Top", "Bottom", "Left", "Right"}) {
+                    ASSERT_TRUE(g.focus().ring()->Child(bar)->activeSelf()) << bar;
+                    const ScreenRect b = g.Bar(bar);
+                    EXPECT_FALSE(b.Empty()) << bar;
+                    EXPECT_GE(b.min.x, screen.min.x + gap - 0.01f) << bar;
+                    EXPECT_GE(b.min.y, screen.min.y + gap - 0.01f) << bar;
+                    EXPECT_LE(b.max.x, screen.max.x - gap + 0.01f) << bar;
+                    EXPECT_LE(b.max.y, screen.max.y - gap + 0.01f) << bar;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace mv::test

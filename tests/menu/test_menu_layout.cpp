@@ -226,7 +226,7 @@ TEST(MenuWidgets, ButtonsWrapTheirChildInTheStylePadding) {
     plain.style = 14;
     UiRect& p = *s.menu->Item(2, parent, plain);
     EXPECT_EQ(p.node().Get<Image>()->picture, nullptr);
-    EXPECT_EQ(p.node().Get<Image>()->tint, Main::HexToColor("888888"));
+    EXPECT_EQ(p.node().Get<Image>()->tint, Main::HexToColor("3F3D3A"));
 }
 
 struct ChooserCase {

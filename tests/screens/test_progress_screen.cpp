@@ -12,8 +12,10 @@
 #include "menu/MenuFocus.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/UiLayout.h"
+#include "tests/support/Contrast.h"
 #include "tests/support/ScreensFixture.h"
 #include "tests/support/ShippedAssets.h"
+#include "world/Map.h"
 
 namespace mv::test {
 
@@ -117,6 +119,31 @@ TEST(ProgressScreen, TheGridShowsEveryNumberAsTheRecordHoldsIt) {
     EXPECT_GT(neverRight.r, neverRight.g);
     const Color half = Cell(g, 99).Find("Image/Fill")->Get<Image>()->tint;
     EXPECT_NE(half, always);
+}
+
+// A number's digits lie over its pale inside and, where it is heard, over the fill rising
+// from the bottom: both must carry them, for every share of right answers.
+TEST(ProgressScreen, EveryNumberReadsOnItsCell) {
+    std::vector<Heard> heard;
+    for (int k = 0; k <= 8; ++k)
+        heard.push_back({k, 8, 8 - k});  // a share of k / 8 right
+    ScreenGame g(WithRecord(heard));
+    g.PastIntro();
+    g.main().MenuProgress();  // with so many misses the play screen offers a practice round
+    g.Frames(1);
+    ASSERT_EQ(g.top(), kScreenProgress);
+    const Color sand = LitFloor(g.main().sMap->floorColor);
+    for (int n = 0; n < 100; ++n) {
+        SCOPED_TRACE("number " + std::to_string(n));
+        Node& cell = Cell(g, n);
+        const Color text = cell.Child("Text")->Get<TextLabel>()->color;
+        Node& inside = *cell.Child("Image");
+        EXPECT_GE(Contrast(text, Over(inside.Get<Image>()->tint, sand)), 4.5f) << "on the inside";
+        Node* fill = inside.Child("Fill");
+        if (fill && fill->ActiveInHierarchy()) {
+            EXPECT_GE(Contrast(text, Over(fill->Get<Image>()->tint, sand)), 4.5f) << "on the fill";
+        }
+    }
 }
 
 TEST(ProgressScreen, TheGridFollowsTheLearnedLanguageAndWhatPlayCountedIn) {
