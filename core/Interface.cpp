@@ -8,6 +8,7 @@
 #include "core/Main.h"
 #include "menu/Menu.h"
 #include "platform/scene/Engine.h"
+#include "world/Map.h"
 #include "world/MyCamera.h"
 
 namespace mv {
@@ -191,6 +192,8 @@ void Main::ScreenFollow() {
     ScreenScale();
     InterfaceLayout();
     sMenu->Relayout();
+    sMap->FitScreen();
+    sCamera->FitScreen();
 }
 
 void Main::InterfaceOpen() {

@@ -35,24 +35,10 @@ void Map::OnCreate() {
 }
 
 void Map::OnStart() {
-    const Display& d = engine().display;
-    const float aspect = static_cast<float>(d.width) / static_cast<float>(d.height);
-    const float widen = 20.0f * Clamp(aspect - 0.5625f, 0.0f, 1.0f);
     const float length = offsetBack + 2.0f * offsetForward;
-
     goFloor = &surfaceTemplate(node());
     goFloor->SetName("Floor");
-    std::shared_ptr<Mesh> floor =
-        sMain->CreateMeshArc(Vec3(floorWidthHalf + widen, 0, 0), floorStepHalf, floorRadius,
-                             floorBackPad + length, floorColor, 100);
-    // Turned back by the pad, so that run position 0 still lies at the floor's old start.
-    const Quat back = AngleAxis(-floorLenghtDegree * floorBackPad, Vec3(1.0f, 0.0f, 0.0f));
-    for (Vec3& v : floor->vertices)
-        v = back * v;
-    for (Vec3& n : floor->normals)
-        n = back * n;
-    floor->Changed();
-    goFloor->Get<MeshSlot>()->mesh = std::move(floor);
+    FitScreen();
 
     Node& line = surfaceTemplate(*goFloor);
     line.SetName("Line");
@@ -64,6 +50,31 @@ void Map::OnStart() {
     MakeGatePool();
     lastPos = 0.0f;
     floorPos = 0.0f;
+}
+
+void Map::FitScreen() {
+    if (!goFloor)
+        return;
+    // A wider screen sees more of the ring's sides: the floor widens with it, so that no sky
+    // shows beside the sand.
+    const Display& d = engine().display;
+    const float aspect = static_cast<float>(d.width) / static_cast<float>(d.height);
+    const float widen = 20.0f * Clamp(aspect - 0.5625f, 0.0f, 1.0f);
+    if (goFloor->Get<MeshSlot>()->mesh && widen == floorWiden_)
+        return;
+    floorWiden_ = widen;
+    const float length = offsetBack + 2.0f * offsetForward;
+    std::shared_ptr<Mesh> floor =
+        sMain->CreateMeshArc(Vec3(floorWidthHalf + widen, 0, 0), floorStepHalf, floorRadius,
+                             floorBackPad + length, floorColor, 100);
+    // Turned back by the pad, so that run position 0 still lies at the floor's old start.
+    const Quat back = AngleAxis(-floorLenghtDegree * floorBackPad, Vec3(1.0f, 0.0f, 0.0f));
+    for (Vec3& v : floor->vertices)
+        v = back * v;
+    for (Vec3& n : floor->normals)
+        n = back * n;
+    floor->Changed();
+    goFloor->Get<MeshSlot>()->mesh = std::move(floor);
 }
 
 void Map::MakeGatePool() {

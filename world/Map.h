@@ -26,6 +26,8 @@ class Map : public Component {
 public:
     void OnCreate() override;
     void OnStart() override;
+    // Lays the floor for the screen's shape as it is now (after a resize or a turn).
+    void FitScreen();
     void OnFrame() override;
 
     void Init(float offset);
@@ -72,6 +74,7 @@ public:
     std::vector<gateStruct> activeGates;
 
 private:
+    float floorWiden_ = -1.0f;  // how far the floor was widened for the screen's shape
     void MakeGatePool();
 };
 

@@ -16,12 +16,16 @@ Vec3 MyCamera::Top() const {
 }
 
 void MyCamera::OnStart() {
+    FitScreen();
+    moveValue = -1.0f;
+    Pos(0, true);
+}
+
+void MyCamera::FitScreen() {
     const Display& d = engine().display;
     const float aspect = static_cast<float>(d.width) / static_cast<float>(d.height);
     offset = aspect < 0.56f ? 0.5f : 0.7f;
-    moveValue = -1.0f;
     trackOffset = offset * sMain->sMap->trackOffset;
-    Pos(0, true);
 }
 
 void MyCamera::Pos(int pid, bool instant) {

@@ -11,6 +11,9 @@ class MyCamera : public Component {
 public:
     void OnCreate() override;
     void OnStart() override;
+    // The side offset for the screen's shape as it is now; the next move of the camera takes
+    // it (a turn mid-level keeps the view steady until then).
+    void FitScreen();
     void OnAfterFrame() override;
     void Pos(int pid, bool instant);
 

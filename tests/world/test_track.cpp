@@ -116,6 +116,31 @@ TEST(Floor, IsOneBentStripWithADashedLineOnItWidenedOnWideScreens) {
     }
 }
 
+// A turn of the phone: the floor widens or narrows with the new shape, and the camera takes
+// the new side offset, so that no sky shows beside the sand after the turn.
+TEST(Floor, FollowsATurnOfTheScreen) {
+    Game g;
+    g.PastIntro();
+    const auto widest = [&] {
+        float w = 0.0f;
+        for (const Vec3& v : g.engine().Find("Main/Map/Floor")->Get<MeshSlot>()->mesh->vertices)
+            w = std::max(w, std::fabs(v.x));
+        return w;
+    };
+    const struct {
+        int width, height;
+        float halfWidth, offset;
+    } turns[] = {{1920, 1080, 30.0f, 0.7f}, {1080, 2400, 10.0f, 0.5f}, {1000, 1000, 18.75f, 0.7f}};
+    for (const auto& t : turns) {
+        SCOPED_TRACE(testing::Message() << t.width << "x" << t.height);
+        g.session->backend().Resize(t.width, t.height, SafeArea{});
+        g.Frames(1);
+        EXPECT_NEAR(widest(), t.halfWidth, 1e-4f);
+        EXPECT_FLOAT_EQ(g.camera().offset, t.offset);
+        EXPECT_FLOAT_EQ(g.camera().trackOffset, t.offset * g.map().trackOffset);
+    }
+}
+
 TEST(Floor, JumpsForwardPastThirtySevenThenEveryThirtyAndCatchesUpOneJumpAFrame) {
     Game g;
     Playing(g);
