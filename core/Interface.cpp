@@ -21,6 +21,7 @@ namespace {
 // speak in them; an element's position adds the centre, its children's do not.
 struct OverlayUnits {
     float w, h, hw, hh, fs, cx, cy;
+    float tap;  // a fingertip: the smallest a button may be, 48 CSS pixels
 };
 
 OverlayUnits UnitsOf(const Display& display) {
@@ -30,7 +31,7 @@ OverlayUnits UnitsOf(const Display& display) {
     const float h = std::max(1.0f, static_cast<float>(display.height - s.top - s.bottom));
     const float cx = 0.5f * static_cast<float>(s.left - s.right);
     const float cy = 0.5f * static_cast<float>(s.bottom - s.top);
-    return {w, h, w / 2.0f, h / 2.0f, h * 0.045f, cx, cy};
+    return {w, h, w / 2.0f, h / 2.0f, h * 0.045f, cx, cy, 48.0f * display.pixelsPerCss};
 }
 
 Vec2 At(const OverlayUnits& u, float x, float y) {
@@ -69,7 +70,9 @@ void PlacePauseButton(Node& menu, const OverlayUnits& u) {
         // still lands on it; a narrower one keeps the 2.25 fs. A label too wide for that
         // margin still gets 0.125 fs, as on its right.
         const float margin = std::max(1.5f * u.fs - labelWidth, 0.125f * u.fs);
-        r->size = {std::max(2.25f * u.fs, reach + margin), 0.06f * u.hh + 1.2f * u.fs};
+        // On a short landscape phone that is less than a fingertip: never less than one.
+        r->size = {std::max({2.25f * u.fs, reach + margin, u.tap}),
+                   std::max(0.06f * u.hh + 1.2f * u.fs, u.tap)};
         r->position = At(u, u.hw, u.hh);
     }
 }

@@ -282,6 +282,29 @@ INSTANTIATE_TEST_SUITE_P(Overlay, PauseButtonOnScreen,
                                     std::to_string(info.param.h);
                          });
 
+// A landscape phone: the overlay's font follows the short side, and the button would be less
+// than a fingertip; it is kept to 48 CSS pixels both ways, and a press anywhere on it pauses.
+TEST(PlayOverlay, PauseButtonIsAFingertipOnALandscapePhone) {
+    Game g({.width = 2402, .height = 1082});
+    g.engine().display.pixelsPerCss = 2.625f;
+    g.PastIntro();
+    Main& m = g.main();
+    m.GameLoad();
+    for (int i = 0; i < 61; ++i)
+        g.engine().Frame(kStep);
+    Node& menu = *g.engine().Find("Canvas/Interface/Menu");
+    const ScreenRect button = UiScreenRect(menu);
+    EXPECT_GE(button.Size().x, 48.0f * 2.625f - 0.01f);
+    EXPECT_GE(button.Size().y, 48.0f * 2.625f - 0.01f);
+    const Vec2 corner = button.min + Vec2(4.0f);
+    EXPECT_EQ(UiInput::HitTest(g.engine(), corner).button, menu.Get<Button>());
+    g.engine().input.InjectPointerDown(corner);
+    g.engine().Frame(kStep);
+    g.engine().input.InjectPointerUp(corner);
+    g.engine().Frame(kStep);
+    EXPECT_EQ(m.state, kStatePaused);
+}
+
 // One row per step of a slide: the overlay's height above its place.
 std::vector<float> Slide(Game& g, bool open, int maxSteps) {
     std::vector<float> ys;
