@@ -172,10 +172,10 @@ std::vector<Step> CorrectionSteps() {
 // languages screen's continue, the main screen, the play screen's start, and the first
 // level, taken once its first number has been said, before any lane change, with the hint
 // low on the screen. Nothing steers in this run, so the hint stays.
-bool RunFirstStartHint(const fs::path& out, const fs::path& data) {
+std::vector<Step> FirstStartSteps() {
     using namespace screens;
     auto on = [](int screen) { return [screen](const Main& m) { return Shows(m, screen); }; };
-    const std::vector<Step> steps = {
+    return {
         {"the first languages screen, for the hint", on(kScreenLanguages), 30, nullptr,
          kPathLanguagesContinue},
         {"the main screen, for the hint", on(kScreenMain), 30, nullptr, kPathPlay},
@@ -189,122 +189,52 @@ bool RunFirstStartHint(const fs::path& out, const fs::path& data) {
          "first_hint.png",
          {}},
     };
-    std::size_t step = 0;
-    int waited = 0, settled = -1;
-    bool failed = false;
-    std::unique_ptr<Pilot> pilot;
-    WindowOptions o;
-    o.width = 412;
-    o.height = 915;
-    o.seed = 11;
-    o.data = data;
-    o.captureDir = out;
-    o.fixedStep = 1.0f / 61.0f;
-    o.afterFrame = [&](Engine& e, Main& m) {
-        if (!pilot) {
-            e.system.deviceLanguage = "en";
-            pilot = std::make_unique<Pilot>(e, m, PilotOptions{});
-        }
-        // The pilot only taps here: in the level it would steer, and the hint would go.
-        if (m.state != kStatePlaying)
-            pilot->Act();
-        if (step >= steps.size() || failed)
-            return;
-        const Step& s = steps[step];
-        if (++waited > kStepFrameLimit) {
-            std::fprintf(stderr, "docs_screenshots: gave up waiting for %s\n", s.what);
-            failed = true;
-            return;
-        }
-        if (settled < 0) {
-            if (!s.ready(m))
-                return;
-            settled = 0;
-        }
-        if (settled < s.settle) {
-            ++settled;
-            if (settled == s.settle && s.shot) {
-                e.display.Capture(s.shot);
-                std::printf("%s: %s\n", s.shot, s.what);
-            }
-            return;
-        }
-        if (!s.tap.empty() && !pilot->Tap(s.tap))
-            return;
-        ++step;
-        waited = 0;
-        settled = -1;
-    };
-    bool last = false;
-    o.stopWhen = [&] {
-        if (failed)
-            return true;
-        const bool through = step >= steps.size();
-        const bool stop = through && last;
-        last = through;
-        return stop;
-    };
-    return RunWindow(o) == 0 && !failed;
 }
 // ---- end of the first start's steering hint ----
 
-[[noreturn]] void Usage(const char* message) {
-    std::fprintf(stderr, "docs_screenshots: %s\nusage: docs_screenshots [--out DIR] [--data DIR]\n",
-                 message);
-    std::exit(2);
-}
+// One window run of `steps` from an empty store in memory, at a fixed seed and fixed frame
+// steps, so that the pictures come out the same on any machine. `first` prepares the game
+// before the first frame's pilot; `steer` lets the pilot steer in levels (it only taps
+// otherwise, and a hint that goes at the first lane change stays).
+struct Run {
+    int width = 540, height = 960;
+    std::vector<Step> steps;
+    PilotOptions pilot;
+    std::function<void(Main&)> first;
+    bool steer = true;
+};
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    fs::path out = fs::path(MIRVANE_SOURCE_DIR) / "docs";
-    fs::path data = fs::path(MIRVANE_SOURCE_DIR) / "assets";
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if ((a == "--out" || a == "--data") && i + 1 < argc) {
-            (a == "--out" ? out : data) = argv[++i];
-        } else if (a == "--help" || a == "-h") {
-            std::puts("usage: docs_screenshots [--out DIR] [--data DIR]");
-            return 0;
-        } else {
-            Usage(("unknown option " + std::string(a)).c_str());
-        }
-    }
-
-    std::vector<Step> script = Script();
-    for (Step& s : CorrectionSteps())
-        script.push_back(std::move(s));
+bool Play(const Run& run, const fs::path& out, const fs::path& data) {
     std::size_t step = 0;
     int waited = 0;    // frames spent on the current step
     int settled = -1;  // frames since the step's screen showed, -1 while it has not
     bool failed = false;
     std::unique_ptr<Pilot> pilot;
-
     WindowOptions o;
-    o.width = 540;
-    o.height = 960;
+    o.width = run.width;
+    o.height = run.height;
     o.seed = 11;
     o.data = data;
     o.captureDir = out;
     o.fixedStep = 1.0f / 61.0f;
-    // No store given: an empty one in memory, so earlier runs leave nothing behind.
     o.afterFrame = [&](Engine& e, Main& m) {
         if (!pilot) {
             // English screens whatever the machine's locale; the intro has not handed over yet.
             e.system.deviceLanguage = "en";
-            // The shortest level length keeps the run to a few seconds of play.
-            m.gameLevelSize = 0;
-            pilot = std::make_unique<Pilot>(e, m, PilotOptions{0.0f, -1, 3});
+            if (run.first)
+                run.first(m);
+            pilot = std::make_unique<Pilot>(e, m, run.pilot);
         }
         if (gNextPilot) {
             pilot = std::make_unique<Pilot>(e, m, *gNextPilot);
             gNextPilot.reset();
         }
-        // The steering during the level and the release of each tap.
-        pilot->Act();
-        if (step >= script.size() || failed)
+        // The steering during a level, and the release of each tap.
+        if (run.steer || m.state != kStatePlaying)
+            pilot->Act();
+        if (step >= run.steps.size() || failed)
             return;
-        const Step& s = script[step];
+        const Step& s = run.steps[step];
         if (++waited > kStepFrameLimit) {
             std::fprintf(stderr, "docs_screenshots: gave up waiting for %s\n", s.what);
             failed = true;
@@ -337,16 +267,54 @@ int main(int argc, char** argv) {
     o.stopWhen = [&] {
         if (failed)
             return true;
-        const bool through = step >= script.size();
+        const bool through = step >= run.steps.size();
         const bool stop = through && last;
         last = through;
         return stop;
     };
+    return RunWindow(o) == 0 && !failed;
+}
 
-    const int code = RunWindow(o);
-    if (code != 0 || failed)
+[[noreturn]] void Usage(const char* message) {
+    std::fprintf(stderr, "docs_screenshots: %s\nusage: docs_screenshots [--out DIR] [--data DIR]\n",
+                 message);
+    std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    fs::path out = fs::path(MIRVANE_SOURCE_DIR) / "docs";
+    fs::path data = fs::path(MIRVANE_SOURCE_DIR) / "assets";
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if ((a == "--out" || a == "--data") && i + 1 < argc) {
+            (a == "--out" ? out : data) = argv[++i];
+        } else if (a == "--help" || a == "-h") {
+            std::puts("usage: docs_screenshots [--out DIR] [--data DIR]");
+            return 0;
+        } else {
+            Usage(("unknown option " + std::string(a)).c_str());
+        }
+    }
+
+    Run tour;
+    tour.steps = Script();
+    for (Step& s : CorrectionSteps())
+        tour.steps.push_back(std::move(s));
+    tour.pilot = PilotOptions{0.0f, -1, 3};
+    // The shortest level length keeps the run to a few seconds of play.
+    tour.first = [](Main& m) { m.gameLevelSize = 0; };
+    if (!Play(tour, out, data))
         return 1;
-    if (!RunFirstStartHint(out, data))
+    // A new player on a phone-shaped window (the browser tests' phone). Nothing steers, so
+    // the hint stays.
+    Run firstStart;
+    firstStart.width = 412;
+    firstStart.height = 915;
+    firstStart.steps = FirstStartSteps();
+    firstStart.steer = false;
+    if (!Play(firstStart, out, data))
         return 1;
     std::printf("screenshots in %s\n", out.c_str());
     return 0;
