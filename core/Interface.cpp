@@ -197,6 +197,8 @@ void Main::ScreenFollow() {
     sMenu->Relayout();
     sMap->FitScreen();
     sCamera->FitScreen();
+    // A drag after a turn covers the same share of the new width as before it.
+    playerControlThreshold = SteeringThreshold();
 }
 
 void Main::InterfaceOpen() {

@@ -308,8 +308,7 @@ void Main::GameLoad() {
             break;
     } while (frames.back().lpos < sMap->offsetForward);
 
-    playerControlThreshold = static_cast<float>(engine().display.width) * 0.01f *
-                             std::pow(1.36f, static_cast<float>(11 - gameControlSensitivity));
+    playerControlThreshold = SteeringThreshold();
 
     sMenu->CloseAll();
     InterfaceOpen();
@@ -319,6 +318,11 @@ void Main::GameLoad() {
     sCamera->Pos(1, false);
     sPlayer->Mode(1, false);
     state = kStatePlaying;
+}
+
+float Main::SteeringThreshold() const {
+    return static_cast<float>(engine().display.width) * 0.01f *
+           std::pow(1.36f, static_cast<float>(11 - gameControlSensitivity));
 }
 
 void Main::GamePlay() {

@@ -239,6 +239,9 @@ public:
     int progressMaster = 0;
     int bonusId = 0;
     float playerControlThreshold = 0.0f;
+    // How far a drag goes before it changes lane: a share of the screen's width, by the
+    // sensitivity setting. Set at each level start and after a resize or a turn.
+    float SteeringThreshold() const;
     std::vector<int> langSrcArray;
     std::vector<int> langDestArray;
     float playerSpeed = 0.0f;

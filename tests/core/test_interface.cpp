@@ -562,6 +562,20 @@ INSTANTIATE_TEST_SUITE_P(
                       TurnCase{"WindowResized", {{540, 960, {}}, {1600, 900, {}}, {700, 700, {}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A drag after a turn covers the same share of the screen's width as before it.
+TEST(PlayOverlay, TheSteeringThresholdFollowsATurn) {
+    Game g;
+    g.PastIntro();
+    Main& m = g.main();
+    m.GameLoad();
+    const float portrait = m.playerControlThreshold;
+    EXPECT_FLOAT_EQ(portrait, m.SteeringThreshold());
+    g.session->backend().Resize(1920, 1080, SafeArea{});
+    g.Frames(1);
+    ASSERT_EQ(m.state, kStatePlaying);
+    EXPECT_FLOAT_EQ(m.playerControlThreshold, portrait * 1920.0f / 1080.0f);
+}
+
 TEST(PlayOverlay, KeepsOutOfTheSafeAreaInsets) {
     // The score and the pause button against the notch and the round corners, on both turns.
     for (const Shape s : {Shape{1082, 2402, kPortraitNotch}, Shape{2402, 1082, kLandscapeNotch},
