@@ -194,6 +194,9 @@ class Game {
       assert(Date.now() < end, 'the level did not end in time');
       const now = await this.hook('_mirvane_test_lane');
       if (now !== lane) {
+        // The level may have ended since the state was read: the finish turns the runner
+        // round, which is no lane change of the level's.
+        if (outstanding === 0 && (await this.state()) !== STATE_PLAYING) break;
         assert(outstanding > 0, `the runner went from lane ${lane} to ${now} with no drag`);
         --outstanding;
         lane = now;
