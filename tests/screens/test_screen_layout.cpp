@@ -21,6 +21,7 @@
 #include "platform/ui/UiLayout.h"
 #include "screens/ScreenPaths.h"
 #include "tests/support/ShippedAssets.h"
+#include "tests/support/ShippedSession.h"
 
 namespace mv::test {
 namespace {
@@ -130,18 +131,10 @@ class ScreenLayout : public ::testing::TestWithParam<ScreenSize> {};
 TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
     const ScreenSize size = GetParam();
     // Silent clips: decoding a hundred real ones per language change would only slow it.
-    ShippedWithAddresses resources(true);
-    MemoryStore store;
-    SessionDesc d;
-    d.width = size.width;
-    d.height = size.height;
-    d.seed = 7;
-    d.store = &store;
-    d.resources = &resources;
-    d.pilot = PilotOptions{};
-    Session session(d);
-    Main& m = session.main();
-    Engine& engine = session.engine();
+    ShippedSession game(size.width, size.height, 7);
+    Session& session = *game.session;
+    Main& m = game.main();
+    Engine& engine = game.engine();
     ASSERT_TRUE(session.RunUntil(
         [&] { return m.state == kStateMenus && m.sMenu->GetLast() != kScreenIntro; }, 61 * 10));
     const Node* canvas = engine.Find("Canvas");
@@ -373,18 +366,11 @@ class TapTargets : public ::testing::TestWithParam<Context> {};
 // text a phone shows for reading.
 TEST_P(TapTargets, EveryButtonTakesAFingertipAndTheGridReads) {
     const Context c = GetParam();
-    ShippedWithAddresses resources(true);
-    MemoryStore store;
-    SessionDesc d;
-    d.width = static_cast<int>(std::lround(c.cssWidth * c.ratio));
-    d.height = static_cast<int>(std::lround(c.cssHeight * c.ratio));
-    d.seed = 7;
-    d.store = &store;
-    d.resources = &resources;
-    d.pilot = PilotOptions{};
-    Session session(d);
-    Main& m = session.main();
-    Engine& engine = session.engine();
+    ShippedSession game(static_cast<int>(std::lround(c.cssWidth * c.ratio)),
+                        static_cast<int>(std::lround(c.cssHeight * c.ratio)), 7);
+    Session& session = *game.session;
+    Main& m = game.main();
+    Engine& engine = game.engine();
     engine.display.pixelsPerCss = c.ratio;
     ASSERT_TRUE(session.RunUntil(
         [&] { return m.state == kStateMenus && m.sMenu->GetLast() != kScreenIntro; }, 61 * 10));
