@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "menu/MenuHost.h"
 #include "menu/MenuStyleIds.h"
@@ -70,10 +71,26 @@ class ItemFlow {
 public:
     explicit ItemFlow(const UiRect* parent) : parent_(parent) {}
 
+    // The form's rows go on one line each, the labels ending at `column` (pixels from the
+    // left) and the values starting `gap` after it.
+    void FormOnOneLine(float column, float gap) {
+        formOneLine_ = true;
+        formColumn_ = column;
+        formGap_ = gap;
+    }
+
     // Places `e` by its placement code, `gap` (x before it, y above it) in pixels.
     void Place(UiRect& e, std::int32_t col, Vec2 gap) {
         if (!group_.empty() && col != kPlaceGroupNext && col != kPlaceGroupNewLine)
             EndGroup();
+        if (label_ && col == kPlaceFormValue) {
+            FormRow(*label_, e);
+            label_ = nullptr;
+            return;
+        }
+        EndForm();
+        if (col != kPlaceFormLabel)
+            inForm_ = false;
         const float pw = ParentWidth();
         switch (col) {
             case kPlaceCentre:
@@ -108,6 +125,16 @@ public:
                 NewLine(e, gap);
                 JoinGroup(e);
                 break;
+            case kPlaceFormLabel:
+                if (formOneLine_) {
+                    label_ = &e;  // placed with its value
+                    labelGap_ = gap.y;
+                    break;
+                }
+                [[fallthrough]];
+            case kPlaceFormValue:
+                CloseLine(e, (pw - e.size.x) * 0.5f, gap.y);
+                break;
             default:
                 break;  // left where it was made
         }
@@ -123,9 +150,32 @@ public:
         group_.clear();
     }
 
+    // A label whose value never came stands centred on a line of its own.
+    void EndForm() {
+        if (!label_)
+            return;
+        UiRect& e = *label_;
+        label_ = nullptr;
+        inForm_ = false;
+        CloseLine(e, (ParentWidth() - e.size.x) * 0.5f, labelGap_);
+    }
+
     float Height() const { return h_ - y_; }
 
 private:
+    // A label and its value on one line, each centred in the row's height: the form's first
+    // row the label's gap below the open line, every later one right under the one before.
+    void FormRow(UiRect& label, UiRect& value) {
+        const float top = y_ - h_ - (inForm_ ? 0.0f : labelGap_);
+        inForm_ = true;
+        const float rh = std::max(label.size.y, value.size.y);
+        label.position = {formColumn_ - label.size.x, top - 0.5f * (rh - label.size.y)};
+        value.position = {formColumn_ + formGap_, top - 0.5f * (rh - value.size.y)};
+        y_ = top - rh;
+        h_ = 0.0f;
+        x_ = 0.0f;
+    }
+
     float ParentWidth() const { return parent_ ? parent_->size.x : 0.0f; }
 
     // Below the open line at `ex`; nothing more joins this line.
@@ -177,7 +227,33 @@ private:
     const UiRect* parent_;
     float y_ = 0.0f, h_ = 0.0f, x_ = 0.0f, groupW_ = 0.0f;
     std::vector<UiRect*> group_;
+    bool formOneLine_ = false;
+    float formColumn_ = 0.0f, formGap_ = 0.0f;
+    UiRect* label_ = nullptr;  // a form label waiting for its value
+    float labelGap_ = 0.0f;
+    bool inForm_ = false;  // the last line placed is a form's row
 };
+
+// Where a form's rows (label, then value) all fit on one line each, the x at which the labels
+// end so that the widest label and the widest value stand centred as one; negative where
+// they do not fit, or there is no form. Lengths in pixels; a unit of margin stays at each side.
+float FormColumn(const std::vector<menuItem>& list, const std::vector<UiRect*>& built, float width,
+                 float gap, float unit) {
+    float labels = 0.0f, values = 0.0f;
+    bool any = false;
+    for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+        if (list[i].col != kPlaceFormLabel || list[i + 1].col != kPlaceFormValue || !built[i] ||
+            !built[i + 1])
+            continue;
+        any = true;
+        labels = std::max(labels, built[i]->size.x);
+        values = std::max(values, built[i + 1]->size.x);
+    }
+    const float row = labels + gap + values;
+    if (!any || row > width - 2.0f * unit)
+        return -1.0f;
+    return 0.5f * (width - row) + labels;
+}
 
 // The widest and the tallest of a chooser's values in `label`, which is left holding the last.
 Vec2 WidestValue(TextLabel& label, const menuItem& it, const std::vector<std::string>& phrases) {
@@ -418,18 +494,31 @@ void Menu::AddStyle(const menuStyle& style) {
 // --- Layout ---
 
 float Menu::Items(Node& parent, const std::vector<menuItem>& list) {
-    ItemFlow flow(parent.Get<UiRect>());
+    const float u = Unit();
+    // Every element is built before any is placed: a form's rows take one line each only if
+    // all of them fit.
+    std::vector<UiRect*> built(list.size(), nullptr);
     for (std::size_t i = 0; i < list.size(); ++i) {
         const menuItem& it = list[i];
-        const float u = Unit();
         UiRect* e = Item(static_cast<int>(i), parent, it);
-        if (!e)
-            continue;  // a kind that builds nothing takes no place
+        built[i] = e;
         // Laid out again, an element's animation goes on where it was.
-        if (it.action >= 1 && !reuse_)
+        if (e && it.action >= 1 && !reuse_)
             engine().StartTask(*e, Action(*e, it.action));
-        flow.Place(*e, it.col, {it.padding.x * u, it.padding.y * u});
     }
+    const UiRect* area = parent.Get<UiRect>();
+    ItemFlow flow(area);
+    const float gap = kFormGapUnits * u;
+    const float column = FormColumn(list, built, area ? area->size.x : 0.0f, gap, u);
+    if (column >= 0.0f)
+        flow.FormOnOneLine(column, gap);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!built[i])
+            continue;  // a kind that builds nothing takes no place
+        const menuItem& it = list[i];
+        flow.Place(*built[i], it.col, {it.padding.x * u, it.padding.y * u});
+    }
+    flow.EndForm();
     flow.EndGroup();
     return flow.Height();
 }

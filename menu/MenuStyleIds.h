@@ -58,6 +58,10 @@ inline constexpr std::int32_t kStyleSavedText = 33;
 inline constexpr std::int32_t kStyleSmallStarMissing = 34;
 inline constexpr std::int32_t kStyleSmallStarEarned = 35;
 
-inline constexpr std::int32_t kStyleCount = 36;
+// The list of a long form (the settings): it ends closer to the screen's bottom than other
+// lists, so that the whole form stands on a landscape screen.
+inline constexpr std::int32_t kStyleFormItems = 36;
+
+inline constexpr std::int32_t kStyleCount = 37;
 
 }  // namespace mv

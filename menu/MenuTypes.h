@@ -36,6 +36,15 @@ inline constexpr std::int32_t kPlaceCentreOnLine = 5;  // on the line, centred, 
 inline constexpr std::int32_t kPlaceGroupStart = 6;    // starts a centred group
 inline constexpr std::int32_t kPlaceGroupNext = 7;     // in the group, same line
 inline constexpr std::int32_t kPlaceGroupNewLine = 8;  // in the group, next line
+// A form's rows: a label, then its value (a chooser). Where every row of the list fits on one
+// line, each row is one line, the labels right-aligned against a column and the values
+// left-aligned after it: the first row its label's `padding.y` below what is above, the others
+// right under one another (a chooser is a fingertip high, which spaces them). Elsewhere label
+// and value are each centred on a line of their own, `padding.y` below what is above.
+inline constexpr std::int32_t kPlaceFormLabel = 9;
+inline constexpr std::int32_t kPlaceFormValue = 10;
+// The gap between a form's label column and its value column, in base units.
+inline constexpr float kFormGapUnits = 1.0f;
 
 // Element animations (`menuItem::action`): 1 fades a picture in and out, then ends the intro.
 inline constexpr std::int32_t kActionNone = 0;

@@ -21,40 +21,50 @@ void Main::MenuSettings() {
         control.push_back(std::to_string(n));
     control.push_back(Phrase(*this, kPhraseMaximum));
 
+    // A form: each setting's name, then its chooser, on one line where the screen is wide
+    // enough for all of them, else one under the other.
     const Vec2 below(0.0f, 0.3f);
     const Vec2 section(0.0f, 1.2f);
-    MenuList list = MakeMenuList({
-        TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseLevelLength), Vec2(0.0f, 0.4f)),
+    auto row = [](std::string name, Vec2 gap, menuItem chooser) {
+        menuItem label = TextItem(kPlaceFormLabel, kStyleText, std::move(name), gap);
+        chooser.col = kPlaceFormValue;
+        return std::vector<menuItem>{std::move(label), std::move(chooser)};
+    };
+    MenuList list = MakeMenuList();
+    auto add = [&](std::vector<menuItem> items) {
+        list->insert(list->end(), items.begin(), items.end());
+    };
+    add(row(
+        Phrase(*this, kPhraseLevelLength), Vec2(0.0f, 0.4f),
         PhraseChooser(kStyleChooser, {kPhraseLengthShort, kPhraseLengthMedium, kPhraseLengthLong},
-                      gameLevelSize, below, [this](int v) { MenuSettingsSize(v); }),
-        TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseVoiceVolume), section),
-        PhraseChooser(kStyleChooser,
-                      {kPhraseVolumeOff, kPhraseVolumeVeryQuiet, kPhraseVolumeQuiet,
-                       kPhraseVolumeMedium, kPhraseVolumeLoud, kPhraseMaximum},
-                      gameVoiceVolume, below, [this](int v) { MenuSettingsVoice(v); }),
-        TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseSteeringSensitivity), section),
-        NameChooser(kStyleChooser, std::move(control), gameControlSensitivity, below,
-                    [this](int v) { MenuSettingsControl(v); }),
-        TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseGraphics), section),
-        PhraseChooser(kStyleChooser,
-                      {kPhraseGraphicsLow, kPhraseGraphicsMedium, kPhraseGraphicsHigh,
-                       kPhraseGraphicsVeryHigh},
-                      gameGraphics, below, [this](int v) { MenuSettingsGraphics(v); }),
-        TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseFrameRate), section),
-        PhraseChooser(kStyleChooser, {kPhraseFps30, kPhraseFps60}, gameFPS, below,
-                      [this](int v) { MenuSettingsFPS(v); }),
-        // Last, so that the rows above keep their places.
-        TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseAnswerSounds), section),
-        PhraseChooser(kStyleChooser, {kPhraseVolumeOff, kPhraseOn}, gameCues, below,
-                      [this](int v) { MenuSettingsCues(v); }),
-    });
+                      gameLevelSize, below, [this](int v) { MenuSettingsSize(v); })));
+    add(row(Phrase(*this, kPhraseVoiceVolume), section,
+            PhraseChooser(kStyleChooser,
+                          {kPhraseVolumeOff, kPhraseVolumeVeryQuiet, kPhraseVolumeQuiet,
+                           kPhraseVolumeMedium, kPhraseVolumeLoud, kPhraseMaximum},
+                          gameVoiceVolume, below, [this](int v) { MenuSettingsVoice(v); })));
+    add(row(Phrase(*this, kPhraseSteeringSensitivity), section,
+            NameChooser(kStyleChooser, std::move(control), gameControlSensitivity, below,
+                        [this](int v) { MenuSettingsControl(v); })));
+    add(row(Phrase(*this, kPhraseGraphics), section,
+            PhraseChooser(kStyleChooser,
+                          {kPhraseGraphicsLow, kPhraseGraphicsMedium, kPhraseGraphicsHigh,
+                           kPhraseGraphicsVeryHigh},
+                          gameGraphics, below, [this](int v) { MenuSettingsGraphics(v); })));
+    add(row(Phrase(*this, kPhraseFrameRate), section,
+            PhraseChooser(kStyleChooser, {kPhraseFps30, kPhraseFps60}, gameFPS, below,
+                          [this](int v) { MenuSettingsFPS(v); })));
+    // Last, so that the rows above keep their places.
+    add(row(Phrase(*this, kPhraseAnswerSounds), section,
+            PhraseChooser(kStyleChooser, {kPhraseVolumeOff, kPhraseOn}, gameCues, below,
+                          [this](int v) { MenuSettingsCues(v); })));
     // Said where the player chooses settings: a choice made now lasts only until the game ends.
     if (!engine().store().Saving()) {
         list->front().padding = Vec2(0.0f, 0.8f);
         list->insert(list->begin(), TextItem(kPlaceCentre, kStyleText,
                                              Phrase(*this, kPhraseNotSaved), Vec2(0.0f, 0.4f)));
     }
-    sMenu->Open(kScreenSettings, kStyleScreenLayer, kStyleScreenHead, kStyleScreenItems,
+    sMenu->Open(kScreenSettings, kStyleScreenLayer, kStyleScreenHead, kStyleFormItems,
                 BackHead(*this, Phrase(*this, kPhraseSettings)), list);
 }
 

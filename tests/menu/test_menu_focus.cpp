@@ -367,12 +367,13 @@ TEST(MenuFocus, TheIntroHasNothingToFocus) {
 }
 
 TEST(MenuFocus, ScrollsAFocusedRowOfATallListIntoView) {
-    // A short landscape screen: the settings list is much taller than its view.
+    // A phone on its side, its unit a fingertip: the settings list is much taller than its view.
     ScreenSetup landscape = Returning();
     landscape.width = 1920;
     landscape.height = 1080;
     KeyGame g(landscape);
     g.PastIntro();
+    g.main().engine().display.pixelsPerCss = 2.625f;
     g.main().MenuSettings();
     Node& items = *g.menu().layers.back()->Child("Items");
     const ScrollView& view = *items.Get<ScrollView>();

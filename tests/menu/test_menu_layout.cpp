@@ -104,13 +104,37 @@ INSTANTIATE_TEST_SUITE_P(
                   {2, {100, 100}, {1, 0}, {820, -100}},
                   {5, {200, 40}, {0, 0.5f}, {400, -240}}},
                  280.0f},
-        // Code 9 is left where it was made and changes nothing of the layout, but it ends
+        // Code 11 is left where it was made and changes nothing of the layout, but it ends
         // the open group, which is centred before it.
         ListCase{"UnknownPlacementEndsTheGroupOnly",
                  {{6, {100, 100}, {1, 0}, {490, 0}},
-                  {9, {50, 50}, {3, 3}, kNotPlaced},
+                  {11, {50, 50}, {3, 3}, kNotPlaced},
                   {3, {100, 100}, {0, 0}, {180, 0}}},
-                 100.0f}),
+                 100.0f},
+        // A form whose widest label, the gap and the widest value (300 + 80 + 400) fit in the
+        // width less a unit at each side: the labels end at 410, the values start at 490,
+        // each row as high as its value, the label centred in it; only the first label's gap
+        // is used, above the form.
+        ListCase{"FormRowsOnOneLineWhereAllFit",
+                 {{9, {300, 60}, {0, 1}, {110, -130}},
+                  {10, {400, 160}, {0, 0.5f}, {490, -80}},
+                  {9, {200, 60}, {0, 1}, {210, -290}},
+                  {10, {300, 160}, {0, 0.5f}, {490, -240}}},
+                 400.0f},
+        // One row too wide (300 + 80 + 600 > 840) puts every label over its value, centred.
+        ListCase{"FormStacksWhereARowIsTooWide",
+                 {{9, {300, 60}, {0, 1}, {350, -80}},
+                  {10, {600, 160}, {0, 0.5f}, {200, -180}},
+                  {9, {100, 60}, {0, 1}, {450, -420}},
+                  {10, {100, 160}, {0, 0.5f}, {450, -520}}},
+                 680.0f},
+        // A label that no value follows is no row: centred on its own line, and not measured.
+        ListCase{"FormLabelWithoutItsValueStandsAlone",
+                 {{9, {100, 60}, {0, 1}, {360, -130}},
+                  {10, {100, 160}, {0, 0.5f}, {540, -80}},
+                  {9, {300, 60}, {0, 1}, {350, -320}},
+                  {0, {200, 100}, {0, 0}, {400, -380}}},
+                 480.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MenuLayout, KindsThatBuildNothingTakeNoPlace) {

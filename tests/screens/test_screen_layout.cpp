@@ -358,6 +358,47 @@ Context Phone(const char* name, int w, int h, float ratio) {
 
 class TapTargets : public ::testing::TestWithParam<Context> {};
 
+// The settings are a form: on a desktop window or a tablet on its side each setting is one
+// line, its name before its chooser, and the whole form stands without scrolling in every
+// interface language; on a portrait phone the chooser goes under its name, and the list
+// scrolls.
+TEST(SettingsForm, StandsWholeOnWideScreensAndStacksOnNarrowOnes) {
+    struct Shape {
+        int width, height;
+        bool oneLine;
+    };
+    for (const Shape shape : {Shape{1920, 1080, true}, Shape{1280, 720, true},
+                              Shape{2360, 1640, true}, Shape{1080, 1920, false}}) {
+        ShippedSession game(shape.width, shape.height, 7);
+        Main& m = game.main();
+        ASSERT_TRUE(game.session->RunUntil(
+            [&] { return m.state == kStateMenus && m.sMenu->GetLast() != kScreenIntro; }, 61 * 10));
+        for (int src : kInterfaceLanguages) {
+            m.gameLangSrc = src;
+            m.LoadInterface();
+            m.MenuSettings();
+            game.session->Frame();
+            const std::string where = std::to_string(shape.width) + "x" +
+                                      std::to_string(shape.height) + " interface " +
+                                      std::to_string(src);
+            const Node* area = m.sMenu->layers.back()->Find("Items");
+            ASSERT_NE(area, nullptr) << where;
+            const Node& content = *area->Find("Viewport/Content");
+            // Item_0 is "Level length", Item_1 its chooser.
+            const ScreenRect name = UiScreenRect(*content.Child("Item_0"));
+            const ScreenRect chooser = UiScreenRect(*content.Child("Item_1"));
+            if (shape.oneLine) {
+                EXPECT_FLOAT_EQ(UiMaxScroll(*area), 0.0f) << where << ": the settings scroll";
+                EXPECT_LE(name.max.x, chooser.min.x) << where << ": the name is not before";
+                EXPECT_NEAR(name.Center().y, chooser.Center().y, 1.0f) << where;
+            } else {
+                EXPECT_GT(UiMaxScroll(*area), 0.0f) << where;
+                EXPECT_GE(name.min.y, chooser.max.y) << where << ": the chooser is not under";
+            }
+        }
+    }
+}
+
 // Every button of every screen is at least 48 CSS pixels (about 9 mm) both ways: a fingertip
 // on a phone, an easy mark for a mouse. The progress grid is the one exception: ten numbers
 // stand side by side on the narrowest phone and the whole grid in a portrait screen, so its
