@@ -41,9 +41,21 @@ struct FileRead {
 // that grows while it is read.
 FileRead ReadRegularFile(const std::filesystem::path& file, std::size_t limit);
 
+// How far the files of a folder that comes on demand have come (see Resources::Fetch).
+struct FolderFetch {
+    bool ready = true;      // every file of the folder can be loaded now
+    bool failed = false;    // the fetch stopped short (no network, a cut download)
+    float progress = 1.0f;  // the share of its bytes received, 0 to 1
+};
+
 class Resources {
 public:
     virtual ~Resources() = default;
+    // The clips under `folder` ("Languages/2") may come later than everything else: a web
+    // build fetches each learned language's voices only once that language is chosen. Asking
+    // starts their fetch, or starts it again after a failure, and says how far it is; until
+    // it says ready, a clip of the folder loads as missing. Folders on disk are always ready.
+    virtual FolderFetch Fetch(std::string_view /*folder*/) { return {}; }
     // The text, or nothing when the resource does not exist.
     virtual std::optional<std::string> LoadText(std::string_view path) = 0;
     // A new clip, or null when it does not exist or cannot be read. It may be one that
