@@ -53,9 +53,12 @@ public:
     virtual ~Resources() = default;
     // The clips under `folder` ("Languages/2") may come later than everything else: a web
     // build fetches each learned language's voices only once that language is chosen. Asking
-    // starts their fetch, or starts it again after a failure, and says how far it is; until
-    // it says ready, a clip of the folder loads as missing. Folders on disk are always ready.
+    // starts their fetch the first time and says how far it is (the game asks every frame
+    // while it waits); until it says ready, a clip of the folder loads as missing. A fetch
+    // that failed stays failed until Retry. Folders on disk are always ready.
     virtual FolderFetch Fetch(std::string_view /*folder*/) { return {}; }
+    // Starts a failed fetch of `folder` again; nothing for one that did not fail.
+    virtual void Retry(std::string_view /*folder*/) {}
     // The text, or nothing when the resource does not exist.
     virtual std::optional<std::string> LoadText(std::string_view path) = 0;
     // A new clip, or null when it does not exist or cannot be read. It may be one that
