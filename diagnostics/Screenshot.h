@@ -1,7 +1,9 @@
-// Saves a picture of the screen when F9 goes down, named by the real time since start.
+// The screenshot key: F9 asks the backend for a picture of the screen (Display::captureAsked),
+// and what the backend says of it (where it went, or why it did not) shows at the bottom of
+// the screen for a few seconds, though never in a picture taken meanwhile.
 #pragma once
 
-#include <string>
+#include <cstdint>
 
 #include "platform/scene/Node.h"
 
@@ -9,10 +11,15 @@ namespace mv {
 
 class Screenshot : public Component {
 public:
-    // Hundredths of a second since start, rounded half to even, then ".png".
-    static std::string FileName(double secondsSinceStart);
+    // How long a note shows, in real seconds.
+    static constexpr double kNoteSeconds = 4.0;
 
     void OnFrame() override;
+    void OnOverlay() override;
+
+private:
+    std::uint64_t notesSeen_ = 0;
+    double noteSince_ = -1.0;
 };
 
 }  // namespace mv
