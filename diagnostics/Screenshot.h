@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/scene/Node.h"
 
@@ -18,8 +19,15 @@ public:
     void OnOverlay() override;
 
 private:
+    // Breaks the note into lines that fit the screen's width, once for each note and width.
+    void LayOut();
+
     std::uint64_t notesSeen_ = 0;
     double noteSince_ = -1.0;
+    std::string shown_;  // the note in its lines
+    float fontSize_ = 0.0f;
+    Vec2 block_{0.0f};  // its size at fontSize_
+    int laidOutWidth_ = 0;
 };
 
 }  // namespace mv

@@ -2,6 +2,7 @@
 // immediate overlay they draw through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -243,22 +244,40 @@ TEST(ScreenshotKey, TheBackendsNoteShowsForAWhileButNeverInAPicture) {
     EXPECT_EQ(noteShown(), "");
 }
 
-// A long path (a deep home folder) makes the note smaller, never wider than the screen.
-TEST(ScreenshotKey, ALongNoteFitsTheScreensWidth) {
-    Bench<Screenshot> b;
-    b.engine.display.Resize(540, 960);
-    b.engine.display.CaptureNote("Screenshot saved:\n/" + std::string(100, 'x') + ".png");
-    b.engine.DrawOverlay();
-    const auto& list = b.engine.overlay.commands();
-    ASSERT_EQ(list.size(), 2u);
-    const OverlayCommand& box = list[0];
-    EXPECT_EQ(box.kind, OverlayCommand::Kind::FillRect);
-    EXPECT_GE(box.rect.x, 0.0f);
-    EXPECT_LE(box.rect.x + box.rect.width, 540.0f);
-    EXPECT_LE(box.rect.y + box.rect.height, 960.0f);
-    const Vec2 text =
-        b.engine.textMetrics().Measure(b.engine.overlay.TextOf(list[1]), list[1].style.fontSize);
-    EXPECT_LE(text.x, 540.0f);
+// A path too long for the screen breaks after its slashes and spaces, losing nothing; a name
+// with no break in it is made smaller. Never wider than the screen.
+TEST(ScreenshotKey, ALongNoteBreaksIntoLinesThatFitTheScreen) {
+    const std::string path = "/home/someone/Pictures/Mirvane/Mirvane 2026-12-26 14-03-07 (2).png";
+    const struct {
+        const char* what;
+        std::string note;
+        int minLines;
+    } cases[] = {
+        {"a deep folder", "Screenshot saved:\n" + path, 3},
+        {"a name without breaks", "Screenshot saved:\n/" + std::string(100, 'x') + ".png", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench<Screenshot> b;
+        b.engine.display.Resize(540, 960);
+        b.engine.display.CaptureNote(c.note);
+        b.engine.DrawOverlay();
+        const auto& list = b.engine.overlay.commands();
+        ASSERT_EQ(list.size(), 2u);
+        const OverlayCommand& box = list[0];
+        EXPECT_EQ(box.kind, OverlayCommand::Kind::FillRect);
+        EXPECT_GE(box.rect.x, 0.0f);
+        EXPECT_LE(box.rect.x + box.rect.width, 540.0f);
+        EXPECT_LE(box.rect.y + box.rect.height, 960.0f);
+        const std::string shown(b.engine.overlay.TextOf(list[1]));
+        const float size = list[1].style.fontSize;
+        EXPECT_LE(b.engine.textMetrics().Measure(shown, size).x, 540.0f);
+        EXPECT_GE(std::count(shown.begin(), shown.end(), '\n') + 1, c.minLines) << shown;
+        std::string joined = shown, original = c.note;
+        std::erase(joined, '\n');
+        std::erase(original, '\n');
+        EXPECT_EQ(joined, original) << "nothing lost in the breaking";
+    }
 }
 
 TEST(ImmediateOverlay, HoldsOneFrameOfCommandsWithTheirTexts) {
