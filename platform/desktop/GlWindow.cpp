@@ -242,7 +242,6 @@ bool GlWindow::Open(const GlWindowDesc& desc, std::string* error) {
     glfwGetWindowPos(window_, &windowed_.x, &windowed_.y);
     glfwGetWindowSize(window_, &windowed_.width, &windowed_.height);
     glfwShowWindow(window_);
-    glfwFocusWindow(window_);
     focused_ = glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE;
     if (desc.placement && desc.placement->fullscreen)
         ToggleFullscreen();
