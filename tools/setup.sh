@@ -4,8 +4,8 @@
 #   (no flag)   what building and running the game needs (tools/run.sh)
 #   --dev       also what the tests and the asset tools need (tools/test.sh): GoogleTest,
 #               the benchmark library, clang for the fuzz targets and tclsh for their SQLite
-#               (tools/fuzz_deps.sh), clang-format, Xvfb, the voice makers and the installed
-#               tree's checkers
+#               (tools/fuzz_deps.sh), clang-format, Xvfb with xprop, xwininfo and xdotool for
+#               the window tests, the voice makers and the installed tree's checkers
 #   --web       the WebAssembly compiler; --web-test also the browser and node for
 #               tests/browser (flags may be combined)
 set -euo pipefail
@@ -21,7 +21,8 @@ for flag in "$@"; do
     --dev)
       packages+=(
         clang-format libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-        clang libclang-rt-14-dev tcl xvfb xauth fonts-dejavu-core espeak-ng sox vorbis-tools ffmpeg
+        clang libclang-rt-14-dev tcl xvfb xauth x11-utils xdotool
+        fonts-dejavu-core espeak-ng sox vorbis-tools ffmpeg
         desktop-file-utils appstream man-db dpkg-dev sqlite3 python3
       )
       ;;
