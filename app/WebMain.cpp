@@ -20,6 +20,7 @@
 #include "app/Autoplay.h"
 #include "app/Pilot.h"
 #include "core/Main.h"
+#include "menu/Menu.h"
 #include "platform/base/Math.h"
 #include "platform/data/Resources.h"
 #include "platform/gl/GlRenderer.h"
@@ -193,6 +194,7 @@ public:
     }
 
     const Main* main() const { return main_; }
+    Main* main() { return main_; }
     int frames() const { return frames_; }
     Engine& engine() { return *engine_; }
     const WebPage& page() const { return page_; }
@@ -222,8 +224,16 @@ void FrameCallback(void* game) {
 
 }  // namespace
 
-// Hooks for the browser tests: what the game shows, without reading pixels.
 extern "C" {
+
+// The browser's Back (web/index.html): the game goes back as from its back key, a level
+// pauses. 0 where it has nothing to go back from (its main screen, or no game): the page
+// then leaves the site.
+EMSCRIPTEN_KEEPALIVE int mirvane_back() {
+    return g_game && g_game->main() && g_game->main()->Back() ? 1 : 0;
+}
+
+// Hooks for the browser tests: what the game shows, without reading pixels.
 
 EMSCRIPTEN_KEEPALIVE int mirvane_test_state() {
     return g_game && g_game->main() ? g_game->main()->state : -1;
@@ -252,6 +262,11 @@ EMSCRIPTEN_KEEPALIVE int mirvane_test_frames() {
 
 EMSCRIPTEN_KEEPALIVE int mirvane_test_interface_language() {
     return g_game && g_game->main() ? g_game->main()->gameLangSrc : -1;
+}
+
+// The screen on top (kScreenMain...), 0 for none.
+EMSCRIPTEN_KEEPALIVE int mirvane_test_screen() {
+    return g_game && g_game->main() ? g_game->main()->sMenu->GetLast() : -1;
 }
 
 // Where an element of the play overlay shows, in CSS pixels from the page's top left:

@@ -6,6 +6,7 @@
 // each check in its own browser context, and ends with "N passed, N failed".
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { launch, PHONE } from './browser.mjs';
@@ -31,6 +32,9 @@ const SAND = [0xf7, 0xe9, 0xc2];
 const STATE_MENUS = 90;
 const STATE_PLAYING = 100;
 const STATE_PAUSED = 110;
+const SCREEN_MAIN = 100;
+const SCREEN_FINISH = 150;
+const SCREEN_PAUSE = 160;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -99,6 +103,14 @@ class Game {
     return this.hook('_mirvane_test_state');
   }
 
+  screen() {
+    return this.hook('_mirvane_test_screen');
+  }
+
+  async waitScreen(want, timeoutMs) {
+    return until(`screen ${want}`, async () => (await this.screen()) === want, timeoutMs);
+  }
+
   async waitState(want, timeoutMs) {
     const ok = (s) => (typeof want === 'function' ? want(s) : s === want);
     return until(`game state ${want}`, async () => ok(await this.state()), timeoutMs);
@@ -128,6 +140,29 @@ class Game {
     const { width, height } = PHONE.viewport;
     await this.tap(width / 2, height / 2);
     await this.waitState((s) => s !== null && s >= STATE_MENUS, 30000);
+  }
+
+  // The keyboard's way on from the pause screen: its second button, "continue".
+  async resume(when) {
+    const k = this.page.keyboard;
+    await k.press('ArrowDown');
+    await sleep(100);
+    await k.press('ArrowDown');
+    await sleep(100);
+    await k.press('Enter');
+    await this.waitState(STATE_PLAYING, 3000)
+      .catch(() => { throw new Error(`${when}: "continue" did not go on with the level`); });
+  }
+
+  // The browser's Back and Forward buttons. A Back the page keeps stays in the document, a
+  // Forward may bring it back from the back-forward cache: neither waits for a load.
+  async back() {
+    await this.page.goBack({ waitUntil: 'commit' });
+    await this.frame().catch(() => {});
+  }
+
+  async forward() {
+    await this.page.goForward({ waitUntil: 'commit' });
   }
 
   // Resolves after the page has drawn a frame: the game has seen what came before.
@@ -589,19 +624,76 @@ check('turning the phone mid-level keeps the overlay on screen', async ({ newGam
     await game.tap(o.pause.x + o.pause.w / 2, o.pause.y + o.pause.h / 2);
     await game.waitState(STATE_PAUSED, 3000)
       .catch(() => { throw new Error(`${when}: a tap on the pause sign did not pause`); });
-    const k = game.page.keyboard;
-    await k.press('ArrowDown');
-    await sleep(100);
-    await k.press('ArrowDown');
-    await sleep(100);
-    await k.press('Enter');
-    await game.waitState(STATE_PLAYING, 3000)
-      .catch(() => { throw new Error(`${when}: "continue" did not go on with the level`); });
+    await game.resume(when);
   }
   await game.playLevelByTouch();
   assert((await game.state()) === STATE_MENUS, 'the level did not end in the menus');
   noErrors(game);
 }, { slow: true });
+
+// ---- The browser's buttons, focus, the page's messages, its pixels -------------------------
+
+// A player's evening with the browser's buttons. Back during a level pauses it, Back on the
+// pause screen keeps it there, and after "continue" the level goes on to a perfect end. Back
+// on the finish screen goes to the main screen, Back there leaves the site; Forward comes back
+// to the game as it was left, and the record is still there after a reload.
+check('Back pauses a level, goes back a screen, leaves from the main screen', async ({ newGame, server }) => {
+  // Another site's page before the game's, for Back to leave to. Its server drops the
+  // browser's connections when done: a connection the browser opened ahead and never used
+  // would keep it waiting.
+  const other = http.createServer((req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' })
+      .end('<!doctype html><title>Before</title><link rel="icon" href="data:,"><p>Another site</p>');
+  });
+  await new Promise((r) => other.listen(0, '127.0.0.1', r));
+  try {
+    await backAndForward(await newGame(), server, `http://127.0.0.1:${other.address().port}/`);
+  } finally {
+    other.closeAllConnections();
+    other.close();
+  }
+}, { slow: true });
+
+async function backAndForward(game, server, before) {
+  await game.page.goto(before);
+  await game.goto(server.url);
+  const site = game.page.url();
+  await game.tapToStart();
+  await game.enterLevel();
+  await sleep(1500);
+  for (const when of ['during the level', 'on the pause screen']) {
+    await game.back();
+    await game.waitState(STATE_PAUSED, 3000)
+      .catch(async () => { throw new Error(`Back ${when}: state ${await game.state()}, at ${game.page.url()}`); });
+    assert((await game.screen()) === SCREEN_PAUSE, `Back ${when} shows screen ${await game.screen()}`);
+    assert(game.page.url() === site, `Back ${when} went to ${game.page.url()}`);
+  }
+  await game.resume('after Back');
+  const level = await game.playLevelByTouch();
+  await until('the level saved as perfect', async () => (await game.storage())[PERFECT] === '1', 5000)
+    .catch(() => { throw new Error(`the level after Back was not perfect (${level.drags} drags)`); });
+
+  await game.waitScreen(SCREEN_FINISH, 20000);
+  await game.back();
+  await game.waitScreen(SCREEN_MAIN, 3000)
+    .catch(async () => { throw new Error(`Back on the finish screen shows screen ${await game.screen()}`); });
+  assert(game.page.url() === site, `Back on the finish screen went to ${game.page.url()}`);
+  const saved = await game.storage();
+  await game.back();
+  await until('Back on the main screen leaving the site', () => game.page.url() === before, 10000);
+
+  await game.forward();
+  await until('Forward to the game', () => game.page.url() === site, 10000);
+  // As it was left: the main screen, no new start.
+  assert((await game.screen()) === SCREEN_MAIN, `Forward shows screen ${await game.screen()}`);
+  assert(await game.page.$eval('#start', (e) => e.classList.contains('hidden')), 'Forward loaded the page again');
+  assertKept(saved, await game.storage(), 'after Back and Forward');
+  await game.reload();
+  await game.tapToStart();
+  await sleep(1000);
+  assertKept(saved, await game.storage(), 'after Back, Forward and a reload');
+  noErrors(game);
+}
 
 // ---- Running them ----------------------------------------------------------------------------
 
