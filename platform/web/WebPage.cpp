@@ -124,7 +124,13 @@ EM_BOOL OnOrientation(int, const EmscriptenOrientationChangeEvent*, void* user) 
     return EM_FALSE;
 }
 
-EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void* user) {
+// Only the window's own focus counts: the page losing it (another app, another tab) pauses.
+// Focus moving between the page's elements (the canvas, a message's button) does not: the
+// listeners do not capture, so an element's focus events do not reach them, and the target
+// named tells the window's own from any other.
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent* e, void* user) {
+    if (std::strcmp(e->nodeName, "#window") != 0)
+        return EM_FALSE;
     Self(user).Focus(type == EMSCRIPTEN_EVENT_FOCUS);
     return EM_FALSE;
 }
@@ -172,8 +178,8 @@ void WebPage::Attach(Engine& engine) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
-    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnFocus);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnFocus);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnResize);
     // Not every browser has orientation events; the resize of a quarter turn still comes.
     emscripten_set_orientationchange_callback(this, EM_TRUE, OnOrientation);

@@ -695,6 +695,54 @@ async function backAndForward(game, server, before) {
   noErrors(game);
 }
 
+// Focus moving inside the page leaves a level running; the page losing it pauses: another
+// app or window in front (the window's own blur), or the tab hidden.
+const hidePage = (hidden) => {
+  for (const [name, value] of [['hidden', hidden], ['visibilityState', hidden ? 'hidden' : 'visible']])
+    Object.defineProperty(document, name, { value, configurable: true });
+  document.dispatchEvent(new Event('visibilitychange'));
+};
+check('only the page losing focus pauses a level', async ({ newGame }) => {
+  const game = await newGame();
+  await game.tapToStart();
+  await game.enterLevel();
+  await sleep(1500);
+  const steps = [
+    {
+      what: 'focus moving to a button of the page',
+      act: () => {
+        const b = document.createElement('button');
+        b.textContent = 'a button of the page';
+        document.body.appendChild(b);
+        b.focus();
+        return document.activeElement === b;
+      },
+    },
+    {
+      what: 'focus coming back to the game',
+      act: () => {
+        const c = document.getElementById('canvas');
+        c.focus();
+        return document.activeElement === c;
+      },
+    },
+    { what: 'the window losing focus', act: () => window.dispatchEvent(new FocusEvent('blur')), pauses: true },
+    { what: 'the page hidden', act: hidePage, arg: true, undo: hidePage, pauses: true },
+  ];
+  for (const { what, act, arg, undo, pauses } of steps) {
+    assert((await game.state()) === STATE_PLAYING, `before ${what}: the level is not under way`);
+    const done = await game.page.evaluate(act, arg);
+    assert(done !== false, `${what}: the focus did not move`);
+    await game.frame();
+    await game.frame();
+    const state = await game.state();
+    assert(state === (pauses ? STATE_PAUSED : STATE_PLAYING), `${what}: state ${state}`);
+    if (undo) await game.page.evaluate(undo, !arg);
+    if (pauses) await game.resume(`after ${what}`);
+  }
+  noErrors(game);
+});
+
 // ---- Running them ----------------------------------------------------------------------------
 
 // Checks run side by side in their own contexts, each with its own server. Software WebGL on a
