@@ -273,7 +273,8 @@ EMSCRIPTEN_KEEPALIVE int mirvane_test_screen() {
 // `element` 0 the pause sign, 1 the score, 2 the speaker, 3 the written number; `field` 0 to 3
 // its left, top, width and height, 4 whether a press at its middle lands on its button (1)
 // or not (0). Element -1 is the screen: fields 0 to 3 its safe area's top, right, bottom and
-// left insets in CSS pixels. -1 for what is not there or hidden.
+// left insets in CSS pixels, field 4 the drawing buffer's pixels per CSS pixel. -1 for what
+// is not there or hidden.
 EMSCRIPTEN_KEEPALIVE double mirvane_test_overlay(int element, int field) {
     static const char* const kPaths[] = {"Canvas/Interface/Menu/Text", "Canvas/Interface/Score",
                                          "Canvas/Interface/Replay/Icon", "Canvas/Interface/Phrase"};
@@ -284,6 +285,8 @@ EMSCRIPTEN_KEEPALIVE double mirvane_test_overlay(int element, int field) {
     const double sx = page.cssWidth() / std::max(1, e.display.width);
     const double sy = page.cssHeight() / std::max(1, e.display.height);
     if (element == -1) {
+        if (field == 4)
+            return e.display.pixelsPerCss;
         const SafeArea& s = e.display.safeArea;
         const int sides[4] = {s.top, s.right, s.bottom, s.left};
         return field >= 0 && field < 4 ? sides[field] * (field % 2 ? sx : sy) : -1.0;

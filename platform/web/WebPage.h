@@ -23,15 +23,16 @@ public:
     // From now on the page's events go to `engine`, and its display follows the canvas.
     void Attach(Engine& engine);
     // Sizes the drawing buffer to the canvas as laid out, at the device's pixel ratio (at most
-    // kMaxPixelRatio: dense phones would draw four times the pixels for little gain), and
-    // gives the display that size and the page's safe area, in the buffer's pixels.
+    // kMaxPixelRatio: beyond 3 the eye no longer tells a phone's pixels apart, and the pixels
+    // drawn grow with the square of the ratio), and gives the display that size, the page's
+    // safe area in the buffer's pixels and the buffer's pixels per CSS pixel.
     void UpdateSize();
     int width() const { return width_; }
     int height() const { return height_; }
     double cssWidth() const { return cssWidth_; }
     double cssHeight() const { return cssHeight_; }
 
-    static constexpr double kMaxPixelRatio = 2.0;
+    static constexpr double kMaxPixelRatio = 3.0;
     // Seconds on the page's clock.
     static double Now();
     // The browser's language, e.g. "fr-FR" ("en" when it says none).

@@ -743,6 +743,31 @@ check('only the page losing focus pauses a level', async ({ newGame }) => {
   noErrors(game);
 });
 
+// The drawing buffer takes the phone's pixels up to 3 per CSS pixel, and the game lays out
+// in them: the overlay inside the page, a finger's tap on the pause sign where it shows.
+for (const c of [{ dpr: 2.625, ratio: 2.625 }, { dpr: 3.5, ratio: 3 }]) {
+  check(`the drawing buffer of a ${c.dpr}x phone`, async ({ newGame }) => {
+    const game = await newGame('', { deviceScaleFactor: c.dpr });
+    await game.tapToStart();
+    await game.enterLevel();
+    await sleep(1500);
+    const when = `at ${c.dpr}x`;
+    const { width, height } = PHONE.viewport;
+    const buffer = await game.page.$eval('#canvas', (e) => ({ w: e.width, h: e.height }));
+    const want = { w: Math.round(width * c.ratio), h: Math.round(height * c.ratio) };
+    assert(buffer.w === want.w && buffer.h === want.h,
+      `${when}: the drawing buffer is ${buffer.w} x ${buffer.h}, not ${want.w} x ${want.h}`);
+    const perCss = await game.page.evaluate(() => window.Module._mirvane_test_overlay(-1, 4));
+    assert(Math.abs(perCss - c.ratio) < 0.01, `${when}: the game counts ${perCss} pixels per CSS pixel`);
+    const o = await overlayLayout(game);
+    assertOverlayOnScreen(o, width, height, when);
+    await game.tap(o.pause.x + o.pause.w / 2, o.pause.y + o.pause.h / 2);
+    await game.waitState(STATE_PAUSED, 3000)
+      .catch(() => { throw new Error(`${when}: a tap on the pause sign did not pause`); });
+    noErrors(game);
+  });
+}
+
 // ---- Running them ----------------------------------------------------------------------------
 
 // Checks run side by side in their own contexts, each with its own server. Software WebGL on a
