@@ -99,14 +99,11 @@ public:
         std::string error;
         fonts_ = FontTextMetrics::Load(resources_, &error);
         if (!fonts_) {
-            WebPage::ShowMessage("The game's files did not load: " + error);
+            WebPage::Say(PageMessage::FilesFailed, error);
             return false;
         }
         if (!page_.Open(&error)) {
-            WebPage::ShowMessage(
-                "This browser cannot show WebGL 2 graphics, which the game "
-                "needs. Try another browser, or switch on hardware "
-                "acceleration.");
+            WebPage::Say(PageMessage::NoWebGl, error);
             return false;
         }
         // The pilot leaves the player's own progress alone.
@@ -115,9 +112,7 @@ public:
             webStore_ = std::make_unique<WebStore>();
             store = webStore_.get();
             if (!webStore_->Saving())
-                WebPage::ShowMessage(
-                    "This browser keeps no data for this page: progress is "
-                    "not saved.");
+                WebPage::Say(PageMessage::StorageNone);
         }
 
         EngineDesc desc;
@@ -137,7 +132,7 @@ public:
 
         renderer_ = std::make_unique<GlRenderer>(*engine_);
         if (!renderer_->Init(true, fonts_.get(), &error)) {
-            WebPage::ShowMessage("The game's graphics cannot start: " + error);
+            WebPage::Say(PageMessage::GraphicsFailed, error);
             return false;
         }
         main_ = &BuildGameScene(*engine_);

@@ -37,6 +37,33 @@ EM_JS(void, mv_page_message, (const char* text), {
 });
 // clang-format on
 
+// clang-format off
+EM_JS(void, mv_page_say, (const char* name, int fatal, const char* detail), {
+    const n = UTF8ToString(name);
+    const d = UTF8ToString(detail);
+    if (d)
+        console.warn("mirvane: " + n + ": " + d);
+    if (typeof window.mirvaneSay === "function")
+        window.mirvaneSay(n, !!fatal);
+    else
+        console.warn("mirvane: " + n);
+});
+// clang-format on
+
+// The page's name of each message (a key of its words table), and whether the game ends.
+struct PageWords {
+    PageMessage message;
+    const char* name;
+    bool fatal;
+};
+constexpr PageWords kPageWords[] = {
+    {PageMessage::FilesFailed, "files", true},
+    {PageMessage::NoWebGl, "webgl", true},
+    {PageMessage::GraphicsFailed, "graphics", true},
+    {PageMessage::StorageNone, "storageNone", false},
+    {PageMessage::StorageFull, "storageFull", false},
+};
+
 // The insets the browser leaves to the phone (a notch, round corners, a gesture bar), in CSS
 // pixels, top, right, bottom, left: the padding that the page's #safe-area box takes from
 // env(safe-area-inset-*). Zero where there is none, or no such box.
@@ -341,6 +368,15 @@ std::string WebPage::Language() {
 
 void WebPage::ShowMessage(const std::string& text) {
     mv_page_message(text.c_str());
+}
+
+void WebPage::Say(PageMessage message, const std::string& detail) {
+    for (const PageWords& w : kPageWords) {
+        if (w.message == message) {
+            mv_page_say(w.name, w.fatal ? 1 : 0, detail.c_str());
+            return;
+        }
+    }
 }
 
 }  // namespace mv

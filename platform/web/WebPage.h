@@ -11,6 +11,16 @@ namespace mv {
 
 class Engine;
 
+// What the page tells the player, by name: the page says it in its own words, in the
+// browser's language (the words table of web/index.html). The fatal ones end the game there.
+enum class PageMessage {
+    FilesFailed,     // fatal: the game's own files (fonts) did not load
+    NoWebGl,         // fatal: no WebGL 2 context
+    GraphicsFailed,  // fatal: the renderer did not start
+    StorageNone,     // the browser keeps nothing for the page: progress is not saved
+    StorageFull,     // the browser refuses more: progress is not saved for now
+};
+
 class WebPage {
 public:
     WebPage() = default;
@@ -37,8 +47,12 @@ public:
     static double Now();
     // The browser's language, e.g. "fr-FR" ("en" when it says none).
     static std::string Language();
-    // Shows a line of text to the player over the page (window.mirvaneMessage).
+    // Shows a line of text to the player over the page (window.mirvaneMessage), as it is:
+    // Say has the page's own words in the player's language.
     static void ShowMessage(const std::string& text);
+    // Has the page say `message` in its words (window.mirvaneSay); `detail`, for a developer,
+    // goes to the console.
+    static void Say(PageMessage message, const std::string& detail = {});
 
     // Event handling; public for the C callbacks only.
     void Pointer(int kind, double cssX, double cssY);

@@ -485,17 +485,6 @@ check('a new build replaces the cached copy', async ({ newGame }) => {
   }
 });
 
-check('a French browser gets the French interface', async ({ newGame }) => {
-  const game = await newGame('', { locale: 'fr-FR' });
-  await game.waitReady();
-  const overlay = await game.page.textContent('#start-button');
-  assert(/commencer/i.test(overlay), `the start overlay says "${overlay}"`);
-  await game.tapToStart();
-  const FRENCH = 3;
-  await until('the French interface', async () => (await game.hook('_mirvane_test_interface_language')) === FRENCH, 20000);
-  noErrors(game);
-});
-
 // Browsers that refuse what the game would like: it tells the player and plays on, or says
 // clearly why it cannot start.
 const blockedStorage = () => {
@@ -515,6 +504,30 @@ for (const [label, script] of [['no localStorage', blockedStorage], ['localStora
     await game.enterLevel();
     await sleep(1500);
     assert((await game.state()) === STATE_PLAYING, 'the level stopped');
+    noErrors(game);
+  });
+}
+
+// The page's words and the game's interface follow the browser's first language; the page
+// says the game's messages (here: no storage) in its own words. Brazil has words of its own.
+const LOCALES = [
+  { locale: 'fr-FR', start: 'Touchez pour commencer', message: /progression n’est pas enregistrée/, slot: 3 },
+  { locale: 'pt-BR', start: 'Toque para começar', message: /progresso não é salvo/, slot: 6 },
+  { locale: 'pt-PT', start: 'Toque para começar', message: /progresso não é guardado/, slot: 6 },
+  { locale: 'uk-UA', start: 'Торкніться, щоб почати', message: /прогрес не зберігається/, slot: 5 },
+  { locale: 'it-IT', start: 'Tap to start', message: /progress is not saved/, slot: 0 },
+];
+for (const c of LOCALES) {
+  check(`a browser in ${c.locale} gets its words`, async ({ newGame }) => {
+    const game = await newGame('', { locale: c.locale, initScript: blockedStorage });
+    await game.waitReady();
+    const start = await game.page.textContent('#start-button');
+    assert(start === c.start, `the start overlay says "${start}"`);
+    await game.tapToStart();
+    const said = await until('the "not saved" message', async () => (await game.messages())[0], 10000);
+    assert(c.message.test(said), `the message says "${said}"`);
+    await until(`interface language ${c.slot}`,
+      async () => (await game.hook('_mirvane_test_interface_language')) === c.slot, 20000);
     noErrors(game);
   });
 }
@@ -569,7 +582,7 @@ async function overlayLayout(game) {
     const at = (e, f) => M._mirvane_test_overlay(e, f);
     const element = (e) => ({ x: at(e, 0), y: at(e, 1), w: at(e, 2), h: at(e, 3), tappable: at(e, 4) === 1 });
     return {
-      pause: element(0), score: element(1), speaker: element(2),
+      pause: element(0), score: element(1), speaker: element(2), written: element(3),
       inset: { top: at(-1, 0), right: at(-1, 1), bottom: at(-1, 2), left: at(-1, 3) },
     };
   });
@@ -742,6 +755,73 @@ check('only the page losing focus pauses a level', async ({ newGame }) => {
   }
   noErrors(game);
 });
+
+// The rectangle of each page element that shows (left, top, width, height in CSS pixels).
+async function shownBoxes(game, selector) {
+  return game.page.$$eval(selector, (all) => all.filter((e) => e.offsetWidth > 0 && e.offsetHeight > 0)
+    .map((e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; }));
+}
+
+function overlaps(a, b) {
+  return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 &&
+    a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+function assertClearOf(box, o, names, when) {
+  for (const name of names)
+    assert(!overlaps(box, o[name]), `${when} at ${JSON.stringify(box)} covers the ${name} at ${JSON.stringify(o[name])}`);
+}
+
+// A message during play shows for a few seconds and folds into a mark in a bottom corner,
+// inside the page and clear of the overlay; a tap on the mark shows it again (and moves the
+// focus to it: the level runs on), and it folds again.
+check('the storage message folds into a mark clear of the overlay', async ({ newGame }) => {
+  const game = await newGame('', { initScript: blockedStorage });
+  await game.tapToStart();
+  const text = await until('the "not saved" message', async () => (await game.messages())[0], 10000);
+  await game.enterLevel();
+  await sleep(1500);
+  await until('the message folded away', async () => (await game.messages()).length === 0, 30000);
+  const o = await overlayLayout(game);
+  const [mark] = await shownBoxes(game, '#mark');
+  assert(mark, 'no mark shows where the message was folded');
+  const { width, height } = PHONE.viewport;
+  assert(mark.x >= 0 && mark.y >= 0 && mark.x + mark.w <= width && mark.y + mark.h <= height,
+    `the mark at ${JSON.stringify(mark)} leaves the page`);
+  assertClearOf(mark, o, ['pause', 'score', 'speaker', 'written'], 'the mark');
+
+  await game.tap(mark.x + mark.w / 2, mark.y + mark.h / 2);
+  const again = await until('the message again', async () => (await game.messages())[0], 3000);
+  assert(again === text, `the mark brought back "${again}", not "${text}"`);
+  for (const box of await shownBoxes(game, '#messages .message'))
+    assertClearOf(box, o, ['pause', 'score', 'speaker'], 'the message');
+  assert((await game.state()) === STATE_PLAYING, `a tap on the mark: state ${await game.state()}`);
+  await until('the message folded again', async () => (await game.messages()).length === 0, 30000);
+  assert((await shownBoxes(game, '#mark')).length === 1, 'the mark did not come back');
+  noErrors(game);
+});
+
+// "Tap to start" where the screen takes touch, "Click to start" where it takes none, in the
+// page's language; a click starts the game as a tap does.
+const DESKTOP = { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
+for (const c of [
+  { label: 'a phone', options: {}, start: 'Tap to start' },
+  { label: 'a desktop', options: DESKTOP, start: 'Click to start' },
+  { label: 'a French desktop', options: { ...DESKTOP, locale: 'fr-FR' }, start: 'Cliquez pour commencer' },
+]) {
+  check(`${c.label} is asked to "${c.start}"`, async ({ newGame }) => {
+    const game = await newGame('', c.options);
+    await game.waitReady();
+    const said = await game.page.textContent('#start-button');
+    assert(said === c.start, `the start overlay says "${said}"`);
+    if (c.options.hasTouch === false) {
+      const { width, height } = c.options.viewport;
+      await game.page.mouse.click(width / 2, height / 2);
+      await game.waitState((s) => s !== null && s >= STATE_MENUS, 30000);
+    }
+    noErrors(game);
+  });
+}
 
 // The drawing buffer takes the phone's pixels up to 3 per CSS pixel, and the game lays out
 // in them: the overlay inside the page, a finger's tap on the pause sign where it shows.
