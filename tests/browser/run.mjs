@@ -142,14 +142,20 @@ class Game {
     await this.waitState((s) => s !== null && s >= STATE_MENUS, 30000);
   }
 
-  // The keyboard's way on from the pause screen: its second button, "continue".
+  // Resolves once the game has stepped a frame since: it has seen what came before. (A frame
+  // the page draws need not be one: the game may skip it to keep its frame rate.)
+  async gameFrame() {
+    const from = await this.hook('_mirvane_test_frames');
+    await until('a frame of the game', async () => (await this.hook('_mirvane_test_frames')) > from, 10000, 10);
+  }
+
+  // The keyboard's way on from the pause screen: its second button, "continue". Each key in a
+  // frame of its own, however slow the frames: two in one would count as one.
   async resume(when) {
-    const k = this.page.keyboard;
-    await k.press('ArrowDown');
-    await sleep(100);
-    await k.press('ArrowDown');
-    await sleep(100);
-    await k.press('Enter');
+    for (const key of ['ArrowDown', 'ArrowDown', 'Enter']) {
+      await this.page.keyboard.press(key);
+      await this.gameFrame();
+    }
     await this.waitState(STATE_PLAYING, 3000)
       .catch(() => { throw new Error(`${when}: "continue" did not go on with the level`); });
   }
