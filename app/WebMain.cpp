@@ -259,7 +259,7 @@ EMSCRIPTEN_KEEPALIVE int mirvane_test_interface_language() {
     return g_game && g_game->main() ? g_game->main()->gameLangSrc : -1;
 }
 
-// The screen on top (kScreenMain...), 0 for none.
+// The screen on top (kScreenMain...), 0 for none, -1 before the game runs.
 EMSCRIPTEN_KEEPALIVE int mirvane_test_screen() {
     return g_game && g_game->main() ? g_game->main()->sMenu->GetLast() : -1;
 }
