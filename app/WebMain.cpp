@@ -20,6 +20,7 @@
 #include "app/Autoplay.h"
 #include "app/Pilot.h"
 #include "core/Main.h"
+#include "menu/Menu.h"
 #include "platform/base/Math.h"
 #include "platform/data/Resources.h"
 #include "platform/gl/GlRenderer.h"
@@ -98,14 +99,11 @@ public:
         std::string error;
         fonts_ = FontTextMetrics::Load(resources_, &error);
         if (!fonts_) {
-            WebPage::ShowMessage("The game's files did not load: " + error);
+            WebPage::Say(PageMessage::FilesFailed, error);
             return false;
         }
         if (!page_.Open(&error)) {
-            WebPage::ShowMessage(
-                "This browser cannot show WebGL 2 graphics, which the game "
-                "needs. Try another browser, or switch on hardware "
-                "acceleration.");
+            WebPage::Say(PageMessage::NoWebGl, error);
             return false;
         }
         // The pilot leaves the player's own progress alone.
@@ -114,9 +112,7 @@ public:
             webStore_ = std::make_unique<WebStore>();
             store = webStore_.get();
             if (!webStore_->Saving())
-                WebPage::ShowMessage(
-                    "This browser keeps no data for this page: progress is "
-                    "not saved.");
+                WebPage::Say(PageMessage::StorageNone);
         }
 
         EngineDesc desc;
@@ -136,7 +132,7 @@ public:
 
         renderer_ = std::make_unique<GlRenderer>(*engine_);
         if (!renderer_->Init(true, fonts_.get(), &error)) {
-            WebPage::ShowMessage("The game's graphics cannot start: " + error);
+            WebPage::Say(PageMessage::GraphicsFailed, error);
             return false;
         }
         main_ = &BuildGameScene(*engine_);
@@ -193,6 +189,7 @@ public:
     }
 
     const Main* main() const { return main_; }
+    Main* main() { return main_; }
     int frames() const { return frames_; }
     Engine& engine() { return *engine_; }
     const WebPage& page() const { return page_; }
@@ -222,8 +219,16 @@ void FrameCallback(void* game) {
 
 }  // namespace
 
-// Hooks for the browser tests: what the game shows, without reading pixels.
 extern "C" {
+
+// The browser's Back (web/index.html): the game goes back as from its back key, a level
+// pauses. 0 where it has nothing to go back from (its main screen, or no game): the page
+// then leaves the site.
+EMSCRIPTEN_KEEPALIVE int mirvane_back() {
+    return g_game && g_game->main() && g_game->main()->Back() ? 1 : 0;
+}
+
+// Hooks for the browser tests: what the game shows, without reading pixels.
 
 EMSCRIPTEN_KEEPALIVE int mirvane_test_state() {
     return g_game && g_game->main() ? g_game->main()->state : -1;
@@ -254,11 +259,17 @@ EMSCRIPTEN_KEEPALIVE int mirvane_test_interface_language() {
     return g_game && g_game->main() ? g_game->main()->gameLangSrc : -1;
 }
 
+// The screen on top (kScreenMain...), 0 for none, -1 before the game runs.
+EMSCRIPTEN_KEEPALIVE int mirvane_test_screen() {
+    return g_game && g_game->main() ? g_game->main()->sMenu->GetLast() : -1;
+}
+
 // Where an element of the play overlay shows, in CSS pixels from the page's top left:
 // `element` 0 the pause sign, 1 the score, 2 the speaker, 3 the written number; `field` 0 to 3
 // its left, top, width and height, 4 whether a press at its middle lands on its button (1)
 // or not (0). Element -1 is the screen: fields 0 to 3 its safe area's top, right, bottom and
-// left insets in CSS pixels. -1 for what is not there or hidden.
+// left insets in CSS pixels, field 4 the drawing buffer's pixels per CSS pixel. -1 for what
+// is not there or hidden.
 EMSCRIPTEN_KEEPALIVE double mirvane_test_overlay(int element, int field) {
     static const char* const kPaths[] = {"Canvas/Interface/Menu/Text", "Canvas/Interface/Score",
                                          "Canvas/Interface/Replay/Icon", "Canvas/Interface/Phrase"};
@@ -269,6 +280,8 @@ EMSCRIPTEN_KEEPALIVE double mirvane_test_overlay(int element, int field) {
     const double sx = page.cssWidth() / std::max(1, e.display.width);
     const double sy = page.cssHeight() / std::max(1, e.display.height);
     if (element == -1) {
+        if (field == 4)
+            return e.display.pixelsPerCss;
         const SafeArea& s = e.display.safeArea;
         const int sides[4] = {s.top, s.right, s.bottom, s.left};
         return field >= 0 && field < 4 ? sides[field] * (field % 2 ? sx : sy) : -1.0;

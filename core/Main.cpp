@@ -158,28 +158,38 @@ void Main::OnFrame() {
         GamePause(false);
         return;
     }
-    if (engine().input.KeyDown(Key::Escape)) {
-        switch (sMenu->GetLast()) {
-            case kScreenPlay:
-            case kScreenLanguages:
-            case kScreenSettings:
-            case kScreenAbout:
-            case kScreenFinish:
-            case kScreenIntro:
-                firstLanguages = false;  // the first start's languages screen is left
-                MenuMain();
-                break;
-            case kScreenProgress:
-                MenuPlay();
-                break;
-            case kScreenVoices:  // the level asked for is not started
-                afterVoices_ = nullptr;
-                sMenu->Close();
-                break;
-            default:
-                break;
-        }
+    if (engine().input.KeyDown(Key::Escape))
+        Back();
+}
+
+bool Main::Back() {
+    if (state == kStatePlaying) {
+        GamePause(true);
+        return true;
     }
+    switch (sMenu->GetLast()) {
+        case kScreenMain:
+            return false;
+        case kScreenPlay:
+        case kScreenLanguages:
+        case kScreenSettings:
+        case kScreenAbout:
+        case kScreenFinish:
+        case kScreenIntro:
+            firstLanguages = false;  // the first start's languages screen is left
+            MenuMain();
+            break;
+        case kScreenProgress:
+            MenuPlay();
+            break;
+        case kScreenVoices:  // the level asked for is not started
+            afterVoices_ = nullptr;
+            sMenu->Close();
+            break;
+        default:
+            break;
+    }
+    return true;
 }
 
 void Main::OnFocus(bool hasFocus) {

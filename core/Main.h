@@ -67,6 +67,10 @@ public:
     void GameLoad();
     void GamePlay();
     void GamePause(bool pause);
+    // The back key of the menus (Escape) and the browser's Back: during a level it pauses,
+    // on a screen it goes back one. False only on the main screen, where going back leaves
+    // the game; the pause screen and a message keep their place and still count as taken.
+    bool Back();
     void GameFinish();
     Task StartMenuFinish(float t);
 

@@ -37,6 +37,33 @@ EM_JS(void, mv_page_message, (const char* text), {
 });
 // clang-format on
 
+// clang-format off
+EM_JS(void, mv_page_say, (const char* name, int fatal, const char* detail), {
+    const n = UTF8ToString(name);
+    const d = UTF8ToString(detail);
+    if (d)
+        console.warn("mirvane: " + n + ": " + d);
+    if (typeof window.mirvaneSay === "function")
+        window.mirvaneSay(n, !!fatal);
+    else
+        console.warn("mirvane: " + n);
+});
+// clang-format on
+
+// The page's name of each message (a key of its words table), and whether the game ends.
+struct PageWords {
+    PageMessage message;
+    const char* name;
+    bool fatal;
+};
+constexpr PageWords kPageWords[] = {
+    {PageMessage::FilesFailed, "files", true},
+    {PageMessage::NoWebGl, "webgl", true},
+    {PageMessage::GraphicsFailed, "graphics", true},
+    {PageMessage::StorageNone, "storageNone", false},
+    {PageMessage::StorageFull, "storageFull", false},
+};
+
 // The insets the browser leaves to the phone (a notch, round corners, a gesture bar), in CSS
 // pixels, top, right, bottom, left: the padding that the page's #safe-area box takes from
 // env(safe-area-inset-*). Zero where there is none, or no such box.
@@ -124,7 +151,13 @@ EM_BOOL OnOrientation(int, const EmscriptenOrientationChangeEvent*, void* user) 
     return EM_FALSE;
 }
 
-EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void* user) {
+// Only the window's own focus counts: the page losing it (another app, another tab) pauses.
+// Focus moving between the page's elements (the canvas, a message's button) does not: the
+// listeners do not capture, so an element's focus events do not reach them, and the target
+// named tells the window's own from any other.
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent* e, void* user) {
+    if (std::strcmp(e->nodeName, "#window") != 0)
+        return EM_FALSE;
     Self(user).Focus(type == EMSCRIPTEN_EVENT_FOCUS);
     return EM_FALSE;
 }
@@ -172,8 +205,8 @@ void WebPage::Attach(Engine& engine) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnKey);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
-    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
-    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnFocus);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnFocus);
+    emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnFocus);
     emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnResize);
     // Not every browser has orientation events; the resize of a quarter turn still comes.
     emscripten_set_orientationchange_callback(this, EM_TRUE, OnOrientation);
@@ -335,6 +368,15 @@ std::string WebPage::Language() {
 
 void WebPage::ShowMessage(const std::string& text) {
     mv_page_message(text.c_str());
+}
+
+void WebPage::Say(PageMessage message, const std::string& detail) {
+    for (const PageWords& w : kPageWords) {
+        if (w.message == message) {
+            mv_page_say(w.name, w.fatal ? 1 : 0, detail.c_str());
+            return;
+        }
+    }
 }
 
 }  // namespace mv

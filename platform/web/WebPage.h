@@ -11,6 +11,16 @@ namespace mv {
 
 class Engine;
 
+// What the page tells the player, by name: the page says it in its own words, in the
+// browser's language (the words table of web/index.html). The fatal ones end the game there.
+enum class PageMessage {
+    FilesFailed,     // fatal: the game's own files (fonts) did not load
+    NoWebGl,         // fatal: no WebGL 2 context
+    GraphicsFailed,  // fatal: the renderer did not start
+    StorageNone,     // the browser keeps nothing for the page: progress is not saved
+    StorageFull,     // the browser refuses more: progress is not saved for now
+};
+
 class WebPage {
 public:
     WebPage() = default;
@@ -23,21 +33,26 @@ public:
     // From now on the page's events go to `engine`, and its display follows the canvas.
     void Attach(Engine& engine);
     // Sizes the drawing buffer to the canvas as laid out, at the device's pixel ratio (at most
-    // kMaxPixelRatio: dense phones would draw four times the pixels for little gain), and
-    // gives the display that size and the page's safe area, in the buffer's pixels.
+    // kMaxPixelRatio: beyond 3 the eye no longer tells a phone's pixels apart, and the pixels
+    // drawn grow with the square of the ratio), and gives the display that size, the page's
+    // safe area in the buffer's pixels and the buffer's pixels per CSS pixel.
     void UpdateSize();
     int width() const { return width_; }
     int height() const { return height_; }
     double cssWidth() const { return cssWidth_; }
     double cssHeight() const { return cssHeight_; }
 
-    static constexpr double kMaxPixelRatio = 2.0;
+    static constexpr double kMaxPixelRatio = 3.0;
     // Seconds on the page's clock.
     static double Now();
     // The browser's language, e.g. "fr-FR" ("en" when it says none).
     static std::string Language();
-    // Shows a line of text to the player over the page (window.mirvaneMessage).
+    // Shows a line of text to the player over the page (window.mirvaneMessage), as it is:
+    // Say has the page's own words in the player's language.
     static void ShowMessage(const std::string& text);
+    // Has the page say `message` in its words (window.mirvaneSay); `detail`, for a developer,
+    // goes to the console.
+    static void Say(PageMessage message, const std::string& detail = {});
 
     // Event handling; public for the C callbacks only.
     void Pointer(int kind, double cssX, double cssY);

@@ -16,5 +16,9 @@ export function launch(executablePath = process.env.CHROMIUM || '/usr/bin/chromi
     '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic',
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return chromium.launch({ executablePath, headless: true, args });
+  // The back-forward cache on, as a phone's browser has it: Forward after Back shows the page
+  // as it was left, without loading it again.
+  return chromium.launch({
+    executablePath, headless: true, args, ignoreDefaultArgs: ['--disable-back-forward-cache'],
+  });
 }

@@ -6,6 +6,7 @@
 // each check in its own browser context, and ends with "N passed, N failed".
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { launch, PHONE } from './browser.mjs';
@@ -31,6 +32,9 @@ const SAND = [0xf7, 0xe9, 0xc2];
 const STATE_MENUS = 90;
 const STATE_PLAYING = 100;
 const STATE_PAUSED = 110;
+const SCREEN_MAIN = 100;
+const SCREEN_FINISH = 150;
+const SCREEN_PAUSE = 160;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -99,6 +103,14 @@ class Game {
     return this.hook('_mirvane_test_state');
   }
 
+  screen() {
+    return this.hook('_mirvane_test_screen');
+  }
+
+  async waitScreen(want, timeoutMs) {
+    return until(`screen ${want}`, async () => (await this.screen()) === want, timeoutMs);
+  }
+
   async waitState(want, timeoutMs) {
     const ok = (s) => (typeof want === 'function' ? want(s) : s === want);
     return until(`game state ${want}`, async () => ok(await this.state()), timeoutMs);
@@ -128,6 +140,35 @@ class Game {
     const { width, height } = PHONE.viewport;
     await this.tap(width / 2, height / 2);
     await this.waitState((s) => s !== null && s >= STATE_MENUS, 30000);
+  }
+
+  // Resolves once the game has stepped a frame since: it has seen what came before. (A frame
+  // the page draws need not be one: the game may skip it to keep its frame rate.)
+  async gameFrame() {
+    const from = await this.hook('_mirvane_test_frames');
+    await until('a frame of the game', async () => (await this.hook('_mirvane_test_frames')) > from, 10000, 10);
+  }
+
+  // The keyboard's way on from the pause screen: its second button, "continue". Each key in a
+  // frame of its own, however slow the frames: two in one would count as one.
+  async resume(when) {
+    for (const key of ['ArrowDown', 'ArrowDown', 'Enter']) {
+      await this.page.keyboard.press(key);
+      await this.gameFrame();
+    }
+    await this.waitState(STATE_PLAYING, 3000)
+      .catch(() => { throw new Error(`${when}: "continue" did not go on with the level`); });
+  }
+
+  // The browser's Back and Forward buttons. A Back the page keeps stays in the document, a
+  // Forward may bring it back from the back-forward cache: neither waits for a load.
+  async back() {
+    await this.page.goBack({ waitUntil: 'commit' });
+    await this.frame().catch(() => {});
+  }
+
+  async forward() {
+    await this.page.goForward({ waitUntil: 'commit' });
   }
 
   // Resolves after the page has drawn a frame: the game has seen what came before.
@@ -450,17 +491,6 @@ check('a new build replaces the cached copy', async ({ newGame }) => {
   }
 });
 
-check('a French browser gets the French interface', async ({ newGame }) => {
-  const game = await newGame('', { locale: 'fr-FR' });
-  await game.waitReady();
-  const overlay = await game.page.textContent('#start-button');
-  assert(/commencer/i.test(overlay), `the start overlay says "${overlay}"`);
-  await game.tapToStart();
-  const FRENCH = 3;
-  await until('the French interface', async () => (await game.hook('_mirvane_test_interface_language')) === FRENCH, 20000);
-  noErrors(game);
-});
-
 // Browsers that refuse what the game would like: it tells the player and plays on, or says
 // clearly why it cannot start.
 const blockedStorage = () => {
@@ -480,6 +510,30 @@ for (const [label, script] of [['no localStorage', blockedStorage], ['localStora
     await game.enterLevel();
     await sleep(1500);
     assert((await game.state()) === STATE_PLAYING, 'the level stopped');
+    noErrors(game);
+  });
+}
+
+// The page's words and the game's interface follow the browser's first language; the page
+// says the game's messages (here: no storage) in its own words. Brazil has words of its own.
+const LOCALES = [
+  { locale: 'fr-FR', start: 'Touchez pour commencer', message: /progression n’est pas enregistrée/, slot: 3 },
+  { locale: 'pt-BR', start: 'Toque para começar', message: /progresso não é salvo/, slot: 6 },
+  { locale: 'pt-PT', start: 'Toque para começar', message: /progresso não é guardado/, slot: 6 },
+  { locale: 'uk-UA', start: 'Торкніться, щоб почати', message: /прогрес не зберігається/, slot: 5 },
+  { locale: 'it-IT', start: 'Tap to start', message: /progress is not saved/, slot: 0 },
+];
+for (const c of LOCALES) {
+  check(`a browser in ${c.locale} gets its words`, async ({ newGame }) => {
+    const game = await newGame('', { locale: c.locale, initScript: blockedStorage });
+    await game.waitReady();
+    const start = await game.page.textContent('#start-button');
+    assert(start === c.start, `the start overlay says "${start}"`);
+    await game.tapToStart();
+    const said = await until('the "not saved" message', async () => (await game.messages())[0], 10000);
+    assert(c.message.test(said), `the message says "${said}"`);
+    await until(`interface language ${c.slot}`,
+      async () => (await game.hook('_mirvane_test_interface_language')) === c.slot, 20000);
     noErrors(game);
   });
 }
@@ -534,7 +588,7 @@ async function overlayLayout(game) {
     const at = (e, f) => M._mirvane_test_overlay(e, f);
     const element = (e) => ({ x: at(e, 0), y: at(e, 1), w: at(e, 2), h: at(e, 3), tappable: at(e, 4) === 1 });
     return {
-      pause: element(0), score: element(1), speaker: element(2),
+      pause: element(0), score: element(1), speaker: element(2), written: element(3),
       inset: { top: at(-1, 0), right: at(-1, 1), bottom: at(-1, 2), left: at(-1, 3) },
     };
   });
@@ -589,19 +643,216 @@ check('turning the phone mid-level keeps the overlay on screen', async ({ newGam
     await game.tap(o.pause.x + o.pause.w / 2, o.pause.y + o.pause.h / 2);
     await game.waitState(STATE_PAUSED, 3000)
       .catch(() => { throw new Error(`${when}: a tap on the pause sign did not pause`); });
-    const k = game.page.keyboard;
-    await k.press('ArrowDown');
-    await sleep(100);
-    await k.press('ArrowDown');
-    await sleep(100);
-    await k.press('Enter');
-    await game.waitState(STATE_PLAYING, 3000)
-      .catch(() => { throw new Error(`${when}: "continue" did not go on with the level`); });
+    await game.resume(when);
   }
   await game.playLevelByTouch();
   assert((await game.state()) === STATE_MENUS, 'the level did not end in the menus');
   noErrors(game);
 }, { slow: true });
+
+// ---- The browser's buttons, focus, the page's messages, its pixels -------------------------
+
+// A player's evening with the browser's buttons. Back during a level pauses it, Back on the
+// pause screen keeps it there, and after "continue" the level goes on to a perfect end. Back
+// on the finish screen goes to the main screen, Back there leaves the site; Forward comes back
+// to the game as it was left, and the record is still there after a reload.
+check('Back pauses a level, goes back a screen, leaves from the main screen', async ({ newGame, server }) => {
+  // Another site's page before the game's, for Back to leave to. Its server drops the
+  // browser's connections when done: a connection the browser opened ahead and never used
+  // would keep it waiting.
+  const other = http.createServer((req, res) => {
+    res.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' })
+      .end('<!doctype html><title>Before</title><link rel="icon" href="data:,"><p>Another site</p>');
+  });
+  await new Promise((r) => other.listen(0, '127.0.0.1', r));
+  try {
+    await backAndForward(await newGame(), server, `http://127.0.0.1:${other.address().port}/`);
+  } finally {
+    other.closeAllConnections();
+    other.close();
+  }
+}, { slow: true });
+
+async function backAndForward(game, server, before) {
+  await game.page.goto(before);
+  await game.goto(server.url);
+  const site = game.page.url();
+  await game.tapToStart();
+  await game.enterLevel();
+  await sleep(1500);
+  for (const when of ['during the level', 'on the pause screen']) {
+    await game.back();
+    await game.waitState(STATE_PAUSED, 3000)
+      .catch(async () => { throw new Error(`Back ${when}: state ${await game.state()}, at ${game.page.url()}`); });
+    assert((await game.screen()) === SCREEN_PAUSE, `Back ${when} shows screen ${await game.screen()}`);
+    assert(game.page.url() === site, `Back ${when} went to ${game.page.url()}`);
+  }
+  await game.resume('after Back');
+  const level = await game.playLevelByTouch();
+  await until('the level saved as perfect', async () => (await game.storage())[PERFECT] === '1', 5000)
+    .catch(() => { throw new Error(`the level after Back was not perfect (${level.drags} drags)`); });
+
+  await game.waitScreen(SCREEN_FINISH, 20000);
+  await game.back();
+  await game.waitScreen(SCREEN_MAIN, 3000)
+    .catch(async () => { throw new Error(`Back on the finish screen shows screen ${await game.screen()}`); });
+  assert(game.page.url() === site, `Back on the finish screen went to ${game.page.url()}`);
+  const saved = await game.storage();
+  await game.back();
+  await until('Back on the main screen leaving the site', () => game.page.url() === before, 10000);
+
+  await game.forward();
+  await until('Forward to the game', () => game.page.url() === site, 10000);
+  // As it was left: the main screen, no new start.
+  assert((await game.screen()) === SCREEN_MAIN, `Forward shows screen ${await game.screen()}`);
+  assert(await game.page.$eval('#start', (e) => e.classList.contains('hidden')), 'Forward loaded the page again');
+  assertKept(saved, await game.storage(), 'after Back and Forward');
+  await game.reload();
+  await game.tapToStart();
+  await sleep(1000);
+  assertKept(saved, await game.storage(), 'after Back, Forward and a reload');
+  noErrors(game);
+}
+
+// Focus moving inside the page leaves a level running; the page losing it pauses: another
+// app or window in front (the window's own blur), or the tab hidden.
+const hidePage = (hidden) => {
+  for (const [name, value] of [['hidden', hidden], ['visibilityState', hidden ? 'hidden' : 'visible']])
+    Object.defineProperty(document, name, { value, configurable: true });
+  document.dispatchEvent(new Event('visibilitychange'));
+};
+check('only the page losing focus pauses a level', async ({ newGame }) => {
+  const game = await newGame();
+  await game.tapToStart();
+  await game.enterLevel();
+  await sleep(1500);
+  const steps = [
+    {
+      what: 'focus moving to a button of the page',
+      act: () => {
+        const b = document.createElement('button');
+        b.textContent = 'a button of the page';
+        document.body.appendChild(b);
+        b.focus();
+        return document.activeElement === b;
+      },
+    },
+    {
+      what: 'focus coming back to the game',
+      act: () => {
+        const c = document.getElementById('canvas');
+        c.focus();
+        return document.activeElement === c;
+      },
+    },
+    { what: 'the window losing focus', act: () => window.dispatchEvent(new FocusEvent('blur')), pauses: true },
+    { what: 'the page hidden', act: hidePage, arg: true, undo: hidePage, pauses: true },
+  ];
+  for (const { what, act, arg, undo, pauses } of steps) {
+    assert((await game.state()) === STATE_PLAYING, `before ${what}: the level is not under way`);
+    const done = await game.page.evaluate(act, arg);
+    assert(done !== false, `${what}: the focus did not move`);
+    await game.frame();
+    await game.frame();
+    const state = await game.state();
+    assert(state === (pauses ? STATE_PAUSED : STATE_PLAYING), `${what}: state ${state}`);
+    if (undo) await game.page.evaluate(undo, !arg);
+    if (pauses) await game.resume(`after ${what}`);
+  }
+  noErrors(game);
+});
+
+// The rectangle of each page element that shows (left, top, width, height in CSS pixels).
+async function shownBoxes(game, selector) {
+  return game.page.$$eval(selector, (all) => all.filter((e) => e.offsetWidth > 0 && e.offsetHeight > 0)
+    .map((e) => { const r = e.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height }; }));
+}
+
+function overlaps(a, b) {
+  return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 &&
+    a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+function assertClearOf(box, o, names, when) {
+  for (const name of names)
+    assert(!overlaps(box, o[name]), `${when} at ${JSON.stringify(box)} covers the ${name} at ${JSON.stringify(o[name])}`);
+}
+
+// A message during play shows for a few seconds and folds into a mark in a bottom corner,
+// inside the page and clear of the overlay; a tap on the mark shows it again (and moves the
+// focus to it: the level runs on), and it folds again.
+check('the storage message folds into a mark clear of the overlay', async ({ newGame }) => {
+  const game = await newGame('', { initScript: blockedStorage });
+  await game.tapToStart();
+  const text = await until('the "not saved" message', async () => (await game.messages())[0], 10000);
+  await game.enterLevel();
+  await sleep(1500);
+  await until('the message folded away', async () => (await game.messages()).length === 0, 30000);
+  const o = await overlayLayout(game);
+  const [mark] = await shownBoxes(game, '#mark');
+  assert(mark, 'no mark shows where the message was folded');
+  const { width, height } = PHONE.viewport;
+  assert(mark.x >= 0 && mark.y >= 0 && mark.x + mark.w <= width && mark.y + mark.h <= height,
+    `the mark at ${JSON.stringify(mark)} leaves the page`);
+  assertClearOf(mark, o, ['pause', 'score', 'speaker', 'written'], 'the mark');
+
+  await game.tap(mark.x + mark.w / 2, mark.y + mark.h / 2);
+  const again = await until('the message again', async () => (await game.messages())[0], 3000);
+  assert(again === text, `the mark brought back "${again}", not "${text}"`);
+  for (const box of await shownBoxes(game, '#messages .message'))
+    assertClearOf(box, o, ['pause', 'score', 'speaker'], 'the message');
+  assert((await game.state()) === STATE_PLAYING, `a tap on the mark: state ${await game.state()}`);
+  await until('the message folded again', async () => (await game.messages()).length === 0, 30000);
+  assert((await shownBoxes(game, '#mark')).length === 1, 'the mark did not come back');
+  noErrors(game);
+});
+
+// "Tap to start" where the screen takes touch, "Click to start" where it takes none, in the
+// page's language; a click starts the game as a tap does.
+const DESKTOP = { viewport: { width: 1280, height: 800 }, deviceScaleFactor: 1, isMobile: false, hasTouch: false };
+for (const c of [
+  { label: 'a phone', options: {}, start: 'Tap to start' },
+  { label: 'a desktop', options: DESKTOP, start: 'Click to start' },
+  { label: 'a French desktop', options: { ...DESKTOP, locale: 'fr-FR' }, start: 'Cliquez pour commencer' },
+]) {
+  check(`${c.label} is asked to "${c.start}"`, async ({ newGame }) => {
+    const game = await newGame('', c.options);
+    await game.waitReady();
+    const said = await game.page.textContent('#start-button');
+    assert(said === c.start, `the start overlay says "${said}"`);
+    if (c.options.hasTouch === false) {
+      const { width, height } = c.options.viewport;
+      await game.page.mouse.click(width / 2, height / 2);
+      await game.waitState((s) => s !== null && s >= STATE_MENUS, 30000);
+    }
+    noErrors(game);
+  });
+}
+
+// The drawing buffer takes the phone's pixels up to 3 per CSS pixel, and the game lays out
+// in them: the overlay inside the page, a finger's tap on the pause sign where it shows.
+for (const c of [{ dpr: 2.625, ratio: 2.625 }, { dpr: 3.5, ratio: 3 }]) {
+  check(`the drawing buffer of a ${c.dpr}x phone`, async ({ newGame }) => {
+    const game = await newGame('', { deviceScaleFactor: c.dpr });
+    await game.tapToStart();
+    await game.enterLevel();
+    await sleep(1500);
+    const when = `at ${c.dpr}x`;
+    const { width, height } = PHONE.viewport;
+    const buffer = await game.page.$eval('#canvas', (e) => ({ w: e.width, h: e.height }));
+    const want = { w: Math.round(width * c.ratio), h: Math.round(height * c.ratio) };
+    assert(buffer.w === want.w && buffer.h === want.h,
+      `${when}: the drawing buffer is ${buffer.w} x ${buffer.h}, not ${want.w} x ${want.h}`);
+    const perCss = await game.page.evaluate(() => window.Module._mirvane_test_overlay(-1, 4));
+    assert(Math.abs(perCss - c.ratio) < 0.01, `${when}: the game counts ${perCss} pixels per CSS pixel`);
+    const o = await overlayLayout(game);
+    assertOverlayOnScreen(o, width, height, when);
+    await game.tap(o.pause.x + o.pause.w / 2, o.pause.y + o.pause.h / 2);
+    await game.waitState(STATE_PAUSED, 3000)
+      .catch(() => { throw new Error(`${when}: a tap on the pause sign did not pause`); });
+    noErrors(game);
+  });
+}
 
 // ---- Running them ----------------------------------------------------------------------------
 

@@ -666,6 +666,41 @@ TEST(BackKeyInPlay, IsNotReadDuringPlay) {
     EXPECT_EQ(g.top(), 0);
 }
 
+// The browser's Back, called between frames as the page calls it: the screens go back the
+// back key's way, a level pauses and stays paused, and only the main screen gives it back to
+// the page, which then leaves the site.
+TEST(BrowserBack, GoesBackAScreenPausesALevelAndIsRefusedOnTheMainScreen) {
+    ScreenGame g({.saved = {{"src", 0}, {"dest", 0}}});
+    g.PastIntro();
+    Main& m = g.main();
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        bool taken;
+        int state, screen;
+    };
+    const Step steps[] = {
+        {"the main screen", [&] { m.MenuMain(); }, false, kStateMenus, kScreenMain},
+        {"the progress screen", [&] { m.MenuProgress(); }, true, kStateMenus, kScreenPlay},
+        {"the play screen", nullptr, true, kStateMenus, kScreenMain},
+        {"a level",
+         [&] {
+             m.GameLoad();
+             g.Frames(2);
+         },
+         true, kStatePaused, kScreenPause},
+        {"the pause screen", nullptr, true, kStatePaused, kScreenPause},
+    };
+    for (const Step& s : steps) {
+        if (s.before)
+            s.before();
+        EXPECT_EQ(m.Back(), s.taken) << s.what;
+        g.Frames(1);
+        EXPECT_EQ(m.state, s.state) << s.what;
+        EXPECT_EQ(g.top(), s.screen) << s.what;
+    }
+}
+
 struct AppPageCase {
     int src, app;
     const char* url;  // after the site root; null: nothing opens
