@@ -6,8 +6,10 @@
 #               the benchmark library, clang for the fuzz targets and tclsh for their SQLite
 #               (tools/fuzz_deps.sh), clang-format, Xvfb, the voice makers and the installed
 #               tree's checkers
-#   --web       the WebAssembly compiler; --web-test also the browser and node for
-#               tests/browser (flags may be combined)
+#   --web       the WebAssembly compiler and the site's makers (fonttools to cut the fonts
+#               down to the letters the game writes, brotli beside gzip for the precompressed
+#               copies); --web-test also the browser and node for tests/browser (flags may
+#               be combined)
 set -euo pipefail
 
 packages=(
@@ -16,6 +18,7 @@ packages=(
   libglfw3-dev libgles-dev libegl-dev libgl-dev libopenal-dev
   libgl1-mesa-dri libegl-mesa0
 )
+web_packages=(emscripten python3 fonttools brotli)
 for flag in "$@"; do
   case $flag in
     --dev)
@@ -25,9 +28,9 @@ for flag in "$@"; do
         desktop-file-utils appstream man-db dpkg-dev sqlite3 python3
       )
       ;;
-    --web) packages+=(emscripten) ;;
+    --web) packages+=("${web_packages[@]}") ;;
     --web-test)
-      packages+=(emscripten chromium)
+      packages+=("${web_packages[@]}" chromium)
       # node and npm may come from elsewhere than Debian: only ask for what is not there.
       command -v node >/dev/null || packages+=(nodejs)
       command -v npm >/dev/null || packages+=(npm)
