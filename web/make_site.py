@@ -9,6 +9,7 @@ pictures, sounds, the fonts cut down to the letters the game writes). The voice 
 learned language (Languages/N/*.ogg) are a pack of their own that the page fetches when the
 game asks for it. Everything is made from the files' contents only, so the same inputs give
 the same site byte for byte:
+  - the fonts are cut down to the letters the game writes (web/subset_fonts.py);
   - the program and the packs are named after their contents (mirvane.<hash>.wasm,
     core.<hash>.pack, voices-2.<hash>.pack): a name never changes meaning, so a browser may
     keep such a file for good;
@@ -40,13 +41,10 @@ import sys
 import tempfile
 from pathlib import Path
 
+from subset_fonts import FONT, code_points, subset_font
+
 PACK_MAGIC = b"MVPACK1\n"
-# Printable ASCII, the score's star and the correction's dot, as InterfaceCodePoints in
-# core/Language.cpp has them, and the replacement character the glyph atlas draws for any
-# letter it lacks.
-EXTRA_CODE_POINTS = [*range(0x20, 0x7F), 0x2605, 0x00B7, 0xFFFD]
 VOICE = re.compile(r"^Languages/(\d+)/[^/]+\.(ogg|wav)$")
-FONT = re.compile(r"\.(ttf|otf)$")
 # Copies smaller than this share of the original are worth their bytes.
 WORTH_COMPRESSING = 0.95
 
@@ -57,34 +55,6 @@ def fail(message):
 
 def sha256(data):
     return hashlib.sha256(data).hexdigest()
-
-
-def drawn(c):
-    """Characters that are drawn, as Drawn() in core/Language.cpp decides."""
-    return (c >= 0x20 and not 0x7F <= c <= 0x9F and c != 0xAD and not 0x200B <= c <= 0x200F
-            and not 0x2028 <= c <= 0x202E and not 0x2060 <= c <= 0x206F and c != 0xFEFF
-            and c != 0xFFFD)
-
-
-def code_points(assets):
-    """Every letter the game may write: those of every shipped text, and the extras."""
-    points = set(EXTRA_CODE_POINTS)
-    for text in sorted(assets.rglob("*.txt")):
-        points.update(c for c in map(ord, text.read_bytes().decode("utf-8", "replace"))
-                      if drawn(c))
-    return sorted(points)
-
-
-def subset_font(pyftsubset, font, points, work):
-    """The font with only the glyphs of `points`. No hinting: the browser's reader
-    (stb_truetype) draws outlines unhinted."""
-    unicodes = work / "unicodes.txt"
-    unicodes.write_text("\n".join(f"U+{c:04X}" for c in points) + "\n")
-    out = work / ("subset-" + font.name)
-    subprocess.run([pyftsubset, str(font), f"--unicodes-file={unicodes}", f"--output-file={out}",
-                    "--no-hinting", "--notdef-outline", "--name-IDs=*", "--drop-tables+=FFTM"],
-                   check=True)
-    return out.read_bytes()
 
 
 def make_pack(files):
