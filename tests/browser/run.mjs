@@ -633,17 +633,20 @@ async function pressRetry(game) {
   assert(!(await game.page.$('#messages .message.download')), 'the message stays after its button');
 }
 
-for (const { what, file, kind, locale = 'en-US', words } of [
+for (const { what, file, kind, locale = 'en-US', words, button = /try again/i } of [
   { what: 'the core pack refused', file: /^\/core\./, kind: 'refuse', words: /downloaded completely.*try again/i },
-  { what: 'the program cut short', file: /^\/mirvane\..*\.wasm$/, kind: 'cut', locale: 'de-DE', words: /nicht vollständig geladen/ },
+  { what: 'the program cut short', file: /^\/mirvane\..*\.wasm$/, kind: 'cut', locale: 'de-DE', words: /nicht vollständig geladen/, button: /erneut/i },
   { what: 'the core pack stalled', file: /^\/core\./, kind: 'stall', words: /downloaded completely/ },
+  { what: 'the core pack garbled', file: /^\/core\./, kind: 'garble', words: /downloaded completely/ },
+  // The site was replaced after the page came: the button reloads it.
+  { what: 'the program gone from the server', file: /^\/mirvane\..*\.js$/, kind: 'gone', words: /new version/, button: /reload/i },
 ]) {
   check(`${what}: a message, and its retry plays`, async ({ newGame, server }) => {
     let failures = 0;
     server.fault = (name) => (file.test(name) && failures++ === 0 ? kind : null);
     const game = await newGame('autoplay=1&json=1', { locale });
     const notice = await failureNotice(game);
-    assert(words.test(notice.text), `the message says "${notice.text}"`);
+    assert(words.test(notice.text) && button.test(notice.button), `the message says "${notice.text}" [${notice.button}]`);
     assert(failures === 1, `${failures} requests for the file`);
     assert((await game.state()) === null && game.jsonLines().length === 0, 'the game started');
     assert(await game.page.$eval('#start', (e) => e.classList.contains('hidden')), '"Tap to start" shows');

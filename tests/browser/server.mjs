@@ -5,9 +5,11 @@
 //
 // For the tests it also counts what it sends (`bytes()`: every byte written to the sockets,
 // headers included: what went over the wire), logs each answer (`log`: name, status,
-// encoding, body bytes, whether it was sent whole), and can fail a request as a network does: `fault = (name) => kind`
-// with kind 'refuse' (a 503), 'cut' (half the body, then the connection drops) or 'stall'
-// (the headers and a first piece, then nothing), or null to serve it.
+// encoding, body bytes, whether it was sent whole), and can fail a request as a network or a
+// host does: `fault = (name) => kind` with kind 'refuse' (a 503), 'gone' (a 404, as for a
+// file of a site replaced meanwhile), 'cut' (half the body, then the connection drops),
+// 'stall' (the headers and a first piece, then nothing) or 'garble' (every byte, some of
+// them changed), or null to serve it.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -84,9 +86,20 @@ export function serve(root) {
         return;
       }
       const fault = state.fault ? state.fault(name) : null;
-      if (fault === 'refuse') {
-        res.writeHead(entry.status = 503, { 'Content-Type': 'text/plain', 'Cache-Control': 'no-store' })
-          .end('refused by the test');
+      if (fault === 'refuse' || fault === 'gone') {
+        res.writeHead(entry.status = fault === 'gone' ? 404 : 503, { 'Content-Type': 'text/plain', 'Cache-Control': 'no-store' })
+          .end(`${fault} in the test`);
+        return;
+      }
+      if (fault === 'garble') {
+        // Sent without compression, so that the browser takes the changed bytes as they are.
+        const bytes = fs.readFileSync(file);
+        for (let i = 0; i < bytes.length; i += 997) bytes[i] ^= 0x5a;
+        res.writeHead(entry.status = 200, {
+          'Content-Type': MIME[path.extname(file)] || 'application/octet-stream', 'Content-Length': bytes.length,
+        });
+        entry.bytes = bytes.length;
+        res.end(bytes);
         return;
       }
       entry.status = 200;
