@@ -157,6 +157,28 @@ void Main::LoadInterface() {
                  fallback.size() > own + 1 ? "shown in the fallback language" : "left blank");
 }
 
+// The answer cues, once: they belong to no language. Decoded now, as they are tiny, so that
+// the first one played costs the frame nothing. A missing or damaged file leaves its cue
+// silent (a clip that is not usable is not played).
+void Main::LoadCues() {
+    if (cuesLoaded_)
+        return;
+    cuesLoaded_ = true;
+    for (auto [clip, path] :
+         {std::pair{&cueWon, "Sounds/won"}, std::pair{&cueLost, "Sounds/lost"}}) {
+        *clip = engine().resources().LoadClip(path);
+        if (*clip)
+            (*clip)->Warm();
+        if (!*clip || !(*clip)->usable())
+            std::fprintf(stderr, "mirvane: the answer cue %s cannot be played; it is silent\n",
+                         path);
+    }
+}
+
+std::string Main::LearnedFolder() const {
+    return LanguageDir(gameLangDest);
+}
+
 void Main::LoadPhrases() {
     phrases.clear();
     phrasesOffset.clear();
@@ -194,24 +216,15 @@ void Main::LoadPhrases() {
             clip->Release();
     }
     phrasesAudio.clear();
+    LoadCues();
+    // Clips that come on demand and are not in yet: none is looked for now, VoicesFollow
+    // loads them all again once they are.
+    voicesPending_ = !engine().resources().Fetch(LanguageDir(gameLangDest)).ready;
+    if (voicesPending_)
+        return;
     for (std::size_t k = 0; k < phrases.size(); ++k) {
         phrasesAudio.push_back(
             engine().resources().LoadClip(LanguageDir(gameLangDest) + "/" + std::to_string(k)));
-    }
-    // The answer cues, once: they belong to no language. Decoded now, as they are tiny, so
-    // that the first one played costs the frame nothing. A missing or damaged file leaves its
-    // cue silent (a clip that is not usable is not played).
-    if (!cuesLoaded_) {
-        cuesLoaded_ = true;
-        for (auto [clip, path] :
-             {std::pair{&cueWon, "Sounds/won"}, std::pair{&cueLost, "Sounds/lost"}}) {
-            *clip = engine().resources().LoadClip(path);
-            if (*clip)
-                (*clip)->Warm();
-            if (!*clip || !(*clip)->usable())
-                std::fprintf(stderr, "mirvane: the answer cue %s cannot be played; it is silent\n",
-                             path);
-        }
     }
     // Clips may come undecoded; the sound device decodes them now or away from the frame. A
     // clip whose bytes turn out damaged is counted here only when it was decoded now; later,

@@ -133,6 +133,7 @@ void Main::OnFrame() {
     // A resize or a turn of the phone: the overlay and the menus follow in this very frame,
     // and whatever runs (a level, a pause, a screen) goes on as it was.
     ScreenFollow();
+    VoicesFollow();
     NoteInput();
     if (state == kStatePlaying) {
         // A keyboard player pauses with P, as a touch player taps "II". The back key is not
@@ -170,6 +171,10 @@ void Main::OnFrame() {
                 break;
             case kScreenProgress:
                 MenuPlay();
+                break;
+            case kScreenVoices:  // the level asked for is not started
+                afterVoices_ = nullptr;
+                sMenu->Close();
                 break;
             default:
                 break;

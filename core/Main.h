@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,8 @@ inline constexpr int kScreenPause = 160;
 inline constexpr int kScreenIntro = 170;
 inline constexpr int kScreenMessage = 180;
 inline constexpr int kScreenProgress = 190;
+// Waiting for the learned language's voices before a level (MenuVoices).
+inline constexpr int kScreenVoices = 200;
 
 // The game's controller; it is also the menu engine's host.
 class Main : public Component, public MenuHost {
@@ -343,6 +346,18 @@ public:
     Task PracticeTargetsShow();
     int practiceLoads = 0;  // rounds started, so that a round's show leaves the next one alone
 
+    // --- Voices that come on demand (Resources::Fetch; screens/MenuVoices.cpp) ---
+    // Where the learned language's clips come later than the rest (the web fetches them once
+    // the language is chosen), LoadPhrases asks for them and loads none until they are in;
+    // VoicesFollow, every frame, loads them the frame they are. A level must not start
+    // without them: its gates are laid out by the clips' lengths.
+    bool VoicesReady() const { return !voicesPending_; }
+    // Runs `start` now when the voices are in; otherwise opens the waiting screen, which runs
+    // it once they are (its cancel, or the back key, drops it).
+    void WhenVoiced(std::function<void()> start);
+    void VoicesFollow();
+    void MenuVoices();
+
 private:
     // Stored key for a setting: the user slot and "_" before it when personal.
     // The key is built in a buffer kept between calls: saving the progress at every frame of
@@ -372,6 +387,11 @@ private:
     int correctionSerial_ = 0;
     int correctionLevel_ = 0;
     std::vector<int> correctionWaiting_;
+    void LoadCues();
+    std::string LearnedFolder() const;  // "Languages/<gameLangDest>"
+    bool voicesPending_ = false;
+    std::function<void()> afterVoices_;
+    int voicesShown_ = -1;  // what the waiting screen shows: a percentage, or -2 for a failure
 
     const std::vector<int>& IntroRow() const;
     void TurnTrack();

@@ -88,14 +88,17 @@ void Main::MenuPlay() {
         level,
         TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseStart), Vec2(0.0f, 0.7f),
                    [this](int) {
-                       practice = false;
-                       GameLoad();
+                       WhenVoiced([this] {
+                           practice = false;
+                           GameLoad();
+                       });
                    }),
     });
     // Practice of the numbers most often wrong, once the part's record holds enough.
     if (PracticeReady()) {
         list->push_back(TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseTrickyNumbers),
-                                   Vec2(0.0f, 0.3f), [this](int) { PracticeStart(); }));
+                                   Vec2(0.0f, 0.3f),
+                                   [this](int) { WhenVoiced([this] { PracticeStart(); }); }));
     }
     list->push_back(TextButton(kPlaceCentre, kStyleText, Phrase(*this, kPhraseProgress),
                                Vec2(0.0f, 0.5f), [this](int) { MenuProgress(); }));

@@ -82,8 +82,15 @@ inline constexpr std::int32_t kPhraseToGoOver = 63;       // the review's title
 inline constexpr std::int32_t kPhraseHintDrag = 64;
 inline constexpr std::int32_t kPhraseHintKeys = 65;
 
+// A level waits for the learned language's voices where they come on demand (the web):
+// how far they are, that they did not come, and the ways on.
+inline constexpr std::int32_t kPhraseVoicesComing = 66;
+inline constexpr std::int32_t kPhraseVoicesFailed = 67;
+inline constexpr std::int32_t kPhraseTryAgain = 68;
+inline constexpr std::int32_t kPhraseCancel = 69;
+
 // Every shipped interface.txt holds at least this many texts; a file with fewer is filled up
 // to it from the fallback language. A new text above moves it.
-inline constexpr std::int32_t kPhraseLast = kPhraseHintKeys;
+inline constexpr std::int32_t kPhraseLast = kPhraseCancel;
 
 }  // namespace mv::screens

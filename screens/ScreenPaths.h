@@ -27,6 +27,8 @@
 //                   close        Layers/180/Items/Viewport/Content/Item_2
 //   progress (190)  number n     Layers/190/Items/Viewport/Content/Item_<n> (n 0 to 99; the
 //                                legend and the saved results follow)
+//   voices (200)    cancel       Layers/200/Items/Viewport/Content/Item_1
+//                   try again    Layers/200/Items/Viewport/Content/Item_2 (after a failure)
 #pragma once
 
 #include <string>
@@ -61,6 +63,8 @@ inline const std::string kPathPauseFinish = ItemPath(160, 0);
 inline const std::string kPathPauseContinue = ItemPath(160, 1);
 inline const std::string kPathReview = ItemPath(180, 1);
 inline const std::string kPathMessageClose = ItemPath(180, 2);
+inline const std::string kPathVoicesCancel = ItemPath(200, 1);
+inline const std::string kPathVoicesTryAgain = ItemPath(200, 2);
 
 // Row `k` (from 0) of the finish screen's review of the numbers lost, which follows the
 // title after the way on.

@@ -198,6 +198,19 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
              m.levelLost.clear();
          }},
         {"message", [&] { m.MenuMessage(); }},
+        // Waiting for the voices, and the failure with its two buttons.
+        {"waiting for the voices",
+         [&] {
+             game.resources.fetch = {.ready = false, .failed = false, .progress = 0.99f};
+             m.MenuVoices();
+             game.resources.fetch = {};
+         }},
+        {"voices failed",
+         [&] {
+             game.resources.fetch = {.ready = false, .failed = true, .progress = 0.5f};
+             m.MenuVoices();
+             game.resources.fetch = {};
+         }},
         {"finish of a practice round",
          [&] {
              m.practice = true;

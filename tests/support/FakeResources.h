@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/data/Resources.h"
 #include "screens/Phrases.h"
@@ -36,7 +37,23 @@ public:
             return it->second;
         return FolderResources(MIRVANE_SOURCE_DIR "/assets").LoadBytes(path);
     }
+    // Folders whose clips come on demand, with how far they are; a folder not named here is
+    // ready. A clip of a folder that is not ready loads as missing.
+    std::map<std::string, FolderFetch, std::less<>> fetches;
+    int fetchAsks = 0;
+    std::vector<std::string> retried;
+    FolderFetch Fetch(std::string_view folder) override {
+        ++fetchAsks;
+        auto it = fetches.find(folder);
+        return it == fetches.end() ? FolderFetch{} : it->second;
+    }
+    void Retry(std::string_view folder) override { retried.emplace_back(folder); }
+
     std::shared_ptr<Clip> LoadClip(std::string_view path) override {
+        for (const auto& [folder, state] : fetches) {
+            if (!state.ready && path.substr(0, folder.size() + 1) == folder + "/")
+                return nullptr;
+        }
         auto it = clips.find(path);
         if (it == clips.end())
             return nullptr;

@@ -45,6 +45,9 @@ public:
             return std::make_shared<Clip>(std::vector<std::int16_t>(100), 1000);
         return FolderResources::LoadClip(path);
     }
+    // What every fetch of voices says (they are ready unless a test says otherwise).
+    FolderFetch fetch;
+    FolderFetch Fetch(std::string_view) override { return fetch; }
 
 private:
     bool silentClips_;
