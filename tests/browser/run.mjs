@@ -447,8 +447,15 @@ function assertKept(before, after, when, { orMore = false } = {}) {
 // The first visit plays a level, as a player's does: the game has fetched the voices of the
 // language it teaches by then, and they are kept too.
 check('plays offline after one visit', async ({ newGame }) => {
-  const game = await newGame('autoplay=1');
-  await game.waitState((s) => s !== null && s >= STATE_MENUS, 60000);
+  const game = await newGame('autoplay=1&json=1');
+  await until('a level played', () => game.jsonLines().length === 1, 60000);
+  await until('the voices kept', () => game.page.evaluate(async () => {
+    for (const key of await caches.keys()) {
+      const names = (await (await caches.open(key)).keys()).map((r) => r.url);
+      if (names.some((u) => /\/voices-\d+\./.test(u))) return true;
+    }
+    return false;
+  }), 10000);
   await game.page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   // The worker has cached every file once it is active.
   await until('an active service worker', () => game.page.evaluate(async () => {
