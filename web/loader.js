@@ -283,7 +283,18 @@
       })).then(start, failed);
     }
 
+    // One message for the voices, whichever folders failed: its button tries them all again,
+    // and a retry from the game (its own try-again) takes it away too.
     var packs = {};
+    var voicesBox = null;
+    function voicesFailed(gone) {
+      if (voicesBox) return;
+      voicesBox = notice(gone ? say.updated : say.voicesFailed, gone ? say.reload : say.retry, function () {
+        voicesBox = null;
+        if (gone) location.reload();
+        else Object.keys(packs).forEach(function (f) { mirvanePacks.retry(f); });
+      }, false);
+    }
     function voiceFetch(folder) {
       var entry = SITE.voices[folder];
       var p = packs[folder];
@@ -296,12 +307,7 @@
         console.warn('mirvane: ' + (e && e.message ? e.message : e));
         p.state = 'failed';
         p.got = 0;
-        var gone = e && e.status === 404;
-        p.box = notice(gone ? say.updated : say.voicesFailed, gone ? say.reload : say.retry, function () {
-          p.box = null;
-          if (gone) location.reload();
-          else mirvanePacks.retry(folder);
-        }, false);
+        voicesFailed(e && e.status === 404);
       });
     }
     var mirvanePacks = {
@@ -310,7 +316,7 @@
         if (!entry) return { ready: true, failed: false, progress: 1 };
         var p = packs[folder];
         if (!p) {
-          p = packs[folder] = { state: 'fetching', got: 0, box: null };
+          p = packs[folder] = { state: 'fetching', got: 0 };
           voiceFetch(folder);
         }
         return { ready: p.state === 'ready', failed: p.state === 'failed', progress: p.state === 'ready' ? 1 : p.got / entry.size };
@@ -318,9 +324,9 @@
       retry: function (folder) {
         var p = packs[folder];
         if (!p || p.state !== 'failed') return;
-        if (p.box) {
-          p.box.remove();
-          p.box = null;
+        if (voicesBox) {
+          voicesBox.remove();
+          voicesBox = null;
         }
         voiceFetch(folder);
       }

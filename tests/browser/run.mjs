@@ -161,18 +161,7 @@ class Game {
     for (let attempt = 0; attempt < 5; ++attempt) {
       await sleep(400);
       if ((await this.state()) === STATE_PLAYING) return;
-      const k = this.page.keyboard;
-      await k.press('Escape');
-      await sleep(300);
-      await k.press('ArrowDown');
-      await sleep(150);
-      await k.press('Enter');
-      await sleep(500);
-      for (let stop = 0; stop < 4; ++stop) {
-        await k.press('ArrowDown');
-        await sleep(150);
-      }
-      await k.press('Enter');
+      await this.pressStart();
       try {
         await this.waitState(STATE_PLAYING, 4000);
         return;
@@ -181,6 +170,22 @@ class Game {
       }
     }
     throw new Error('could not start a level from the menus');
+  }
+
+  // The keys from any menu screen to the play screen's Start, and Enter on it.
+  async pressStart() {
+    const k = this.page.keyboard;
+    await k.press('Escape');
+    await sleep(300);
+    await k.press('ArrowDown');
+    await sleep(150);
+    await k.press('Enter');
+    await sleep(500);
+    for (let stop = 0; stop < 4; ++stop) {
+      await k.press('ArrowDown');
+      await sleep(150);
+    }
+    await k.press('Enter');
   }
 
   // Steers a whole level by touch: whenever the next digit gate asks for another lane, a drag
@@ -687,6 +692,41 @@ check('a voice pack cut short: failed, nothing of it kept, a retry that fetches 
   await until(`${folder} ready after the retry`, async () => (await ask()).ready, 30000);
   assert(await kept(), 'the clips are not there once the pack is ready');
   assert((await game.state()) >= STATE_MENUS, 'the game stopped');
+  noErrors(game, NETWORK_ERRORS);
+});
+
+// A level asked for while the voices fail waits for them; the game's own "try again" (the
+// waiting screen's, through WebResources::Retry) fetches them, takes the page's message away
+// and starts the level.
+check('a level waits while its voices fail, and the game\'s try again fetches them', async ({ newGame, server }) => {
+  let refuse = true;
+  server.fault = (name) => (refuse && /^\/voices-/.test(name) ? 'refuse' : null);
+  const game = await newGame();
+  await game.tapToStart();
+  await failureNotice(game);
+  // As enterLevel does it: the intro or a screen change may take the first keys.
+  const k = game.page.keyboard;
+  for (let attempt = 0; ; ++attempt) {
+    refuse = true;
+    await sleep(400);
+    await game.pressStart();
+    await sleep(1500);
+    assert((await game.state()) !== STATE_PLAYING, 'a level started without its voices');
+    refuse = false;
+    // The waiting screen: its text, Cancel, then Try again.
+    await k.press('ArrowDown');
+    await sleep(150);
+    await k.press('ArrowDown');
+    await sleep(150);
+    await k.press('Enter');
+    try {
+      await game.waitState(STATE_PLAYING, 5000);
+      break;
+    } catch {
+      assert(attempt < 4, 'the level did not start after the game\'s try again');
+    }
+  }
+  assert(!(await game.page.$('#messages .message.download')), 'the page still says the voices failed');
   noErrors(game, NETWORK_ERRORS);
 });
 
