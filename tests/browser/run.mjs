@@ -714,11 +714,10 @@ check('a level waits while its voices fail, and the game\'s try again fetches th
     assert((await game.state()) !== STATE_PLAYING, 'a level started without its voices');
     refuse = false;
     // The waiting screen: its text, Cancel, then Try again.
-    await k.press('ArrowDown');
-    await sleep(150);
-    await k.press('ArrowDown');
-    await sleep(150);
-    await k.press('Enter');
+    for (const key of ['ArrowDown', 'ArrowDown', 'Enter']) {
+      await k.press(key);
+      await sleep(150);
+    }
     try {
       await game.waitState(STATE_PLAYING, 5000);
       break;
