@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -15,13 +16,17 @@
 #include "menu/Menu.h"
 #include "platform/desktop/DesktopOpener.h"
 #include "platform/desktop/GlWindow.h"
+#include "platform/desktop/PicturesFolder.h"
 #include "platform/desktop/SystemFonts.h"
+#include "platform/desktop/WindowPlacement.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/openal/AlAudio.h"
 #include "platform/scene/Engine.h"
 #include "platform/system/DeviceLanguage.h"
 #include "platform/text/FontMetrics.h"
 #include "scenes/GameScene.h"
+#include "screens/Phrases.h"
+#include "screens/ScreenItems.h"
 
 namespace mv {
 
@@ -46,6 +51,10 @@ GlWindowDesc WindowDesc(const WindowOptions& options) {
     wd.height = options.height;
     wd.forceDesktopGl = options.forceDesktopGl;
     wd.fitMonitor = options.fitMonitor;
+    // A size asked for is for this run alone: the last run's window is not taken then.
+    if (options.fitMonitor && options.store)
+        wd.placement = LoadPlacement(*options.store);
+    wd.pads = options.pads;
     return wd;
 }
 
@@ -140,6 +149,7 @@ private:
         const int w = window_.framebufferWidth(), h = window_.framebufferHeight();
         renderer_.Draw(w, h);
         CaptureOnSchedule(w, h);
+        CaptureNamed(w, h);
         CaptureAskedFor(w, h);
         window_.Swap();
     }
@@ -161,7 +171,7 @@ private:
             nextCapture_ = std::nextafter(now, std::numeric_limits<double>::infinity());
     }
 
-    void CaptureAskedFor(int w, int h) {
+    void CaptureNamed(int w, int h) {
         if (engine_.display.pendingCapture.empty())
             return;
         const std::string path = CapturePath(options_.captureDir, engine_.display.pendingCapture);
@@ -169,6 +179,42 @@ private:
         if (!renderer_.Capture(path, w, h)) {
             std::fprintf(stderr, "mirvane: cannot write the screenshot %s\n", path.c_str());
         }
+    }
+
+    // The player's screenshot: in the --capture folder when there is one, else in their
+    // pictures folder, by the date and time. The player is told where on the screen, and on
+    // stderr once for each folder; a picture that cannot be written says why on both.
+    void CaptureAskedFor(int w, int h) {
+        Display& display = engine_.display;
+        if (!display.captureAsked)
+            return;
+        display.captureAsked = false;
+        const std::filesystem::path folder = options_.captureDir.empty()
+                                                 ? ScreenshotFolder(UserFolderEnv::FromProcess())
+                                                 : options_.captureDir;
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        std::string error;
+        std::filesystem::path file = NewScreenshotFile(folder, local, &error);
+        if (!file.empty() && !renderer_.Capture(file.string(), w, h)) {
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+            error = "cannot write " + file.string();
+            file.clear();
+        }
+        if (file.empty()) {
+            std::fprintf(stderr, "mirvane: the screenshot was not saved: %s\n", error.c_str());
+            display.CaptureNote(screens::Phrase(main_, screens::kPhraseScreenshotNotSaved) + "\n" +
+                                (folder.empty() ? error : folder.string()));
+            return;
+        }
+        if (folder != toldFolder_) {
+            std::fprintf(stderr, "mirvane: screenshots are saved in %s\n", folder.c_str());
+            toldFolder_ = folder;
+        }
+        display.CaptureNote(screens::Phrase(main_, screens::kPhraseScreenshotSaved) + "\n" +
+                            file.string());
     }
 
     void Pace(double frameStart) const {
@@ -193,6 +239,7 @@ private:
     Autoplay* autoplay_;
     double nextCapture_ = options_.captureEvery > 0.0f ? options_.captureEvery : -1.0;
     std::uint64_t frames_ = 0;
+    std::filesystem::path toldFolder_;  // the folder stderr last named for screenshots
 };
 
 }  // namespace
@@ -242,8 +289,13 @@ int RunWindow(const WindowOptions& options) {
         autoplay = std::make_unique<Autoplay>(main, *pilot, options.autoplay);
         autoplay->onLevel = options.onLevel;
     }
-    return FrameLoop(options, window, engine, audio, renderer, main, pilot.get(), autoplay.get())
-        .Run();
+    const int code =
+        FrameLoop(options, window, engine, audio, renderer, main, pilot.get(), autoplay.get())
+            .Run();
+    // Where the next run opens; a run of a size asked for leaves the last one's as it was.
+    if (options.fitMonitor)
+        SavePlacement(engine.store(), window.Placement());
+    return code;
 }
 
 }  // namespace mv

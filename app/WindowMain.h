@@ -14,13 +14,16 @@ namespace mv {
 
 class Engine;
 class Main;
+class PadSource;
 class Store;
 
 struct WindowOptions {
     int width = 540;  // window size; the framebuffer (Display::width/height) may be larger
     int height = 960;
     // The size is the game's default rather than one asked for: it shrinks to fit the
-    // monitor instead of being refused (platform/desktop/GlWindow.h).
+    // monitor instead of being refused (platform/desktop/GlWindow.h), and the window opens
+    // where it was when the last such run ended, as the store keeps it
+    // (platform/desktop/WindowPlacement.h).
     bool fitMonitor = false;
     std::uint64_t seed = 1;
     std::filesystem::path data;  // the resources folder
@@ -30,7 +33,9 @@ struct WindowOptions {
     std::optional<PilotOptions> pilot;
     int autoplay = -1;
     // Screenshots every `captureEvery` seconds of game time into `captureDir` (0: none).
-    // Captures the game asks for by a relative name land in `captureDir` too.
+    // Captures asked for by a relative name (Display::Capture) land there too, and so do the
+    // player's screenshots (F9), which otherwise go to their pictures folder
+    // (platform/desktop/PicturesFolder.h).
     std::filesystem::path captureDir;
     float captureEvery = 0.0f;
     // A fixed game time per displayed frame instead of the real frame time (0: real time).
@@ -41,6 +46,8 @@ struct WindowOptions {
     // limit).
     std::uint64_t maxFrames = 0;
     bool forceDesktopGl = false;
+    // Where the gamepads come from; null: the machine's (GLFW's joysticks).
+    PadSource* pads = nullptr;
     // Draw every quality preset as its table says, even on a software rasterizer, where the
     // game otherwise draws them all as the default (platform/gl/GlRenderer.h).
     bool exactPresets = false;

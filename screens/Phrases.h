@@ -89,8 +89,13 @@ inline constexpr std::int32_t kPhraseVoicesFailed = 67;
 inline constexpr std::int32_t kPhraseTryAgain = 68;
 inline constexpr std::int32_t kPhraseCancel = 69;
 
+// What the screenshot key did, before the file it wrote or the folder it could not write to
+// (the desktop's window).
+inline constexpr std::int32_t kPhraseScreenshotSaved = 70;
+inline constexpr std::int32_t kPhraseScreenshotNotSaved = 71;
+
 // Every shipped interface.txt holds at least this many texts; a file with fewer is filled up
 // to it from the fallback language. A new text above moves it.
-inline constexpr std::int32_t kPhraseLast = kPhraseCancel;
+inline constexpr std::int32_t kPhraseLast = kPhraseScreenshotNotSaved;
 
 }  // namespace mv::screens

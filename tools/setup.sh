@@ -4,8 +4,9 @@
 #   (no flag)   what building and running the game needs (tools/run.sh)
 #   --dev       also what the tests and the asset tools need (tools/test.sh): GoogleTest,
 #               the benchmark library, clang for the fuzz targets and tclsh for their SQLite
-#               (tools/fuzz_deps.sh), clang-format, Xvfb, the voice makers, the installed
-#               tree's checkers and fonttools (a test cuts the site's fonts as the web build does)
+#               (tools/fuzz_deps.sh), clang-format, Xvfb with xprop, xwininfo and xdotool for
+#               the window tests, the voice makers, the installed tree's checkers and fonttools
+#               (a test cuts the site's fonts as the web build does)
 #   --web       the WebAssembly compiler and the site's makers (fonttools to cut the fonts
 #               down to the letters the game writes, brotli beside gzip for the precompressed
 #               copies); --web-test also the browser and node for tests/browser (flags may
@@ -24,8 +25,8 @@ for flag in "$@"; do
     --dev)
       packages+=(
         clang-format libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-        clang libclang-rt-14-dev tcl xvfb xauth fonts-dejavu-core espeak-ng sox vorbis-tools ffmpeg
-        fonttools
+        clang libclang-rt-14-dev tcl xvfb xauth x11-utils xdotool
+        fonts-dejavu-core espeak-ng sox vorbis-tools ffmpeg fonttools
         desktop-file-utils appstream man-db dpkg-dev sqlite3 python3
       )
       ;;

@@ -28,6 +28,13 @@ struct Time {
 // read as held.
 enum class Key { Escape, F9, Left, Right, P, Up, Down, Tab, Enter, Space, Shift, R, Count };
 
+// Holding one of these walks on through a menu, as a keyboard repeats it (and a gamepad's
+// direction does the same). The others act once per press: a held Enter must not press
+// button after button, and the steering keys take their lane once.
+constexpr bool KeyRepeatsWhileHeld(Key k) {
+    return k == Key::Up || k == Key::Down || k == Key::Tab;
+}
+
 // The primary pointer (mouse button or first touch) and a few keys, as seen in this frame.
 // Backends and tests feed events through the Inject calls; the engine applies everything
 // queued at the start of the next frame.
@@ -102,9 +109,21 @@ struct Display {
     int targetFrameRate = 61;
     bool vsync = false;
     int qualityPreset = 3;
-    // A capture asked for during a frame; the backend writes it after drawing and clears it.
+    // A capture by name asked for during a frame (tests and tools); the backend writes it
+    // after drawing and clears it.
     std::string pendingCapture;
     void Capture(std::string path) { pendingCapture = std::move(path); }
+    // The player asked for a screenshot during this frame. A backend that keeps pictures
+    // writes the screen after drawing it, clears this and leaves in `captureNote` what the
+    // player is told of it (where it went, or why it did not go), counting each note in
+    // `captureNotes`.
+    bool captureAsked = false;
+    std::string captureNote;
+    std::uint64_t captureNotes = 0;
+    void CaptureNote(std::string note) {
+        captureNote = std::move(note);
+        ++captureNotes;
+    }
     // What a backend calls when the window, the page or the phone's turn changes the screen
     // (a window moved to a monitor of another scale too); counts a change only when there is
     // one.

@@ -4,7 +4,10 @@
 //     FontFace::Open and VorbisReader::Open (platform/data/), made for damaged input
 //   - the machine's own fonts through fontconfig when the data folder's fail (SystemFonts.h)
 //   - outside addresses through xdg-open (DesktopOpener.h)
-//   - the GLFW window with its input, focus and iconify events (GlWindow.h)
+//   - the GLFW window with its input, focus and iconify events, its icon and class,
+//     fullscreen, and where it opens again (GlWindow.h, WindowPlacement.h, WindowIcon.h)
+//   - gamepads as the game's keys (Gamepad.h; GLFW's joysticks in GlfwPads.h)
+//   - the pictures folder the screenshot key writes to (PicturesFolder.h)
 //
 // A backend: only app/, the tests, the benchmarks and the tools include it (ARCHITECTURE.md).
 // Linking the mirvane_desktop library defines MIRVANE_BACKEND_DESKTOP; a game file that

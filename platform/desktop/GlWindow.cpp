@@ -7,9 +7,13 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "platform/desktop/GlfwPads.h"
 #include "platform/desktop/WindowHints.h"
+#include "platform/desktop/WindowIcon.h"
 #include "platform/gl/GlApi.h"
+#include "platform/gl/GlImage.h"
 
 namespace mv {
 
@@ -69,13 +73,6 @@ bool MapKey(int glfwKey, Key& key) {
     }
 }
 
-// Holding one of these walks on through a menu, as the system repeats it. The others act once
-// per press: a held Enter must not press button after button, and the steering keys take
-// their lane once, as they always have.
-bool Repeats(Key k) {
-    return k == Key::Up || k == Key::Down || k == Key::Tab;
-}
-
 // The size to open at, in screen coordinates: the one asked for, or, when it is only a wish,
 // shrunk to fit the monitor. False with the reason when it cannot be shown.
 bool SizeForMonitor(const GlWindowDesc& desc, int& width, int& height, std::string* error) {
@@ -110,8 +107,10 @@ bool SizeForMonitor(const GlWindowDesc& desc, int& width, int& height, std::stri
     return true;
 }
 
+// The game's window is made hidden and shown once it stands where it should.
 GLFWwindow* CreateEsWindow(int width, int height, const std::string& title) {
     SetWindowHints();
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     SetEsContextHints();
     return glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
 }
@@ -119,12 +118,59 @@ GLFWwindow* CreateEsWindow(int width, int height, const std::string& title) {
 // Desktop GL 3.3 core, for a system that makes no ES context.
 GLFWwindow* CreateDesktopGlWindow(int width, int height, const std::string& title) {
     SetWindowHints();
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     return glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+}
+
+// The game's icon at each size built in (WindowIcon.h); the desktop picks the one it shows.
+// X11 keeps them on the window; GLFW says it cannot on Wayland, where the desktop entry's
+// icon is used.
+void SetIcon(GLFWwindow* window) {
+    std::vector<RgbaImage> images;
+    for (const EmbeddedFile& png : WindowIconPngs()) {
+        std::string error;
+        RgbaImage image = DecodeImage(
+            std::string_view(reinterpret_cast<const char*>(png.bytes), png.size), &error);
+        if (image.empty()) {
+            std::fprintf(stderr, "mirvane: a window icon does not decode (%s)\n", error.c_str());
+            continue;
+        }
+        images.push_back(std::move(image));
+    }
+    std::vector<GLFWimage> icons;
+    for (RgbaImage& image : images)
+        icons.push_back({image.width, image.height, image.pixels.data()});
+    if (!icons.empty())
+        glfwSetWindowIcon(window, static_cast<int>(icons.size()), icons.data());
+}
+
+// Every monitor in GLFW's order (the primary first), with its whole area or its work area
+// (without the desktop's panels).
+std::vector<GLFWmonitor*> Monitors(std::vector<ScreenBox>& boxes, bool workArea) {
+    int count = 0;
+    GLFWmonitor** list = glfwGetMonitors(&count);
+    std::vector<GLFWmonitor*> monitors;
+    boxes.clear();
+    for (int i = 0; i < count; ++i) {
+        ScreenBox b;
+        if (workArea) {
+            glfwGetMonitorWorkarea(list[i], &b.x, &b.y, &b.width, &b.height);
+        } else if (const GLFWvidmode* mode = glfwGetVideoMode(list[i])) {
+            glfwGetMonitorPos(list[i], &b.x, &b.y);
+            b.width = mode->width;
+            b.height = mode->height;
+        }
+        if (b.width <= 0 || b.height <= 0)
+            continue;
+        monitors.push_back(list[i]);
+        boxes.push_back(b);
+    }
+    return monitors;
 }
 
 }  // namespace
@@ -170,6 +216,13 @@ bool GlWindow::Open(const GlWindowDesc& desc, std::string* error) {
         return false;
     }
     ownsGlfw_ = true;
+    GlfwPads::LoadMappings();
+    if (desc.pads) {
+        pads_ = desc.pads;
+    } else {
+        ownPads_ = std::make_unique<GlfwPads>();
+        pads_ = ownPads_.get();
+    }
     // A window larger than the monitor cannot be shown, and one far larger fails deep in the
     // window system with an error of its own: both are refused before one is made. The size
     // is in screen coordinates, which the window hints scale by the monitor's content scale.
@@ -181,8 +234,17 @@ bool GlWindow::Open(const GlWindowDesc& desc, std::string* error) {
     glfwMakeContextCurrent(window_);
     const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     version_ = v ? v : "";
+    SetIcon(window_);
+    if (desc.placement)
+        Place(*desc.placement);
     if (!FramebufferFits(error))
         return false;
+    glfwGetWindowPos(window_, &windowed_.x, &windowed_.y);
+    glfwGetWindowSize(window_, &windowed_.width, &windowed_.height);
+    glfwShowWindow(window_);
+    focused_ = glfwGetWindowAttrib(window_, GLFW_FOCUSED) == GLFW_TRUE;
+    if (desc.placement && desc.placement->fullscreen)
+        ToggleFullscreen();
     glfwSetWindowUserPointer(window_, this);
     glfwSetMouseButtonCallback(window_, OnMouseButton);
     glfwSetCursorPosCallback(window_, OnCursorPos);
@@ -190,8 +252,41 @@ bool GlWindow::Open(const GlWindowDesc& desc, std::string* error) {
     glfwSetKeyCallback(window_, OnKey);
     glfwSetWindowFocusCallback(window_, OnFocus);
     glfwSetWindowIconifyCallback(window_, OnIconify);
+    glfwSetWindowPosCallback(window_, OnMoved);
+    glfwSetWindowSizeCallback(window_, OnResized);
     UpdateSizes();
     return true;
+}
+
+void GlWindow::Place(const WindowPlacement& saved) {
+    std::vector<ScreenBox> areas;
+    Monitors(areas, true);
+    const ScreenBox b = PlaceOnMonitors(saved.window, areas);
+    // In screen coordinates as they were saved: set as they are, not scaled to the monitor
+    // again as the size a window is made with is.
+    glfwSetWindowSize(window_, b.width, b.height);
+    glfwSetWindowPos(window_, b.x, b.y);
+}
+
+void GlWindow::ToggleFullscreen() {
+    if (fullscreen_) {
+        fullscreen_ = false;
+        glfwSetWindowMonitor(window_, nullptr, windowed_.x, windowed_.y, windowed_.width,
+                             windowed_.height, GLFW_DONT_CARE);
+        return;
+    }
+    std::vector<ScreenBox> boxes;
+    const std::vector<GLFWmonitor*> monitors = Monitors(boxes, false);
+    if (monitors.empty())
+        return;
+    const int holding = MonitorHolding(windowed_, boxes);
+    GLFWmonitor* monitor = monitors[holding >= 0 ? static_cast<std::size_t>(holding) : 0];
+    const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+    if (!mode)
+        return;
+    // The monitor's own mode: the desktop stays as it is, only the window covers it.
+    fullscreen_ = true;
+    glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
 }
 
 bool GlWindow::MakeWindow(const GlWindowDesc& desc, int width, int height, std::string* error) {
@@ -257,8 +352,16 @@ void GlWindow::OnScroll(GLFWwindow* w, double, double dy) {
     self.engine_->input.InjectWheel({px, py}, static_cast<float>(dy));
 }
 
-void GlWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {
+void GlWindow::OnKey(GLFWwindow* w, int key, int, int action, int mods) {
     GlWindow& self = From(w);
+    // The window's own keys, which the game never sees. Alt+Enter's release goes on as an
+    // Enter let go, which presses nothing.
+    const bool enter = key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER;
+    if (action != GLFW_RELEASE && (key == GLFW_KEY_F11 || (enter && (mods & GLFW_MOD_ALT)))) {
+        if (action == GLFW_PRESS)
+            self.ToggleFullscreen();
+        return;
+    }
     Key k;
     if (!self.engine_ || !MapKey(key, k))
         return;
@@ -276,7 +379,7 @@ void GlWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {
         }
         return;
     }
-    if (action == GLFW_REPEAT && !Repeats(k))
+    if (action == GLFW_REPEAT && !KeyRepeatsWhileHeld(k))
         return;
     if (action != GLFW_RELEASE) {
         self.engine_->input.InjectKeyDown(k);
@@ -287,6 +390,7 @@ void GlWindow::OnKey(GLFWwindow* w, int key, int, int action, int) {
 
 void GlWindow::OnFocus(GLFWwindow* w, int focused) {
     GlWindow& self = From(w);
+    self.focused_ = focused == GLFW_TRUE;
     if (!self.engine_)
         return;
     // A press that began before the focus left would never see its release.
@@ -301,6 +405,25 @@ void GlWindow::OnIconify(GLFWwindow* w, int iconified) {
     GlWindow& self = From(w);
     if (self.engine_)
         self.engine_->SendPause(iconified == GLFW_TRUE);
+}
+
+// The window as a window, to come back to from fullscreen and to open at in the next run.
+// Not while fullscreen, which moves it over the monitor, nor minimised, which may report
+// nothing.
+void GlWindow::OnMoved(GLFWwindow* w, int x, int y) {
+    GlWindow& self = From(w);
+    if (!self.fullscreen_ && !glfwGetWindowAttrib(w, GLFW_ICONIFIED)) {
+        self.windowed_.x = x;
+        self.windowed_.y = y;
+    }
+}
+
+void GlWindow::OnResized(GLFWwindow* w, int width, int height) {
+    GlWindow& self = From(w);
+    if (!self.fullscreen_ && !glfwGetWindowAttrib(w, GLFW_ICONIFIED) && width > 0 && height > 0) {
+        self.windowed_.width = width;
+        self.windowed_.height = height;
+    }
 }
 
 void GlWindow::UpdateSizes() {
@@ -336,6 +459,10 @@ void GlWindow::Pointer(int kind, double x, double y) {
 bool GlWindow::Poll() {
     glfwPollEvents();
     UpdateSizes();
+    // A pad is read only while the window has the focus: one used in another program must
+    // not play here.
+    if (engine_ && pads_)
+        padKeys_.Update(*pads_, Now(), focused_, engine_->input);
     return !glfwWindowShouldClose(window_);
 }
 

@@ -6,11 +6,21 @@
 
 namespace mv {
 
+// The desktop entry's id (packaging/org.mirvane.Mirvane.desktop): the window's class on X11
+// and its app id on Wayland, by which the desktop finds the entry's name and icon for it.
+inline constexpr const char* kDesktopAppId = "org.mirvane.Mirvane";
+
 // Everything but the API and version: 24-bit depth and no stencil (a stencil beside the depth
 // takes Mesa's slow clear path), no multisampling (that happens in the renderer's own
-// framebuffer, where presets can change it), resizable, scaled to the monitor.
+// framebuffer, where presets can change it), resizable, scaled to the monitor; the desktop
+// entry's id as class and instance name.
 inline void SetWindowHints() {
     glfwDefaultWindowHints();
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, kDesktopAppId);
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, kDesktopAppId);
+#ifdef GLFW_WAYLAND_APP_ID  // GLFW 3.4 on
+    glfwWindowHintString(GLFW_WAYLAND_APP_ID, kDesktopAppId);
+#endif
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
     glfwWindowHint(GLFW_DEPTH_BITS, 24);

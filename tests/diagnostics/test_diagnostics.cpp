@@ -2,6 +2,7 @@
 // immediate overlay they draw through.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -194,37 +195,89 @@ TEST(FrameRateCounter, LabelRoundsUpToAWholeNumber) {
     }
 }
 
-TEST(ScreenshotKey, NamesTheFileByHundredthsRoundedHalfToEven) {
-    const struct {
-        double seconds;
-        const char* name;
-    } cases[] = {
-        {0.025, "2.png"}, {0.035, "4.png"}, {0.026, "3.png"},     {0.0, "0.png"},
-        {0.014, "1.png"}, {0.005, "0.png"}, {100.0, "10000.png"}, {3600.5, "360050.png"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Screenshot::FileName(c.seconds), c.name) << c.seconds;
-    }
-}
-
-TEST(ScreenshotKey, CapturesOnlyInTheFrameF9GoesDown) {
+TEST(ScreenshotKey, AsksForAPictureOnlyInTheFrameF9GoesDown) {
     Bench<Screenshot> b;
     b.Frame(0.01f);
-    EXPECT_EQ(b.engine.display.pendingCapture, "");
+    EXPECT_FALSE(b.engine.display.captureAsked);
 
-    b.engine.time.realtimeSinceStart = 0.035;
     b.engine.input.InjectKeyDown(Key::F9);
     b.Frame(0.0f);
-    EXPECT_EQ(b.engine.display.pendingCapture, "4.png");
+    EXPECT_TRUE(b.engine.display.captureAsked);
 
-    b.engine.display.pendingCapture.clear();
-    b.Frame(0.01f);  // still held
-    EXPECT_EQ(b.engine.display.pendingCapture, "");
+    b.engine.display.captureAsked = false;  // as the backend does once it has written it
+    b.Frame(0.01f);                         // still held
+    EXPECT_FALSE(b.engine.display.captureAsked);
     b.engine.input.InjectKeyUp(Key::F9);
     b.engine.input.InjectKeyDown(Key::F9);
-    b.engine.time.realtimeSinceStart = 12.5;
     b.Frame(0.0f);
-    EXPECT_EQ(b.engine.display.pendingCapture, "1250.png");
+    EXPECT_TRUE(b.engine.display.captureAsked);
+}
+
+// What the backend says of a picture shows for a few seconds of real time; a newer note
+// starts its own seconds, and the frame whose picture is taken does not show the last one.
+TEST(ScreenshotKey, TheBackendsNoteShowsForAWhileButNeverInAPicture) {
+    Bench<Screenshot> b;
+    const auto noteShown = [&b]() -> std::string {
+        b.engine.DrawOverlay();
+        for (const OverlayCommand& c : b.engine.overlay.commands()) {
+            if (c.kind == OverlayCommand::Kind::Label)
+                return std::string(b.engine.overlay.TextOf(c));
+        }
+        return "";
+    };
+    b.Frame(0.01f);
+    EXPECT_EQ(noteShown(), "") << "no note before a picture";
+
+    b.engine.time.realtimeSinceStart = 10.0;
+    b.engine.display.CaptureNote("Screenshot saved:\n/tmp/a.png");
+    EXPECT_EQ(noteShown(), "Screenshot saved:\n/tmp/a.png");
+    b.engine.time.realtimeSinceStart = 10.0 + Screenshot::kNoteSeconds - 0.1;
+    EXPECT_EQ(noteShown(), "Screenshot saved:\n/tmp/a.png");
+
+    b.engine.display.captureAsked = true;
+    EXPECT_EQ(noteShown(), "") << "the next picture is being taken";
+    b.engine.display.captureAsked = false;
+    b.engine.display.CaptureNote("Screenshot saved:\n/tmp/b.png");
+    b.engine.time.realtimeSinceStart = 10.0 + Screenshot::kNoteSeconds + 1.0;
+    EXPECT_EQ(noteShown(), "Screenshot saved:\n/tmp/b.png") << "a new note counts from now";
+    b.engine.time.realtimeSinceStart += Screenshot::kNoteSeconds;
+    EXPECT_EQ(noteShown(), "");
+}
+
+// A path too long for the screen breaks after its slashes and spaces, losing nothing; a name
+// with no break in it is made smaller. Never wider than the screen.
+TEST(ScreenshotKey, ALongNoteBreaksIntoLinesThatFitTheScreen) {
+    const std::string path = "/home/someone/Pictures/Mirvane/Mirvane 2026-12-26 14-03-07 (2).png";
+    const struct {
+        const char* what;
+        std::string note;
+        int minLines;
+    } cases[] = {
+        {"a deep folder", "Screenshot saved:\n" + path, 3},
+        {"a name without breaks", "Screenshot saved:\n/" + std::string(100, 'x') + ".png", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bench<Screenshot> b;
+        b.engine.display.Resize(540, 960);
+        b.engine.display.CaptureNote(c.note);
+        b.engine.DrawOverlay();
+        const auto& list = b.engine.overlay.commands();
+        ASSERT_EQ(list.size(), 2u);
+        const OverlayCommand& box = list[0];
+        EXPECT_EQ(box.kind, OverlayCommand::Kind::FillRect);
+        EXPECT_GE(box.rect.x, 0.0f);
+        EXPECT_LE(box.rect.x + box.rect.width, 540.0f);
+        EXPECT_LE(box.rect.y + box.rect.height, 960.0f);
+        const std::string shown(b.engine.overlay.TextOf(list[1]));
+        const float size = list[1].style.fontSize;
+        EXPECT_LE(b.engine.textMetrics().Measure(shown, size).x, 540.0f);
+        EXPECT_GE(std::count(shown.begin(), shown.end(), '\n') + 1, c.minLines) << shown;
+        std::string joined = shown, original = c.note;
+        std::erase(joined, '\n');
+        std::erase(original, '\n');
+        EXPECT_EQ(joined, original) << "nothing lost in the breaking";
+    }
 }
 
 TEST(ImmediateOverlay, HoldsOneFrameOfCommandsWithTheirTexts) {
@@ -281,7 +334,7 @@ TEST(GameDiagnostics, TheSceneCarriesAllThreeAndTheHeadlessFrameKeepsTheList) {
 
     g.engine().input.InjectKeyDown(Key::F9);
     g.Frames(1);
-    EXPECT_NE(g.engine().display.pendingCapture.find(".png"), std::string::npos);
+    EXPECT_TRUE(g.engine().display.captureAsked);
 }
 
 }  // namespace mv::test
