@@ -32,6 +32,7 @@
 #include "platform/ui/UiLayout.h"
 #include "platform/web/WebOpener.h"
 #include "platform/web/WebPage.h"
+#include "platform/web/WebResources.h"
 #include "platform/web/WebStore.h"
 #include "scenes/GameScene.h"
 #include "world/Player.h"
@@ -196,7 +197,7 @@ public:
 
 private:
     Options options_;
-    FolderResources resources_{"/assets"};
+    WebResources resources_;
     std::unique_ptr<FontTextMetrics> fonts_;
     WebPage page_;
     AlAudio audio_;

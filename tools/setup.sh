@@ -5,9 +5,12 @@
 #   --dev       also what the tests and the asset tools need (tools/test.sh): GoogleTest,
 #               the benchmark library, clang for the fuzz targets and tclsh for their SQLite
 #               (tools/fuzz_deps.sh), clang-format, Xvfb with xprop, xwininfo and xdotool for
-#               the window tests, the voice makers and the installed tree's checkers
-#   --web       the WebAssembly compiler; --web-test also the browser and node for
-#               tests/browser (flags may be combined)
+#               the window tests, the voice makers, the installed tree's checkers and fonttools
+#               (a test cuts the site's fonts as the web build does)
+#   --web       the WebAssembly compiler and the site's makers (fonttools to cut the fonts
+#               down to the letters the game writes, brotli beside gzip for the precompressed
+#               copies); --web-test also the browser and node for tests/browser (flags may
+#               be combined)
 set -euo pipefail
 
 packages=(
@@ -16,19 +19,20 @@ packages=(
   libglfw3-dev libgles-dev libegl-dev libgl-dev libopenal-dev
   libgl1-mesa-dri libegl-mesa0
 )
+web_packages=(emscripten python3 fonttools brotli)
 for flag in "$@"; do
   case $flag in
     --dev)
       packages+=(
         clang-format libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
         clang libclang-rt-14-dev tcl xvfb xauth x11-utils xdotool
-        fonts-dejavu-core espeak-ng sox vorbis-tools ffmpeg
+        fonts-dejavu-core espeak-ng sox vorbis-tools ffmpeg fonttools
         desktop-file-utils appstream man-db dpkg-dev sqlite3 python3
       )
       ;;
-    --web) packages+=(emscripten) ;;
+    --web) packages+=("${web_packages[@]}") ;;
     --web-test)
-      packages+=(emscripten chromium)
+      packages+=("${web_packages[@]}" chromium)
       # node and npm may come from elsewhere than Debian: only ask for what is not there.
       command -v node >/dev/null || packages+=(nodejs)
       command -v npm >/dev/null || packages+=(npm)

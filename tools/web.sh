@@ -32,10 +32,8 @@ jobs=$(($(nproc) < 6 ? $(nproc) : 6))
 cmake --preset web >/dev/null
 cmake --build build/web -j "$jobs"
 site=build/web/site
-# The page, icons and worker beside the program (the build's web_site target does the same;
-# again here so that the site is whole whichever target was built last).
-cmake -DSOURCE_DIR=web -DSITE_DIR="$site" -P web/make_site.cmake
-for f in index.html sw.js mirvane.js mirvane.wasm mirvane.data; do
+# The build's web_site target makes the site (web/make_site.py); it must be whole.
+for f in index.html loader.js sw.js; do
   if [[ ! -f $site/$f ]]; then
     echo "web.sh: the build left no $site/$f" >&2
     exit 1

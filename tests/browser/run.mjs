@@ -4,14 +4,17 @@
 //
 // (or MIRVANE_SITE / MIRVANE_NATIVE in the environment). Serves the site on 127.0.0.1, runs
 // each check in its own browser context, and ends with "N passed, N failed".
-import { execFileSync } from 'node:child_process';
+import { execFile, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { promisify } from 'node:util';
 import { launch, PHONE } from './browser.mjs';
 import { decodePng } from './png.mjs';
 import { serve } from './server.mjs';
+
+const execFileAsync = promisify(execFile);
 
 const argv = process.argv.slice(2);
 function option(name, env) {
@@ -28,6 +31,7 @@ if (!siteDir || !fs.existsSync(path.join(siteDir, 'index.html'))) {
 }
 
 const webSource = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../web');
+const assetsSource = path.resolve(webSource, '../assets');
 const SAND = [0xf7, 0xe9, 0xc2];
 const STATE_MENUS = 90;
 const STATE_PLAYING = 100;
@@ -198,18 +202,7 @@ class Game {
     for (let attempt = 0; attempt < 5; ++attempt) {
       await sleep(400);
       if ((await this.state()) === STATE_PLAYING) return;
-      const k = this.page.keyboard;
-      await k.press('Escape');
-      await sleep(300);
-      await k.press('ArrowDown');
-      await sleep(150);
-      await k.press('Enter');
-      await sleep(500);
-      for (let stop = 0; stop < 4; ++stop) {
-        await k.press('ArrowDown');
-        await sleep(150);
-      }
-      await k.press('Enter');
+      await this.pressStart();
       try {
         await this.waitState(STATE_PLAYING, 4000);
         return;
@@ -218,6 +211,22 @@ class Game {
       }
     }
     throw new Error('could not start a level from the menus');
+  }
+
+  // The keys from any menu screen to the play screen's Start, and Enter on it.
+  async pressStart() {
+    const k = this.page.keyboard;
+    await k.press('Escape');
+    await sleep(300);
+    await k.press('ArrowDown');
+    await sleep(150);
+    await k.press('Enter');
+    await sleep(500);
+    for (let stop = 0; stop < 4; ++stop) {
+      await k.press('ArrowDown');
+      await sleep(150);
+    }
+    await k.press('Enter');
   }
 
   // Steers a whole level by touch: whenever the next digit gate asks for another lane, a drag
@@ -299,9 +308,57 @@ function sandShare(shot) {
   return sand / all;
 }
 
-function noErrors(game) {
-  assert(game.errors.length === 0, `console errors:\n  ${game.errors.join('\n  ')}`);
+// `except`: errors a check brings about on purpose (a download it makes fail).
+function noErrors(game, except = null) {
+  const errors = game.errors.filter((e) => !(except && except.test(e)));
+  assert(errors.length === 0, `console errors:\n  ${errors.join('\n  ')}`);
 }
+
+// ---- The site as the build makes it ----------------------------------------------------------
+
+// A copy of the built site in a temporary folder, to serve, change or make again.
+function copySite() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirvane-site-'));
+  fs.cpSync(siteDir, dir, { recursive: true });
+  return dir;
+}
+
+// Makes the site in `out` again as the build does (web/make_site.py), from the program in the
+// built site and the given page files and assets. Not in this process's own time: the other
+// checks' servers go on serving meanwhile.
+async function makeSite(out, { web = webSource, assets = assetsSource } = {}) {
+  const named = (re) => {
+    const found = fs.readdirSync(siteDir).filter((f) => re.test(f));
+    assert(found.length === 1, `the site has ${found.length} files like ${re}`);
+    return path.join(siteDir, found[0]);
+  };
+  await execFileAsync('python3', [path.join(webSource, 'make_site.py'), '--web', web, '--assets', assets,
+    '--js', named(/^mirvane\.[0-9a-f]{12}\.js$/), '--wasm', named(/^mirvane\.[0-9a-f]{12}\.wasm$/),
+    '--out', out]);
+}
+
+// The site's table (web/loader.js as built): version, program, core and voice packs.
+function siteTable(dir) {
+  const text = fs.readFileSync(path.join(dir, 'loader.js'), 'utf8');
+  const m = /var SITE = (\{[\s\S]*?\n\});/.exec(text);
+  assert(m, `${dir}/loader.js carries no site table`);
+  return JSON.parse(m[1]);
+}
+
+// The names of the site's own files fetched whole (not answered "not modified").
+const HASHED = /^\/(mirvane|core|voices-\d+)\.[0-9a-f]{12}\.[a-z]+$/;
+const fetchedWhole = (log) => log.filter((e) => e.status === 200 && HASHED.test(e.name)).map((e) => e.name.slice(1));
+
+async function activeWorker(game) {
+  return until('an active service worker', () => game.page.evaluate(async () => {
+    const r = await navigator.serviceWorker.getRegistration();
+    if (!r || !r.active || r.active.state !== 'activated' || r.installing || r.waiting) return null;
+    const keys = (await caches.keys()).filter((k) => k.startsWith('mirvane-'));
+    return keys.length === 1 ? keys[0] : null;
+  }), 60000);
+}
+
+const kb = (n) => `${(n / 1000).toFixed(1)} kB`;
 
 // ---- The checks ------------------------------------------------------------------------------
 
@@ -433,9 +490,18 @@ function assertKept(before, after, when, { orMore = false } = {}) {
   }
 }
 
+// The first visit plays a level, as a player's does: the game has fetched the voices of the
+// language it teaches by then, and they are kept too.
 check('plays offline after one visit', async ({ newGame }) => {
-  const game = await newGame();
-  await game.waitReady();
+  const game = await newGame('autoplay=1&json=1');
+  await until('a level played', () => game.jsonLines().length === 1, 60000);
+  await until('the voices kept', () => game.page.evaluate(async () => {
+    for (const key of await caches.keys()) {
+      const names = (await (await caches.open(key)).keys()).map((r) => r.url);
+      if (names.some((u) => /\/voices-\d+\./.test(u))) return true;
+    }
+    return false;
+  }), 10000);
   await game.page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
   // The worker has cached every file once it is active.
   await until('an active service worker', () => game.page.evaluate(async () => {
@@ -454,11 +520,9 @@ check('plays offline after one visit', async ({ newGame }) => {
 // A new build served to a browser that has the old one: the next visit fetches the new
 // version, the one after plays it, and only the new copy stays cached.
 check('a new build replaces the cached copy', async ({ newGame }) => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirvane-site-'));
+  const dir = copySite();
   const site = await serve(dir);
   try {
-    fs.cpSync(siteDir, dir, { recursive: true });
-    fs.rmSync(path.join(dir, '.web'), { recursive: true, force: true });
     const game = await newGame('', { base: site.url });
     const activeVersion = () => game.page.evaluate(async () => {
       const r = await navigator.serviceWorker.getRegistration();
@@ -472,7 +536,7 @@ check('a new build replaces the cached copy', async ({ newGame }) => {
     fs.cpSync(webSource, web, { recursive: true });
     const page = path.join(web, 'index.html');
     fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace('<title>Mirvane', '<title>Mirvane rebuilt'));
-    execFileSync('cmake', [`-DSOURCE_DIR=${dir}/.web`, `-DSITE_DIR=${dir}`, '-P', `${dir}/.web/make_site.cmake`]);
+    await makeSite(dir, { web });
     await game.page.reload({ waitUntil: 'load' });
     const second = await until('a second version cached', async () => {
       const v = await activeVersion();
@@ -489,6 +553,221 @@ check('a new build replaces the cached copy', async ({ newGame }) => {
     await site.close();
     fs.rmSync(dir, { recursive: true, force: true });
   }
+});
+
+// What a player's browser downloads, counted at the server (the worker's fetches never show
+// among the page's own): a first visit up to "Tap to start" and once the worker has kept the
+// site, then a return visit after the site was made again from the same files.
+check('a first visit is small, a return visit to an unchanged rebuild fetches nothing', async ({ newGame }) => {
+  const dir = copySite();
+  const site = await serve(dir);
+  try {
+    const game = await newGame('', { base: site.url });
+    await game.waitReady();
+    const toStart = site.bytes();
+    const version = await activeWorker(game);
+    const settled = site.bytes();
+    // The worker fetched nothing the page had: each file came whole once.
+    const whole = site.log.filter((e) => e.status === 200).map((e) => e.name);
+    const twice = whole.filter((n, i) => whole.indexOf(n) !== i);
+    assert(twice.length === 0, `fetched twice: ${[...new Set(twice)].join(', ')}`);
+    const table = siteTable(dir);
+    const core = site.log.find((e) => e.name === `/${table.core.name}`);
+    assert(core && core.encoding === 'br', `the core came as ${JSON.stringify(core)}`);
+    assert(!whole.some((n) => /voices-/.test(n)), 'a voice pack came before the game asked for one');
+    console.log(`      first visit: ${kb(toStart)} to "Tap to start", ${kb(settled)} once the worker has kept the site`);
+    assert(toStart < 2.5e6, `the first visit took ${kb(toStart)} to "Tap to start"`);
+
+    await makeSite(dir);
+    assert(siteTable(dir).version === table.version, 'the same files made another version');
+    site.log.length = 0;
+    const before = site.bytes();
+    await game.reload();
+    await game.waitReady();
+    // The browser asks for sw.js again after the page has loaded; the figure counts that too.
+    await until('the browser\'s check of sw.js', () => site.log.some((e) => e.name === '/sw.js'), 15000)
+      .catch(() => console.log('      (no check of sw.js came)'));
+    const back = site.bytes() - before;
+    console.log(`      return visit: ${kb(back)} (${site.log.map((e) => `${e.name} ${e.status}`).join(', ')})`);
+    assert(fetchedWhole(site.log).length === 0, `fetched again: ${fetchedWhole(site.log).join(', ')}`);
+    assert(back < 50e3, `the return visit took ${kb(back)}`);
+    assert((await activeWorker(game)) === version, 'the worker changed');
+    noErrors(game);
+  } finally {
+    await site.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// The game asks for the voices of the language it teaches when it starts; they come while
+// the menus show, and a level starts with them.
+check('the game fetches the voices it teaches, and only those', async ({ newGame, server }) => {
+  const game = await newGame();
+  await game.waitReady();
+  const toStart = server.bytes();
+  await game.tapToStart();
+  const served = await until('the game asking for a voice pack', () => server.log.find((e) => /^\/voices-/.test(e.name)), 20000)
+    .catch(() => { throw new Error('the game did not ask for the voices of the language it teaches'); });
+  const folder = `Languages/${/voices-(\d+)\./.exec(served.name)[1]}`;
+  await until(`${folder} ready`, () => game.page.evaluate((f) => window.Module.mirvanePacks.request(f).ready, folder), 30000);
+  console.log(`      first visit with the voices of ${folder}: ${kb(server.bytes())} (${kb(toStart)} to "Tap to start")`);
+  await game.enterLevel();
+  const voices = server.log.filter((e) => /^\/voices-/.test(e.name)).map((e) => e.name);
+  assert(voices.length === 1, `voice packs fetched: ${voices.join(', ')}`);
+  noErrors(game);
+});
+
+// A changed asset makes a new version, and a browser that has the old one fetches only the
+// pack that holds it: the core for a text file, one language's voices for its clip (which the
+// player had fetched).
+for (const { label, change, folder, pack } of [
+  { label: 'config.ini', change: (a) => fs.appendFileSync(path.join(a, 'config.ini'), '# changed\n'), pack: 'core' },
+  {
+    label: 'a voice clip', folder: 'Languages/0', pack: 'voices-0',
+    change: (a) => fs.copyFileSync(path.join(a, 'Languages/0/6.ogg'), path.join(a, 'Languages/0/5.ogg')),
+  },
+]) {
+  check(`a changed ${label}: a new version that fetches only its pack`, async ({ newGame }) => {
+    const dir = copySite();
+    const assets = fs.mkdtempSync(path.join(os.tmpdir(), 'mirvane-assets-'));
+    const site = await serve(dir);
+    try {
+      const game = await newGame('', { base: site.url });
+      await game.waitReady();
+      if (folder) {
+        await until(`${folder} fetched`, () => game.page.evaluate((f) => window.Module.mirvanePacks.request(f).ready, folder), 30000);
+      }
+      const first = await activeWorker(game);
+      const before = siteTable(dir);
+      fs.cpSync(assetsSource, assets, { recursive: true });
+      change(assets);
+      await makeSite(dir, { assets });
+      const after = siteTable(dir);
+      assert(after.version !== before.version, 'the version stayed');
+      site.log.length = 0;
+      const start = site.bytes();
+      await game.reload();
+      const second = await until('the new version', async () => {
+        const v = await activeWorker(game);
+        return v && v !== first ? v : null;
+      }, 60000);
+      const whole = fetchedWhole(site.log);
+      const changed = pack === 'core' ? after.core.name : after.voices[folder].name;
+      console.log(`      update: ${kb(site.bytes() - start)}, fetched whole ${whole.join(', ')}`);
+      assert(whole.length === 1 && whole[0] === changed, `fetched ${whole.join(', ')}, not only ${changed}`);
+      assert(second === `mirvane-${after.version}`, `the cache is ${second}`);
+      // The new version starts from the cache.
+      site.log.length = 0;
+      await game.reload();
+      await game.waitReady();
+      assert(fetchedWhole(site.log).length === 0, `fetched again: ${fetchedWhole(site.log).join(', ')}`);
+      noErrors(game);
+    } finally {
+      await site.close();
+      fs.rmSync(dir, { recursive: true, force: true });
+      fs.rmSync(assets, { recursive: true, force: true });
+    }
+  });
+}
+
+// A download that fails never starts the game: the page says so in its language, and its
+// button tries again, then the game plays. Each file fails once; the second try gets it.
+const NETWORK_ERRORS = /Failed to load resource|net::ERR_/;
+async function failureNotice(game) {
+  return until('the failure message', () => game.page.evaluate(() => {
+    const box = document.querySelector('#messages .message.download');
+    const button = box && box.querySelector('button');
+    return box && button && box.offsetHeight > 0 ? { text: box.firstChild.textContent, button: button.textContent } : null;
+  }), 30000);
+}
+async function pressRetry(game) {
+  await game.page.click('#messages .message.download button');
+  await sleep(100);
+  assert(!(await game.page.$('#messages .message.download')), 'the message stays after its button');
+}
+
+for (const { what, file, kind, locale = 'en-US', words, button = /try again/i } of [
+  { what: 'the core pack refused', file: /^\/core\./, kind: 'refuse', words: /downloaded completely.*try again/i },
+  { what: 'the program cut short', file: /^\/mirvane\..*\.wasm$/, kind: 'cut', locale: 'de-DE', words: /nicht vollständig geladen/, button: /erneut/i },
+  { what: 'the core pack stalled', file: /^\/core\./, kind: 'stall', words: /downloaded completely/ },
+  { what: 'the core pack garbled', file: /^\/core\./, kind: 'garble', words: /downloaded completely/ },
+  // The site was replaced after the page came: the button reloads it.
+  { what: 'the program gone from the server', file: /^\/mirvane\..*\.js$/, kind: 'gone', words: /new version/, button: /reload/i },
+]) {
+  check(`${what}: a message, and its retry plays`, async ({ newGame, server }) => {
+    let failures = 0;
+    server.fault = (name) => (file.test(name) && failures++ === 0 ? kind : null);
+    const game = await newGame('autoplay=1&json=1', { locale });
+    const notice = await failureNotice(game);
+    assert(words.test(notice.text) && button.test(notice.button), `the message says "${notice.text}" [${notice.button}]`);
+    assert(failures === 1, `${failures} requests for the file`);
+    assert((await game.state()) === null && game.jsonLines().length === 0, 'the game started');
+    assert(await game.page.$eval('#start', (e) => e.classList.contains('hidden')), '"Tap to start" shows');
+    await pressRetry(game);
+    await until('a level played after the retry', () => game.jsonLines().length === 1, 90000, 250);
+    noErrors(game, NETWORK_ERRORS);
+  });
+}
+
+// The voices of a language come after the game has started: a cut download leaves the pack
+// failed and none of its clips on the game's files, until the message's retry fetches it.
+check('a voice pack cut short: failed, nothing of it kept, a retry that fetches it', async ({ newGame, server }) => {
+  const folder = 'Languages/2';
+  const clip = '/assets/Languages/2/21.ogg';
+  let failures = 0;
+  server.fault = (name) => (/^\/voices-2\./.test(name) && failures++ === 0 ? 'cut' : null);
+  const game = await newGame();
+  await game.tapToStart();
+  const ask = () => game.page.evaluate((f) => window.Module.mirvanePacks.request(f), folder);
+  await until(`${folder} failed`, async () => (await ask()).failed, 30000);
+  const state = await ask();
+  assert(!state.ready, `a failed pack counts as ready: ${JSON.stringify(state)}`);
+  const kept = () => game.page.evaluate((c) => window.Module.FS.analyzePath(c).exists, clip);
+  assert(!(await kept()), 'clips of the cut pack are on the game\'s files');
+  const notice = await failureNotice(game);
+  assert(/voices.*try again/i.test(notice.text), `the message says "${notice.text}"`);
+  // Asking again does not start it again: only a retry does.
+  await sleep(300);
+  assert(failures === 1 && (await ask()).failed, 'asking again fetched it again');
+  await pressRetry(game);
+  await until(`${folder} ready after the retry`, async () => (await ask()).ready, 30000);
+  assert(await kept(), 'the clips are not there once the pack is ready');
+  assert((await game.state()) >= STATE_MENUS, 'the game stopped');
+  noErrors(game, NETWORK_ERRORS);
+});
+
+// A level asked for while the voices fail waits for them; the game's own "try again" (the
+// waiting screen's, through WebResources::Retry) fetches them, takes the page's message away
+// and starts the level.
+check('a level waits while its voices fail, and the game\'s try again fetches them', async ({ newGame, server }) => {
+  let refuse = true;
+  server.fault = (name) => (refuse && /^\/voices-/.test(name) ? 'refuse' : null);
+  const game = await newGame();
+  await game.tapToStart();
+  await failureNotice(game);
+  // As enterLevel does it: the intro or a screen change may take the first keys.
+  const k = game.page.keyboard;
+  for (let attempt = 0; ; ++attempt) {
+    refuse = true;
+    await sleep(400);
+    await game.pressStart();
+    await sleep(1500);
+    assert((await game.state()) !== STATE_PLAYING, 'a level started without its voices');
+    refuse = false;
+    // The waiting screen: its text, Cancel, then Try again.
+    for (const key of ['ArrowDown', 'ArrowDown', 'Enter']) {
+      await k.press(key);
+      await sleep(150);
+    }
+    try {
+      await game.waitState(STATE_PLAYING, 5000);
+      break;
+    } catch {
+      assert(attempt < 4, 'the level did not start after the game\'s try again');
+    }
+  }
+  assert(!(await game.page.$('#messages .message.download')), 'the page still says the voices failed');
+  noErrors(game, NETWORK_ERRORS);
 });
 
 // Browsers that refuse what the game would like: it tells the player and plays on, or says
@@ -552,7 +831,7 @@ check('no WebGL 2: a message instead of a blank canvas', async ({ newGame, serve
   assert(shown.some((m) => /WebGL 2/.test(m)), `messages: ${JSON.stringify(shown)}`);
   const canvasShown = await game.page.$eval('#canvas', (c) => c.offsetWidth > 0);
   assert(!canvasShown, 'the blank canvas still shows');
-  assert(!server.requests.some((r) => r.endsWith('.data')), 'the game data was downloaded anyway');
+  assert(!server.requests.some((r) => /\.(wasm|pack)$/.test(r)), 'the game was downloaded anyway');
   noErrors(game);
 });
 
