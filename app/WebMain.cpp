@@ -124,6 +124,8 @@ public:
             it->second = std::max(it->second, value);
         return store_.Raise(key, value);
     }
+    void BeginGroup() override { store_.BeginGroup(); }
+    void EndGroup() override { store_.EndGroup(); }
     bool Saving() const override { return store_.Saving(); }
     void OnFrame() override { store_.OnFrame(); }
     bool Flush() override { return store_.Flush(); }

@@ -337,6 +337,8 @@
     };
   }
 
+  var started = performance.now();
+  var readyAfter = -1;
   var ready = new Promise(function (resolve) {
     try {
       channel = new BroadcastChannel(CHANNEL);
@@ -352,7 +354,7 @@
       clearTimeout(timer);
       resolve();
     });
-  });
+  }).then(function () { readyAfter = performance.now() - started; });
 
   Module['mirvaneStore'] = {
     get: function (key) { return mirror.get(key); },
@@ -373,7 +375,9 @@
       else open(function () {});
     },
     // Writes not in the database yet.
-    pending: function () { return queue.length; }
+    pending: function () { return queue.length; },
+    // Milliseconds from loading this script to the mirror read (-1 before), for measuring.
+    readyAfter: function () { return readyAfter; }
   };
 
   Module['preRun'] = Module['preRun'] || [];
