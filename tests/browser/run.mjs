@@ -76,6 +76,7 @@ class Game {
   }
 
   async goto(base, query = '') {
+    this.base = base;
     await this.page.goto(`${base}/index.html${query ? '?' + query : ''}`, { waitUntil: 'load' });
   }
 
@@ -589,6 +590,33 @@ check('storage that refuses writes takes them later', async ({ newGame }) => {
   noErrors(game);
 });
 
+// Holds a page's program, once loaded, until the test calls window.startHeld(): pages that
+// load at different speeds start their pilots together.
+const holdStart = () => {
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => module,
+    set: (m) => {
+      // The program's script assigns the same object again.
+      if (m === module) return;
+      module = m;
+      const start = m.onRuntimeInitialized;
+      m.onRuntimeInitialized = () => { window.startHeld = () => start.call(m); };
+    },
+  });
+};
+
+// Opens `queries` in windows of one context (the first given), starts them together.
+async function openTogether(first, queries) {
+  const games = [first];
+  while (games.length < queries.length) games.push(await first.openWindow());
+  await Promise.all(games.map((g, i) => g.goto(first.base, queries[i])));
+  await Promise.all(games.map((g) => until('the program loaded', () => g.page.evaluate(() => !!window.startHeld), 60000)));
+  await Promise.all(games.map((g) => g.page.evaluate(() => window.startHeld())));
+  return games;
+}
+
 // Waits until every given page's pilot has played its levels and its store has nothing
 // waiting. True when the pilots played at the same time: when the first one ended, each
 // of the others had played a level already.
@@ -644,11 +672,9 @@ async function assertSeen(games, stored) {
 
 // Two tabs of one browser, each with the pilot playing levels on the page's own store at the
 // same time: no count of either is lost, and each tab sees what the other wrote.
-check('two pages on one storage add up exactly', async ({ newGame, server }) => {
-  const a = await newGame(null);
-  const b = await a.openWindow();
-  await Promise.all([a.goto(server.url, 'autoplay=8&seed=1&json=1&store=page'),
-    b.goto(server.url, 'autoplay=8&seed=2&json=1&store=page')]);
+check('two pages on one storage add up exactly', async ({ newGame }) => {
+  const [a, b] = await openTogether(await newGame(null, { initScript: holdStart }),
+    ['autoplay=8&seed=1&json=1&store=page', 'autoplay=8&seed=2&json=1&store=page']);
   assert(await pilotsTogether([a, b]), 'the two pilots did not play at the same time');
   const stored = await a.storage();
   const tallies = [await a.tally(), await b.tally()];
@@ -913,6 +939,7 @@ async function runCheck({ name, fn }) {
     contexts.push(context);
     if (initScript) await context.addInitScript(initScript);
     const game = await Game.open(context, base || server.url, query);
+    game.base = base || server.url;
     games.push(game);
     return game;
   };
