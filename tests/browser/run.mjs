@@ -420,6 +420,10 @@ check('levels steered by touch, progress kept over reloads', async ({ newGame })
   await game.enterLevel();
   await sleep(3000);
   assert((await game.state()) === STATE_PLAYING, 'the second level is not under way');
+  // Paused for the snapshot: a frame judged between it and the reload could lower a value
+  // that is no count (a streak broken by the unsteered runner).
+  await game.page.keyboard.press('p');
+  await game.waitState(STATE_PAUSED, 3000);
   const beforeReload = await game.storage();
   await game.reload();
   await game.tapToStart();
