@@ -3,6 +3,9 @@
 //
 // The page (web/index.html) starts it with the options of its address:
 //   --autoplay N   the pilot plays N levels, on a throwaway store, then the loop stops
+//   --store page   the pilot plays on the page's own store instead (the player's, in
+//                  IndexedDB), for the tests of several tabs on one store; what the game
+//                  asked of it shows in mirvane_test_store_tally
 //   --seed S       seed of the game's random numbers (default: from the clock)
 //   --miss P       the pilot steers wrong at a digit gate with probability P
 //   --json         one JSON line per finished level on the console, as the desktop prints it
@@ -11,11 +14,16 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/Autoplay.h"
 #include "app/Pilot.h"
@@ -55,6 +63,7 @@ struct Options {
     float miss = 0.0f;
     bool json = false;
     bool realtime = false;
+    bool pageStore = false;
 };
 
 // Options the page cannot make sense of are said once and left out: the game still starts.
@@ -77,6 +86,9 @@ Options Parse(int argc, char** argv) {
             ok = ParseNumber(v, s);
             if (ok)
                 o.seed = s;
+        } else if (a == "--store") {
+            ok = std::string_view(v) == "page";
+            o.pageStore = ok;
         } else if (a == "--miss") {
             float p = 0.0f;
             ok = ParseNumber(v, p) && p >= 0.0f && p <= 1.0f;
@@ -93,6 +105,61 @@ Options Parse(int argc, char** argv) {
     return o;
 }
 
+// The store the pilot plays on with --store page: the page's own, and a tally of what the
+// game asked of it, which the browser tests hold against what storage has at the end.
+class TallyStore : public Store {
+public:
+    explicit TallyStore(Store& store) : store_(store) {}
+    bool Has(std::string_view key) const override { return store_.Has(key); }
+    std::optional<std::int32_t> Get(std::string_view key) const override { return store_.Get(key); }
+    void Set(std::string_view key, std::int32_t value) override {
+        set_.emplace(key);
+        store_.Set(key, value);
+    }
+    std::int32_t Add(std::string_view key, std::int32_t delta) override {
+        added_[std::string(key)] += delta;
+        return store_.Add(key, delta);
+    }
+    std::int32_t Raise(std::string_view key, std::int32_t value) override {
+        auto [it, added] = raised_.emplace(key, value);
+        if (!added)
+            it->second = std::max(it->second, value);
+        return store_.Raise(key, value);
+    }
+    void BeginGroup() override { store_.BeginGroup(); }
+    void EndGroup() override { store_.EndGroup(); }
+    bool Saving() const override { return store_.Saving(); }
+    void OnFrame() override { store_.OnFrame(); }
+    bool Flush() override { return store_.Flush(); }
+
+    // {"added":{key:sum,...},"raised":{key:largest,...},"set":[key,...]}; the keys are the
+    // game's own (letters, digits, underscores).
+    std::string Json() const {
+        std::string out = "{\"added\":{";
+        const auto field = [&out](const std::string& key, long long value, bool first) {
+            out += (first ? "\"" : ",\"") + key + "\":" + std::to_string(value);
+        };
+        bool first = true;
+        for (const auto& [key, sum] : added_)
+            field(key, sum, std::exchange(first, false));
+        out += "},\"raised\":{";
+        first = true;
+        for (const auto& [key, value] : raised_)
+            field(key, value, std::exchange(first, false));
+        out += "},\"set\":[";
+        first = true;
+        for (const std::string& key : set_)
+            out += (std::exchange(first, false) ? "\"" : ",\"") + key + "\"";
+        return out + "]}";
+    }
+
+private:
+    Store& store_;
+    std::map<std::string, long long, std::less<>> added_;
+    std::map<std::string, std::int32_t, std::less<>> raised_;
+    std::set<std::string, std::less<>> set_;
+};
+
 class WebGame {
 public:
     bool Start(const Options& o) {
@@ -107,13 +174,17 @@ public:
             WebPage::Say(PageMessage::NoWebGl, error);
             return false;
         }
-        // The pilot leaves the player's own progress alone.
+        // The pilot leaves the player's own progress alone, unless told to play on it.
         Store* store = &memoryStore_;
-        if (!o.autoplay) {
+        if (!o.autoplay || o.pageStore) {
             webStore_ = std::make_unique<WebStore>();
             store = webStore_.get();
             if (!webStore_->Saving())
                 WebPage::Say(PageMessage::StorageNone);
+            if (o.autoplay) {
+                tally_ = std::make_unique<TallyStore>(*webStore_);
+                store = tally_.get();
+            }
         }
 
         EngineDesc desc;
@@ -167,6 +238,7 @@ public:
             return;
         last_ = now;
         page_.UpdateSize();
+        engine_->store().OnFrame();
         if (autoplay_) {
             // Steps of the pilot's levels until the frame's budget is spent, then one picture.
             do {
@@ -192,6 +264,8 @@ public:
     const Main* main() const { return main_; }
     Main* main() { return main_; }
     int frames() const { return frames_; }
+    const Store& store() const { return engine_->store(); }
+    const TallyStore* tally() const { return tally_.get(); }
     Engine& engine() { return *engine_; }
     const WebPage& page() const { return page_; }
 
@@ -203,6 +277,7 @@ private:
     AlAudio audio_;
     MemoryStore memoryStore_;
     std::unique_ptr<WebStore> webStore_;
+    std::unique_ptr<TallyStore> tally_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<GlRenderer> renderer_;
     Main* main_ = nullptr;
@@ -254,6 +329,21 @@ EMSCRIPTEN_KEEPALIVE int mirvane_test_lane() {
 // Frames drawn since the game started: the first one tells when the page first showed it.
 EMSCRIPTEN_KEEPALIVE int mirvane_test_frames() {
     return g_game ? g_game->frames() : 0;
+}
+
+// The value the game's store gives for `key`; NaN when it has none.
+EMSCRIPTEN_KEEPALIVE double mirvane_test_store_get(const char* key) {
+    if (!g_game || !key)
+        return std::nan("");
+    const std::optional<std::int32_t> v = g_game->store().Get(key);
+    return v ? *v : std::nan("");
+}
+
+// With --store page, what the game asked of the store so far (TallyStore::Json); "" without.
+EMSCRIPTEN_KEEPALIVE const char* mirvane_test_store_tally() {
+    static std::string json;
+    json = g_game && g_game->tally() ? g_game->tally()->Json() : "";
+    return json.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE int mirvane_test_interface_language() {

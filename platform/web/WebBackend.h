@@ -1,6 +1,6 @@
 // The browser backend, beside the renderer (platform/gl/) and the sound (platform/openal/):
 //   - the page's canvas as the window, its events fed to the engine (WebPage.h)
-//   - the settings store in localStorage (WebStore.h)
+//   - the settings store in IndexedDB, one record for every tab (WebStore.h, WebStore.js)
 //   - the site's files, each learned language's voices fetched on demand (WebResources.h)
 //   - the readers behind FontFace::Open and VorbisReader::Open, on stb for the site's own
 //     known-good files (StbFontFace.cpp, StbVorbisReader.cpp)

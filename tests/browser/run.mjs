@@ -74,16 +74,31 @@ class Game {
     page.on('pageerror', (e) => this.errors.push(String(e && e.stack ? e.stack : e)));
   }
 
+  // A `query` of null opens the page without going anywhere yet.
   static async open(context, base, query = '') {
     const page = await context.newPage();
     const game = new Game(context, page);
     game.cdp = await context.newCDPSession(page);
-    await game.goto(base, query);
+    if (query !== null) await game.goto(base, query);
     return game;
   }
 
   async goto(base, query = '') {
+    this.base = base;
     await this.page.goto(`${base}/index.html${query ? '?' + query : ''}`, { waitUntil: 'load' });
+  }
+
+  // Another window on the same storage, as a second tab of the game or the installed app
+  // beside a tab would be; blank until it goes somewhere. A window, not a tab: headless
+  // Chromium draws a tab behind a busy front one about once a second.
+  async openWindow() {
+    const [page] = await Promise.all([this.context.waitForEvent('page'),
+      this.page.evaluate(({ width, height }) => {
+        window.open('about:blank', '_blank', `popup,noopener,width=${width},height=${height}`);
+      }, PHONE.viewport)]);
+    const game = new Game(this.context, page);
+    game.cdp = await this.context.newCDPSession(page);
+    return game;
   }
 
   async reload() {
@@ -282,15 +297,77 @@ class Game {
       boxes.filter((b) => b.offsetWidth > 0 && b.offsetHeight > 0).map((b) => b.innerText.trim()));
   }
 
+  // What the site's database holds, read there and not through the game: key -> value.
   async storage() {
-    return this.page.evaluate(() => {
-      const out = {};
-      for (let i = 0; i < localStorage.length; ++i) {
-        const k = localStorage.key(i);
-        out[k] = localStorage.getItem(k);
+    return this.page.evaluate(async () => {
+      // Opening a database that is not there would make an empty one.
+      if (!(await indexedDB.databases()).some((d) => d.name === 'mirvane')) return {};
+      const db = await new Promise((resolve, reject) => {
+        const r = indexedDB.open('mirvane');
+        r.onsuccess = () => resolve(r.result);
+        r.onerror = () => reject(r.error);
+      });
+      try {
+        if (!db.objectStoreNames.contains('values')) return {};
+        return await new Promise((resolve, reject) => {
+          const tx = db.transaction('values', 'readonly');
+          const keys = tx.objectStore('values').getAllKeys();
+          const values = tx.objectStore('values').getAll();
+          tx.oncomplete = () => {
+            const out = {};
+            keys.result.forEach((k, i) => { out[k] = values.result[i]; });
+            resolve(out);
+          };
+          tx.onabort = () => reject(tx.error);
+        });
+      } finally {
+        db.close();
       }
-      return out;
     });
+  }
+
+  // Entries put into the database directly, as something else on the site could: [key, value].
+  async putStored(entries) {
+    await this.page.evaluate(async (list) => {
+      const db = await new Promise((resolve, reject) => {
+        const r = indexedDB.open('mirvane');
+        r.onsuccess = () => resolve(r.result);
+        r.onerror = () => reject(r.error);
+      });
+      try {
+        await new Promise((resolve, reject) => {
+          const tx = db.transaction('values', 'readwrite');
+          for (const [k, v] of list) tx.objectStore('values').put(v, k);
+          tx.oncomplete = resolve;
+          tx.onabort = () => reject(tx.error);
+        });
+      } finally {
+        db.close();
+      }
+    }, entries);
+  }
+
+  // What the game's store gives for each of `keys` (undefined for none).
+  async storeGet(keys) {
+    return this.page.evaluate((list) => list.map((k) => {
+      const v = window.Module.ccall('mirvane_test_store_get', 'number', ['string'], [k]);
+      return Number.isNaN(v) ? undefined : v;
+    }), keys);
+  }
+
+  // With store=page: what the game asked of the store ({added, raised, set}).
+  async tally() {
+    return this.page.evaluate(() =>
+      JSON.parse(window.Module.ccall('mirvane_test_store_tally', 'string', [], []) || 'null'));
+  }
+
+  // Writes not in the database yet.
+  pending() {
+    return this.page.evaluate(() => window.Module.mirvaneStore.pending());
+  }
+
+  pilotDone() {
+    return this.logs.some((l) => l.includes('the pilot has played its levels'));
   }
 }
 
@@ -418,7 +495,7 @@ check('autoplay prints the same JSON lines as the native program', async ({ newG
 // One context for a player's day: a level by touch, a reload, a reload during a level, and a
 // second level that counts on from what was saved. The store keeps the number of perfect
 // levels (every frame right): that is what the levels are judged by here.
-const PERFECT = 'mirvane.0_stars';
+const PERFECT = '0_stars';
 
 check('levels steered by touch, progress kept over reloads', async ({ newGame }) => {
   const game = await newGame();
@@ -426,7 +503,7 @@ check('levels steered by touch, progress kept over reloads', async ({ newGame })
   await game.enterLevel();
   const first = await game.playLevelByTouch();
   assert(first.drags > 0, 'the level needed no drag');
-  await until('one perfect level saved', async () => (await game.storage())[PERFECT] === '1', 5000)
+  await until('one perfect level saved', async () => (await game.storage())[PERFECT] === 1, 5000)
     .catch(() => { throw new Error(`the level was not perfect (${first.drags} drags)`); });
   const saved = await game.storage();
 
@@ -441,6 +518,10 @@ check('levels steered by touch, progress kept over reloads', async ({ newGame })
   await game.enterLevel();
   await sleep(3000);
   assert((await game.state()) === STATE_PLAYING, 'the second level is not under way');
+  // Paused for the snapshot: a frame judged between it and the reload could lower a value
+  // that is no count (a streak broken by the unsteered runner).
+  await game.page.keyboard.press('p');
+  await game.waitState(STATE_PAUSED, 3000);
   const beforeReload = await game.storage();
   await game.reload();
   await game.tapToStart();
@@ -450,7 +531,7 @@ check('levels steered by touch, progress kept over reloads', async ({ newGame })
   // The count read back goes on.
   await game.enterLevel();
   const second = await game.playLevelByTouch();
-  await until('two perfect levels saved', async () => (await game.storage())[PERFECT] === '2', 5000)
+  await until('two perfect levels saved', async () => (await game.storage())[PERFECT] === 2, 5000)
     .catch(async () => {
       throw new Error(`perfect levels: ${(await game.storage())[PERFECT]} (${second.drags} drags)`);
     });
@@ -775,12 +856,19 @@ check('a level waits while its voices fail, and the game\'s try again fetches th
 const blockedStorage = () => {
   const deny = () => { throw new DOMException('The operation is insecure.', 'SecurityError'); };
   Object.defineProperty(window, 'localStorage', { get: deny, configurable: true });
+  Object.defineProperty(window, 'indexedDB', { get: deny, configurable: true });
 };
-// A full store, or a private window that reads but never writes.
+// A full store, or a private window that reads but never writes; until the page says
+// otherwise (window.refuseWrites = false).
 const fullStorage = () => {
-  Storage.prototype.setItem = () => { throw new DOMException('The quota has been exceeded.', 'QuotaExceededError'); };
+  window.refuseWrites = true;
+  const put = IDBObjectStore.prototype.put;
+  IDBObjectStore.prototype.put = function (...args) {
+    if (window.refuseWrites) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+    return put.apply(this, args);
+  };
 };
-for (const [label, script] of [['no localStorage', blockedStorage], ['localStorage writes throw', fullStorage]]) {
+for (const [label, script] of [['no storage', blockedStorage], ['storage writes fail', fullStorage]]) {
   check(`${label}: says progress is not saved, still plays`, async ({ newGame }) => {
     // The player's own game: the pilot would play on a throwaway store.
     const game = await newGame('', { initScript: script });
@@ -816,6 +904,237 @@ for (const c of LOCALES) {
     noErrors(game);
   });
 }
+
+// Writes the browser refused are kept and go in once it takes them again.
+check('storage that refuses writes takes them later', async ({ newGame }) => {
+  const game = await newGame('', { initScript: fullStorage });
+  await game.tapToStart();
+  await game.enterLevel();
+  await until('the "not saved" message', async () => (await game.messages()).find((m) => /saved/i.test(m)), 10000);
+  // The record of a number heard (language 0, the browser's English), kept in memory.
+  const records = Array.from({ length: 100 }, (_, n) => `0_record_0_${n}`);
+  const heard = async () => (await game.storeGet(records)).filter((v) => v !== undefined).length;
+  await until('a judged frame', async () => (await heard()) > 0, 20000);
+  assert(Object.keys(await game.storage()).length === 0, 'a refused write reached the database');
+  assert((await game.pending()) > 0, 'nothing waits for the database');
+  await game.page.evaluate(() => { window.refuseWrites = false; });
+  await until('the waiting writes saved', async () => (await game.pending()) === 0, 10000);
+  const stored = await game.storage();
+  const keys = Object.keys(stored);
+  assert(keys.some((k) => records.includes(k)), `the database holds only ${keys.join(', ')}`);
+  const seen = await game.storeGet(keys);
+  keys.forEach((k, i) => assert(seen[i] === stored[k], `${k}: the game has ${seen[i]}, the database ${stored[k]}`));
+  noErrors(game);
+});
+
+// Holds a page's program, once loaded, until the test calls window.startHeld(): pages that
+// load at different speeds start their pilots together.
+const holdStart = () => {
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => module,
+    set: (m) => {
+      // The program's script assigns the same object again.
+      if (m === module) return;
+      module = m;
+      const start = m.onRuntimeInitialized;
+      m.onRuntimeInitialized = () => { window.startHeld = () => start.call(m); };
+    },
+  });
+};
+
+// Opens `queries` in windows of one context (the first given), starts them together.
+async function openTogether(first, queries) {
+  const games = [first];
+  while (games.length < queries.length) games.push(await first.openWindow());
+  await Promise.all(games.map((g, i) => g.goto(first.base, queries[i])));
+  await Promise.all(games.map((g) => until('the program loaded', () => g.page.evaluate(() => !!window.startHeld), 60000)));
+  await Promise.all(games.map((g) => g.page.evaluate(() => window.startHeld())));
+  return games;
+}
+
+// Waits until every given page's pilot has played its levels and its store has nothing
+// waiting. True when the pilots played at the same time: when the first one ended, each
+// of the others had played a level already.
+async function pilotsTogether(games) {
+  let together = null;
+  await until('the pilots to play their levels', async () => {
+    const done = games.map((g) => g.pilotDone());
+    if (together === null && done.some(Boolean))
+      together = games.every((g, i) => done[i] || g.jsonLines().length > 0);
+    return done.every(Boolean);
+  }, 180000, 50);
+  for (const g of games) await until('the writes saved', async () => (await g.pending()) === 0, 10000);
+  return together;
+}
+
+// Every counter in the database is what it held before (`before`, key -> number) plus what
+// each page added; every value that only grows the largest any page raised it to, or what
+// was there. Values some page set outright are left out. Gives the keys compared.
+function assertSums(stored, tallies, before = {}) {
+  const set = new Set(tallies.flatMap((t) => t.set));
+  const counters = new Set(tallies.flatMap((t) => Object.keys(t.added)).filter((k) => !set.has(k)));
+  const wrong = [];
+  for (const k of counters) {
+    const want = tallies.reduce((sum, t) => sum + (t.added[k] || 0), before[k] || 0);
+    if (stored[k] !== want) wrong.push(`${k}: ${stored[k]}, added up to ${want}`);
+  }
+  const raised = new Set(tallies.flatMap((t) => Object.keys(t.raised)).filter((k) => !set.has(k)));
+  for (const k of raised) {
+    const want = Math.max(before[k] ?? -Infinity, ...tallies.map((t) => t.raised[k] ?? -Infinity));
+    if (stored[k] !== want) wrong.push(`${k}: ${stored[k]}, raised up to ${want}`);
+  }
+  assert(!wrong.length, `the database lost or made up counts:\n  ${wrong.join('\n  ')}`);
+  return [...counters];
+}
+
+// Each page sees the other's writes: its store gives what the database holds, for every key.
+async function assertSeen(games, stored) {
+  const keys = Object.keys(stored);
+  let wrong = [];
+  try {
+    await until('the pages to see each other\'s writes', async () => {
+      wrong = [];
+      for (const [n, g] of games.entries()) {
+        const seen = await g.storeGet(keys);
+        keys.forEach((k, i) => { if (seen[i] !== stored[k]) wrong.push(`page ${n + 1} ${k}: ${seen[i]}, stored ${stored[k]}`); });
+      }
+      return !wrong.length;
+    }, 5000);
+  } catch {
+    throw new Error(`a page does not see what the other wrote:\n  ${wrong.slice(0, 10).join('\n  ')}`);
+  }
+}
+
+// Two tabs of one browser, each with the pilot playing levels on the page's own store at the
+// same time: no count of either is lost, and each tab sees what the other wrote.
+check('two pages on one storage add up exactly', async ({ newGame }) => {
+  const [a, b] = await openTogether(await newGame(null, { initScript: holdStart }),
+    ['autoplay=8&seed=1&json=1&store=page', 'autoplay=8&seed=2&json=1&store=page']);
+  assert(await pilotsTogether([a, b]), 'the two pilots did not play at the same time');
+  const stored = await a.storage();
+  const tallies = [await a.tally(), await b.tally()];
+  const counters = assertSums(stored, tallies);
+  const shared = counters.filter((k) => tallies.every((t) => t.added[k]));
+  assert(shared.length >= 3, `the pages added to only ${shared.length} counters in common`);
+  await assertSeen([a, b], stored);
+  noErrors(a);
+  noErrors(b);
+}, { slow: true });
+
+// The store earlier versions kept in localStorage, as they wrote it.
+const OLD_STORE = {
+  '0_src': '0', '0_dest': '2', '0_voice': '3', '0_stars': '3', '0_progress_added_2': '60',
+  '0_record_2_0': '2000000', '0_record_right_2_0': '54', '0_record_streak_2_0': '20',
+};
+const oldStorage = (origin, entries) => ({
+  cookies: [],
+  origins: [{ origin, localStorage: Object.entries(entries).map(([name, value]) => ({ name: 'mirvane.' + name, value })) }],
+});
+
+// Two tabs opened at once on a browser that has the old store: it is copied in once, with its
+// values, and the pilots' counts are added to it; after a reload it is the database's values
+// that the game has, whatever localStorage says by then.
+check('an old store in localStorage is taken over once', async ({ newGame, server }) => {
+  const a = await newGame(null, { storageState: oldStorage(server.url, OLD_STORE) });
+  const b = await a.openWindow();
+  await Promise.all([a.goto(server.url, 'autoplay=2&seed=3&json=1&store=page'),
+    b.goto(server.url, 'autoplay=2&seed=4&json=1&store=page')]);
+  await pilotsTogether([a, b]);
+  const took = [...a.logs, ...b.logs].filter((l) => /took over/.test(l));
+  assert(took.length === 1 && took[0].includes(`${Object.keys(OLD_STORE).length} values`),
+    `the old store was taken over ${took.length} times: ${took.join(' / ')}`);
+  const stored = await a.storage();
+  const before = Object.fromEntries(Object.entries(OLD_STORE).map(([k, v]) => [k, Number(v)]));
+  const tallies = [await a.tally(), await b.tally()];
+  const counters = assertSums(stored, tallies, before);
+  assert(counters.includes('0_stars') && counters.includes('0_record_2_0'),
+    `the pilots added to ${counters.join(', ')}`);
+  const touched = new Set(tallies.flatMap((t) => [...Object.keys(t.added), ...Object.keys(t.raised), ...t.set]));
+  for (const [k, v] of Object.entries(before))
+    if (!touched.has(k)) assert(stored[k] === v, `${k} is ${stored[k]}, was ${v} in the old store`);
+
+  // The old store changes behind the game's back (an old version's tab): no longer read.
+  await a.page.evaluate(() => {
+    localStorage.setItem('mirvane.0_stars', '999');
+    localStorage.setItem('mirvane.0_cues', '0');
+  });
+  await b.page.close();
+  a.logs.length = 0;
+  await a.goto(server.url, '');
+  await a.tapToStart();
+  const keys = [...Object.keys(stored), '0_cues'];
+  const seen = await a.storeGet(keys);
+  keys.forEach((k, i) => assert(seen[i] === stored[k], `after a reload ${k} is ${seen[i]}, stored ${stored[k]}`));
+  assert(!a.logs.some((l) => /took over/.test(l)), 'the old store was taken over again');
+  noErrors(a);
+});
+
+// Values that are not one key of the game's and one 32-bit integer, wherever they come from,
+// are left out with one console line naming the key, and change no other setting. The first
+// old value once set the voice to "Quiet" (the reader joined everything into lines).
+const BAD_OLD = [
+  ['0_size', '0\n0_voice=2'], ['0_control', ' 7'], ['0_video', '1e3'], ['0_fps', '2147483648'],
+  ['0_review', '0x10'], ['0_src', ''], ['0_part_2', '1.0'], ['0_level_2', '+3'],
+  ['0_vo ice', '2'], ['0_voice\n', '2'], ['0_voice=1', '2'],
+];
+const GOOD_OLD = { '0_cues': '0', '0_stars': '-2147483648' };
+// Put into the database by something else on the site: values of the wrong type, keys that
+// are not the game's.
+const BAD_STORED = [
+  ['0_voice', '2'], ['0_size', 1.5], ['0_control', { v: 7 }], ['0_video', true],
+  ['0_fps', 2 ** 31], ['0_review', -(2 ** 31) - 1], ['0_vo ice', 2], [['0', 'voice'], 2], [7, 1],
+];
+// Another tab's news: a message that is not the store's, and entries of the wrong kind.
+const BAD_NEWS = [['0_voice', '2'], ['0_size', 1.5], ['0 size', 1], [7, 7]];
+
+check('stored values that are not one key and one number are left out', async ({ newGame, server }) => {
+  const game = await newGame('', { storageState: oldStorage(server.url, { ...Object.fromEntries(BAD_OLD), ...GOOD_OLD }) });
+  const quoted = (k) => JSON.stringify(String(k));
+  const assertSaid = (what, keys) => {
+    for (const k of keys) {
+      const lines = game.warnings.filter((w) => w.includes(quoted(k)));
+      assert(lines.length === 1, `${what}: ${lines.length} console lines name ${quoted(k)}:\n  ${game.warnings.join('\n  ')}`);
+    }
+  };
+  const assertLeftOut = async (what, keys) => {
+    const seen = await game.storeGet(keys);
+    keys.forEach((k, i) => assert(seen[i] === undefined, `${what}: ${quoted(k)} reads as ${seen[i]}`));
+  };
+  const voiceAndSize = ['0_voice', '0_size'];
+
+  await game.tapToStart();
+  assertSaid('the old store', BAD_OLD.map(([k]) => k));
+  await assertLeftOut('the old store', [...BAD_OLD.map(([k]) => k), ...voiceAndSize]);
+  const good = Object.keys(GOOD_OLD);
+  assert(JSON.stringify(await game.storeGet(good)) === JSON.stringify(Object.values(GOOD_OLD).map(Number)),
+    `the good old values read as ${JSON.stringify(await game.storeGet(good))}`);
+  const taken = await game.storage();
+  for (const [k] of BAD_OLD) assert(!(k in taken), `${quoted(k)} was copied into the database`);
+
+  await game.putStored([...BAD_STORED, ['0_level_2', 3]]);
+  game.warnings.length = 0;
+  await game.reload();
+  await game.tapToStart();
+  assertSaid('the database', BAD_STORED.map(([k]) => k));
+  await assertLeftOut('the database', [...BAD_STORED.map(([k]) => String(k)), ...voiceAndSize]);
+  const [level, cues] = await game.storeGet(['0_level_2', '0_cues']);
+  assert(level === 3 && cues === 0, `the good values read as 0_level_2 ${level}, 0_cues ${cues}`);
+
+  game.warnings.length = 0;
+  await game.page.evaluate((values) => {
+    const channel = new BroadcastChannel('mirvane-store');
+    channel.postMessage('0_voice=2');
+    channel.postMessage({ sequence: 2 ** 40, values: [...values, ['0_level_2', 4]] });
+    channel.close();
+  }, BAD_NEWS);
+  await until('the good news', async () => (await game.storeGet(['0_level_2']))[0] === 4, 5000);
+  assertSaid('another tab', BAD_NEWS.map(([k]) => k));
+  assert(game.warnings.some((w) => /not the store's/.test(w)), 'the stray message was not said');
+  await assertLeftOut('another tab', ['0 size', '7', ...voiceAndSize]);
+  noErrors(game);
+});
 
 check('no WebGL 2: a message instead of a blank canvas', async ({ newGame, server }) => {
   const game = await newGame('', {
@@ -1154,6 +1473,7 @@ async function runCheck({ name, fn }) {
     contexts.push(context);
     if (initScript) await context.addInitScript(initScript);
     const game = await Game.open(context, base || server.url, query);
+    game.base = base || server.url;
     games.push(game);
     return game;
   };
