@@ -1287,7 +1287,7 @@ async function backAndForward(game, server, before) {
   }
   await game.resume('after Back');
   const level = await game.playLevelByTouch();
-  await until('the level saved as perfect', async () => (await game.storage())[PERFECT] === '1', 5000)
+  await until('the level saved as perfect', async () => (await game.storage())[PERFECT] === 1, 5000)
     .catch(() => { throw new Error(`the level after Back was not perfect (${level.drags} drags)`); });
 
   await game.waitScreen(SCREEN_FINISH, 20000);
