@@ -36,6 +36,29 @@ grep -q "^level 1:" "$tmp/play.log" || fail "no level played: $(cat "$tmp/play.l
 
 [[ $("$usr/bin/mirvane" --version) == "mirvane $version" ]] || fail "--version is not mirvane $version"
 
+# A player's first start in a window (a virtual screen, no sound card) makes the store under
+# XDG_DATA_HOME; a relative XDG_DATA_HOME is no path by the XDG rule and leaves the store in
+# HOME's default; a start without a display writes nothing at all.
+first=$tmp/first
+mkdir -p "$first/xdg" "$first/home" "$first/cwd" "$first/untouched"
+in_window() {
+  (cd "$first/cwd" && env -u MIRVANE_DATA ALSOFT_DRIVERS=null "$@" xvfb-run -a \
+    -s "-screen 0 1080x1920x24" "$usr/bin/mirvane" --frames 2 >"$tmp/window.log" 2>&1) ||
+    fail "the game in a window failed: $(cat "$tmp/window.log")"
+}
+in_window XDG_DATA_HOME="$first/xdg" HOME="$first/home"
+[[ -f $first/xdg/mirvane/settings.sqlite3 ]] || fail "no store under XDG_DATA_HOME: $(cat "$tmp/window.log")"
+in_window XDG_DATA_HOME=relative/data HOME="$first/home"
+[[ -f $first/home/.local/share/mirvane/settings.sqlite3 ]] ||
+  fail "with a relative XDG_DATA_HOME the store is not under HOME: $(cat "$tmp/window.log")"
+[[ -z $(ls -A "$first/cwd") ]] || fail "a relative XDG_DATA_HOME was taken: $(ls -AR "$first/cwd")"
+(cd "$first/cwd" && env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME="$first/untouched" \
+  HOME="$first/untouched" "$usr/bin/mirvane" >"$tmp/nodisplay.log" 2>&1) &&
+  fail "the game started without a display"
+[[ -z $(ls -A "$first/untouched") ]] ||
+  fail "a start without a display wrote $(cd "$first/untouched" && find . -mindepth 1)"
+[[ -z $(ls -A "$first/cwd") ]] || fail "a start without a display wrote into its folder"
+
 desktop=$usr/share/applications/$id.desktop
 desktop-file-validate "$desktop" || fail "desktop entry invalid"
 grep -qx "Categories=Game;Education;" "$desktop" || fail "categories"
