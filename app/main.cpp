@@ -213,9 +213,11 @@ int PrintStats(const std::filesystem::path& file) {
 
 // The player's store in a window, opened the first time the game asks it for anything, which
 // is once the window is open: a start that fails for want of a display leaves no file and no
-// folder behind. A file refused then (not the game's own) ends the run as it would have at
-// the start: the reason in one line, the game stops at the next frame (StopAsked), and the
-// run's status is 1; until then values are kept in memory.
+// folder behind. A file that is not ours is refused before the window opens
+// (SqliteStore::Refusal); one refused here all the same (swapped in meanwhile, unreadable)
+// ends the run as a refusal at the start would: the reason in one line, the game stops at
+// the next frame (StopAsked), and the run's status is 1; until then values are kept in
+// memory.
 class StoreOnFirstUse final : public mv::Store {
 public:
     explicit StoreOnFirstUse(std::filesystem::path file) : file_(std::move(file)) {}
@@ -330,8 +332,11 @@ std::string OpenStore(const mv::Options& options, Setup& setup) {
     } else if (std::string problem = StoreFolderProblem(file); !problem.empty()) {
         return problem;
     }
-    // In a window the file is opened once the window is (StoreOnFirstUse).
+    // In a window the file is opened once the window is (StoreOnFirstUse); one that is not
+    // ours to take ends the run now, as a headless one does.
     if (!options.headless) {
+        if (std::string refusal = mv::SqliteStore::Refusal(file); !refusal.empty())
+            return refusal;
         setup.deferred = std::make_unique<StoreOnFirstUse>(file);
         windowStore = setup.deferred.get();
         return {};
