@@ -15,7 +15,10 @@ fail() {
   exit 1
 }
 
-(cd "$source" && cmake --preset package -B "$build") >"$tmp/build.log" 2>&1 &&
+# A packager's build: a warning of a newer compiler must not stop it (CMakeLists.txt), so the
+# test command's MIRVANE_WERROR stays out.
+unset MIRVANE_WERROR
+(cd "$source" && cmake --preset package -B "$build" -DMIRVANE_WERROR=OFF) >"$tmp/build.log" 2>&1 &&
   cmake --build "$build" --target mirvane -j "${CHECK_DEB_JOBS:-4}" >>"$tmp/build.log" 2>&1 ||
   fail "the package build failed: $(tail -40 "$tmp/build.log")"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp" >"$tmp/cpack.log" 2>&1 ||

@@ -19,8 +19,10 @@ fi
 
 git clone --quiet "$source" "$tmp/clone" || fail "git clone failed"
 cd "$tmp/clone"
-# The machine has only so many cores to share with the rest of the suite.
+# The machine has only so many cores to share with the rest of the suite. A newcomer's
+# builds do not stop at warnings (CMakeLists.txt): the test command's MIRVANE_WERROR stays out.
 export CMAKE_BUILD_PARALLEL_LEVEL=${CHECK_README_JOBS:-4}
+unset MIRVANE_WERROR
 
 tools/run.sh --headless --autoplay 2 --seed 1 --json >"$tmp/run.out" 2>"$tmp/run.err" ||
   fail "the play command failed: $(tail -20 "$tmp/run.err")"
