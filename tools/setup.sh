@@ -22,7 +22,8 @@ for flag in "$@"; do
       packages+=(
         clang-format libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
         clang libclang-rt-14-dev tcl xvfb xauth fonts-dejavu-core espeak-ng sox vorbis-tools ffmpeg
-        desktop-file-utils appstream man-db dpkg-dev lintian git sqlite3 python3
+        desktop-file-utils appstream man-db dpkg-dev sqlite3 python3
+        lintian git
       )
       ;;
     --web) packages+=(emscripten) ;;
