@@ -211,20 +211,20 @@ int PrintStats(const std::filesystem::path& file) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-// The player's store in a window, opened the first time the game asks it for anything, which
-// is once the window is open: a start that fails for want of a display leaves no file and no
-// folder behind. A file that is not ours is refused before the window opens
-// (SqliteStore::Refusal); one refused here all the same (swapped in meanwhile, unreadable)
-// ends the run as a refusal at the start would: the reason in one line, the game stops at
-// the next frame (StopAsked), and the run's status is 1; until then values are kept in
-// memory.
+// The player's store in a window, opened the first time the game writes to it or reads from
+// a file that is there, which for a new player is once the window is open: a start that fails
+// for want of a display leaves no file and no folder behind. A file that is not ours is refused
+// before the window opens (SqliteStore::Refusal); one refused here all the same (swapped in
+// meanwhile, unreadable) ends the run as a refusal at the start would: the reason in one line, the
+// game stops at the next frame (StopAsked), and the run's status is 1; until then values are kept
+// in memory.
 class StoreOnFirstUse final : public mv::Store {
 public:
     explicit StoreOnFirstUse(std::filesystem::path file) : file_(std::move(file)) {}
 
-    bool Has(std::string_view key) const override { return Opened().Has(key); }
+    bool Has(std::string_view key) const override { return ForReading().Has(key); }
     std::optional<std::int32_t> Get(std::string_view key) const override {
-        return Opened().Get(key);
+        return ForReading().Get(key);
     }
     void Set(std::string_view key, std::int32_t value) override { Opened().Set(key, value); }
     void SetMany(std::span<const std::pair<std::string, std::int32_t>> values) override {
@@ -242,7 +242,7 @@ public:
     }
     void BeginGroup() override { Opened().BeginGroup(); }
     void EndGroup() override { Opened().EndGroup(); }
-    bool Saving() const override { return Opened().Saving(); }
+    bool Saving() const override { return ForReading().Saving(); }
     void OnFrame() override { Opened().OnFrame(); }
     bool Flush() override { return Opened().Flush(); }
 
@@ -252,6 +252,19 @@ public:
     bool Close() { return !refused_ && (!saved_ || saved_->Close()); }
 
 private:
+    // A read while there is no file needs none: nothing is there to read. Making the file
+    // waits for the first write or frame, which come once the window is open (the window's
+    // placement is read before it opens).
+    const mv::Store& ForReading() const {
+        if (!saved_ && !refused_) {
+            std::error_code ec;
+            const std::filesystem::file_status status = std::filesystem::symlink_status(file_, ec);
+            if (status.type() == std::filesystem::file_type::not_found)
+                return nothing_;
+        }
+        return Opened();
+    }
+
     mv::Store& Opened() const {
         if (!saved_ && !refused_) {
             std::string error;
@@ -269,6 +282,7 @@ private:
     std::filesystem::path file_;
     mutable std::unique_ptr<mv::SqliteStore> saved_;
     mutable mv::MemoryStore meanwhile_;
+    const mv::MemoryStore nothing_;
     mutable bool refused_ = false;
 };
 
