@@ -14,9 +14,13 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "app/Options.h"
 #include "app/Runner.h"
@@ -24,6 +28,7 @@
 #include "core/TextLines.h"
 #include "platform/desktop/SqliteStore.h"
 #include "platform/desktop/SystemFonts.h"
+#include "platform/system/DataHome.h"
 
 namespace {
 
@@ -58,9 +63,7 @@ void StopOnSignals() {
     }
 }
 
-bool StopAsked() {
-    return stopSignal != 0;
-}
+bool StopAsked();
 
 // After the game has saved what it could, a stop by signal ends the process by that signal,
 // so that whoever sent it sees it obeyed (a shell running the game in a loop stops on Ctrl-C).
@@ -81,14 +84,9 @@ void EndBySignalIfAsked() {
 
 // Where settings and progress live unless --store says otherwise.
 std::filesystem::path DefaultStoreFile() {
-    std::filesystem::path base;
-    if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
-        base = x;
-    } else if (const char* h = std::getenv("HOME"); h && *h) {
-        base = std::filesystem::path(h) / ".local" / "share";
-    } else {
+    std::filesystem::path base = mv::DataHome();
+    if (base.empty())
         base = ".";
-    }
     return base / "mirvane" / "settings.sqlite3";
 }
 
@@ -213,6 +211,89 @@ int PrintStats(const std::filesystem::path& file) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
+// The player's store in a window, opened the first time the game writes to it or reads from
+// a file that is there, which for a new player is once the window is open: a start that fails
+// for want of a display leaves no file and no folder behind. A file that is not ours is refused
+// before the window opens (SqliteStore::Refusal); one refused here all the same (swapped in
+// meanwhile, unreadable) ends the run as a refusal at the start would: the reason in one line, the
+// game stops at the next frame (StopAsked), and the run's status is 1; until then values are kept
+// in memory.
+class StoreOnFirstUse final : public mv::Store {
+public:
+    explicit StoreOnFirstUse(std::filesystem::path file) : file_(std::move(file)) {}
+
+    bool Has(std::string_view key) const override { return ForReading().Has(key); }
+    std::optional<std::int32_t> Get(std::string_view key) const override {
+        return ForReading().Get(key);
+    }
+    void Set(std::string_view key, std::int32_t value) override { Opened().Set(key, value); }
+    void SetMany(std::span<const std::pair<std::string, std::int32_t>> values) override {
+        Opened().SetMany(values);
+    }
+    std::int32_t Add(std::string_view key, std::int32_t delta) override {
+        return Opened().Add(key, delta);
+    }
+    std::int32_t Raise(std::string_view key, std::int32_t value) override {
+        return Opened().Raise(key, value);
+    }
+    std::vector<std::int32_t> AddMany(
+        std::span<const std::pair<std::string, std::int32_t>> deltas) override {
+        return Opened().AddMany(deltas);
+    }
+    void BeginGroup() override { Opened().BeginGroup(); }
+    void EndGroup() override { Opened().EndGroup(); }
+    bool Saving() const override { return ForReading().Saving(); }
+    void OnFrame() override { Opened().OnFrame(); }
+    bool Flush() override { return Opened().Flush(); }
+
+    bool refused() const { return refused_; }
+    // The end of the run: false when the file was refused or values were lost
+    // (SqliteStore::Close); a store never asked for was never opened and loses nothing.
+    bool Close() { return !refused_ && (!saved_ || saved_->Close()); }
+
+private:
+    // A read while there is no file needs none: nothing is there to read. Making the file
+    // waits for the first write or frame, which come once the window is open (the window's
+    // placement is read before it opens).
+    const mv::Store& ForReading() const {
+        if (!saved_ && !refused_) {
+            std::error_code ec;
+            const std::filesystem::file_status status = std::filesystem::symlink_status(file_, ec);
+            if (status.type() == std::filesystem::file_type::not_found)
+                return nothing_;
+        }
+        return Opened();
+    }
+
+    mv::Store& Opened() const {
+        if (!saved_ && !refused_) {
+            std::string error;
+            saved_ = mv::SqliteStore::Open(file_, &error);
+            if (!saved_) {
+                std::fprintf(stderr, "mirvane: %s\n", error.c_str());
+                refused_ = true;
+            }
+        }
+        if (saved_)
+            return *saved_;
+        return meanwhile_;
+    }
+
+    std::filesystem::path file_;
+    mutable std::unique_ptr<mv::SqliteStore> saved_;
+    mutable mv::MemoryStore meanwhile_;
+    const mv::MemoryStore nothing_;
+    mutable bool refused_ = false;
+};
+
+// The windowed run's store, for StopAsked.
+const StoreOnFirstUse* windowStore = nullptr;
+
+// A signal, or a store refused once the window was open, ends the play at the next frame.
+bool StopAsked() {
+    return stopSignal != 0 || (windowStore && windowStore->refused());
+}
+
 // What a run plays with besides its options.
 struct Setup {
     std::uint64_t seed = 0;  // the game's: the one given, else from the clock, read once
@@ -220,11 +301,21 @@ struct Setup {
     // The pilot's levels, stars and clothes are not the player's: unless a store is named,
     // it plays on one that is gone when the program ends.
     mv::MemoryStore throwaway;
+    // Headless, the store is opened before play; in a window, once the window is open.
     std::unique_ptr<mv::SqliteStore> saved;
+    std::unique_ptr<StoreOnFirstUse> deferred;
     mv::Store* store() {
         if (saved)
             return saved.get();
+        if (deferred)
+            return deferred.get();
         return &throwaway;
+    }
+    // False when values were lost or the store was refused.
+    bool Close() {
+        if (saved)
+            return saved->Close();
+        return !deferred || deferred->Close();
     }
 };
 
@@ -254,6 +345,15 @@ std::string OpenStore(const mv::Options& options, Setup& setup) {
         file = DefaultStoreFile();
     } else if (std::string problem = StoreFolderProblem(file); !problem.empty()) {
         return problem;
+    }
+    // In a window the file is opened once the window is (StoreOnFirstUse); one that is not
+    // ours to take ends the run now, as a headless one does.
+    if (!options.headless) {
+        if (std::string refusal = mv::SqliteStore::Refusal(file); !refusal.empty())
+            return refusal;
+        setup.deferred = std::make_unique<StoreOnFirstUse>(file);
+        windowStore = setup.deferred.get();
+        return {};
     }
     // No store only when the file is not ours to take (someone else's, a folder, a newer
     // version's): it is left alone and the player names another. One that cannot be
@@ -388,9 +488,11 @@ int main(int argc, char** argv) {
         }
         code = options.headless ? RunHeadless(options, setup) : RunInWindow(options, setup);
         // A run that played well but lost values it could not save (the disk still full, the
-        // file never writable) has not succeeded: the store has said which.
-        if (setup.saved && !setup.saved->Close() && code == 0)
+        // file never writable), or whose store was refused, has not succeeded: the store has
+        // said why.
+        if (!setup.Close() && code == 0)
             code = 1;
+        windowStore = nullptr;
     }
     EndBySignalIfAsked();
     return code;

@@ -1,6 +1,14 @@
 # Writes the manual page (section 6) from the program's own --help, so that the two never
-# tell different stories.
-#   cmake -DPROGRAM=path/to/mirvane -DVERSION=x.y.z -DOUT=mirvane.6 -P make_manpage.cmake
+# tell different stories. DATE is the sources' (YYYY-MM-DD), so that a rebuild writes the same
+# page; DATA_DIR the installed data folder; an OUT ending in .gz is gzipped as Debian keeps
+# manual pages (no name or time in the header).
+#   cmake -DPROGRAM=path/to/mirvane -DVERSION=x.y.z -DDATE=2026-01-31
+#         -DDATA_DIR=/usr/share/mirvane -DOUT=mirvane.6.gz -P make_manpage.cmake
+foreach(input PROGRAM VERSION DATE DATA_DIR OUT)
+  if(NOT DEFINED ${input})
+    message(FATAL_ERROR "make_manpage.cmake: -D${input}=... is missing")
+  endif()
+endforeach()
 execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "make_manpage.cmake: ${PROGRAM} --help failed (${status})")
@@ -14,7 +22,7 @@ function(roff text out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-set(page ".TH MIRVANE 6 \"\" \"mirvane ${VERSION}\" \"Games\"
+set(page ".TH MIRVANE 6 \"${DATE}\" \"mirvane ${VERSION}\" \"Games\"
 .SH NAME
 mirvane \\- a number-learning runner game
 .SH SYNOPSIS
@@ -56,19 +64,34 @@ foreach(line IN LISTS lines)
     string(APPEND page "${text}\n")
   endif()
 endforeach()
+roff("${DATA_DIR}" data_dir)
 string(APPEND page ".SH ENVIRONMENT
 .TP
 .B MIRVANE_DATA
 the data folder when \\fB\\-\\-data\\fR is not given
 .TP
 .B XDG_DATA_HOME
-where the settings store lives (default ~/.local/share)
+where the settings store lives (default ~/.local/share; a relative path is ignored)
+.TP
+.B LANGUAGE\\fR, \\fBLC_ALL\\fR, \\fBLC_MESSAGES\\fR, \\fBLANG
+the interface language offered at the first start: the first language of LANGUAGE
+(a list such as uk:ru:en) that the game speaks, else the language of the locale
 .SH FILES
 .TP
-.I /usr/share/mirvane
+.I ${data_dir}
 the game's data: languages, voices, fonts and pictures
 .TP
 .I ~/.local/share/mirvane/settings.sqlite3
 settings and progress
 ")
-file(WRITE "${OUT}" "${page}")
+if(OUT MATCHES "\\.gz$")
+  string(REGEX REPLACE "\\.gz$" "" plain "${OUT}")
+  file(WRITE "${plain}" "${page}")
+  find_program(GZIP gzip REQUIRED)
+  execute_process(COMMAND ${GZIP} -9nf "${plain}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "make_manpage.cmake: gzip failed on ${plain} (${status})")
+  endif()
+else()
+  file(WRITE "${OUT}" "${page}")
+endif()

@@ -101,8 +101,12 @@ std::string ReviewText(const Main& m, const ReviewRow& r) {
     std::string ran;
     for (const DigitList& digits : r.wrong) {
         ran += ran.empty() ? Phrase(m, kPhraseYouRan) : std::string(",");
-        for (const std::int32_t d : digits)
-            ran += " " + std::to_string(d);
+        // Appended in two steps: g++ 12 at -O3 takes " " + to_string for an overlapping copy
+        // (-Wrestrict, a false alarm that stops a Release build with -Werror).
+        for (const std::int32_t d : digits) {
+            ran += ' ';
+            ran += std::to_string(d);
+        }
     }
     if (r.missed)
         ran += (ran.empty() ? "" : " \u00b7 ") + Phrase(m, kPhraseGateMissed);

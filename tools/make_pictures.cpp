@@ -2,10 +2,11 @@
 // Shapes are signed distance functions in pixels, so every edge is antialiased by its
 // distance to the pixel centre. Icons meant to be tinted are pure white.
 //
-//   make_pictures OUT_DIR [FONT.ttf] [ICON_DIR]
+//   make_pictures OUT_DIR [FONT.ttf] [ICON_DIR] [DESKTOP_ICON_DIR]
 //
-// The output is committed under assets/pictures, and the web app's icons under web/icons
-// (ICON_DIR); run this again after changing a picture.
+// The output is committed under assets/pictures, the web app's icons under web/icons
+// (ICON_DIR) and the desktop's small and scalable ones under packaging/icons
+// (DESKTOP_ICON_DIR); run this again after changing a picture.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -373,52 +374,218 @@ Canvas Background(int w, int h, float radius) {
     return c;
 }
 
-// The web app's icon: the game's sky over its sand, the dashed lane line running to the
-// horizon, and a digit gate standing on the track. `size` pixels square; a maskable icon
-// fills the square and keeps its drawing inside the middle circle a launcher may cut out,
-// the plain one has rounded corners.
-Canvas AppIcon(int size, bool maskable, const stbtt_fontinfo* font) {
+// The app's icon: the game's sky over its sand, the dashed lane line running to the horizon,
+// and a digit gate standing on the track, drawn on a 512 x 512 design. Canvas and SVG draw
+// the same shapes from this one description.
+struct IconDesign {
+    static constexpr float kSize = 512.0f;
+    static constexpr float kCorner = 112.0f;  // the plain icon's rounded corners
+    static constexpr float kHorizon = 232.0f;
+    static constexpr unsigned kSky = 0xB3D6F2, kSand = 0xF7E9C2, kTrack = 0xEFD9A4,
+                              kDash = 0x333333, kOrange = 0xE26A00, kDark = 0xA34C00;
+    // Drawn for 32 pixels and less: no lane line or posts, which would be a blur there, and a
+    // bigger gate, so that the digit still reads.
+    bool small = false;
+    // The gate's scale and where its board's centre is; the posts stand under it.
+    float scale = 1.0f;
+    V2 board{256.0f, 220.0f};
+
+    // The track and its dashes at `s` pixels per unit of the design.
+    std::vector<V2> Track(float s) const {
+        const float half = kSize * 0.5f * s, horizon = kHorizon * s;
+        return {{half - 30.0f * s, horizon},
+                {half + 30.0f * s, horizon},
+                {half + 250.0f * s, kSize * s},
+                {half - 250.0f * s, kSize * s}};
+    }
+    std::vector<std::vector<V2>> Dashes(float s) const {
+        std::vector<std::vector<V2>> dashes;
+        if (small)
+            return dashes;
+        const float half = kSize * 0.5f * s, horizon = kHorizon * s;
+        for (int i = 0; i < 4; ++i) {
+            const float t0 = 0.08f + 0.25f * i, t1 = t0 + 0.12f + 0.02f * i;
+            const float y0 = horizon + (kSize * s - horizon) * t0 * t0;
+            const float y1 = horizon + (kSize * s - horizon) * t1 * t1;
+            dashes.push_back({{half - (2.0f + 10.0f * t0) * s, y0},
+                              {half + (2.0f + 10.0f * t0) * s, y0},
+                              {half + (2.0f + 10.0f * t1) * s, y1},
+                              {half - (2.0f + 10.0f * t1) * s, y1}});
+        }
+        return dashes;
+    }
+    // A point of the gate's own drawing (board centre at 256, 220) where it stands.
+    V2 Gate(float x, float y) const {
+        return {board.x + (x - 256.0f) * scale, board.y + (y - 220.0f) * scale};
+    }
+    struct Post {
+        V2 top, bottom;
+        float width;
+    };
+    std::vector<Post> Posts() const {
+        if (small)
+            return {};
+        return {{Gate(148, 250), Gate(148, 412), 22.0f * scale},
+                {Gate(364, 250), Gate(364, 412), 22.0f * scale}};
+    }
+    struct Box {
+        V2 centre, half;
+        float radius;
+    };
+    Box Shadow() const { return {Gate(256, 228), V2{138.0f, 118.0f} * scale, 34.0f * scale}; }
+    Box Board() const { return {Gate(256, 220), V2{134.0f, 112.0f} * scale, 32.0f * scale}; }
+    V2 DigitCentre() const { return Gate(256, 222); }
+    float DigitPixels() const { return 200.0f * scale; }
+
+    // The plain icon; a maskable one keeps its gate inside the middle circle a launcher may cut
+    // out; a small one is drawn for its few pixels.
+    static IconDesign Plain() { return {}; }
+    static IconDesign Maskable() {
+        IconDesign d;
+        d.scale = 0.78f;
+        d.board = {256.0f, 256.0f + (220.0f - 256.0f) * 0.78f};
+        return d;
+    }
+    static IconDesign Small() {
+        IconDesign d;
+        d.small = true;
+        d.scale = 1.25f;
+        d.board = {256.0f, 262.0f};
+        return d;
+    }
+};
+
+// The icon at `size` pixels square; a maskable icon fills the square, the others have rounded
+// corners.
+Canvas AppIcon(int size, const IconDesign& d, bool maskable, const stbtt_fontinfo* font) {
     Canvas c(size, size);
-    const float s = size / 512.0f;
+    const float s = size / IconDesign::kSize;
     const float half = size * 0.5f;
     const Shape tile = maskable ? Shape([](V2) { return -1e9f; })
-                                : RoundBox({half, half}, {half, half}, 112.0f * s);
-    const float horizon = 232.0f * s;
+                                : RoundBox({half, half}, {half, half}, IconDesign::kCorner * s);
     const auto Clip = [&](Shape a) { return [=](V2 p) { return std::max(a(p), tile(p)); }; };
-    c.Fill(Clip([](V2) { return -1e9f; }), Hex(0xB3D6F2));
-    c.Fill(Clip([=](V2 p) { return horizon - p.y; }), Hex(0xF7E9C2));
-    // The track: a band narrowing to the horizon, then dashes down its middle.
-    c.Fill(Clip(Polygon({{half - 30.0f * s, horizon},
-                         {half + 30.0f * s, horizon},
-                         {half + 250.0f * s, 512.0f * s},
-                         {half - 250.0f * s, 512.0f * s}})),
-           Hex(0xEFD9A4));
-    for (int i = 0; i < 4; ++i) {
-        const float t0 = 0.08f + 0.25f * i, t1 = t0 + 0.12f + 0.02f * i;
-        const float y0 = horizon + (512.0f * s - horizon) * t0 * t0;
-        const float y1 = horizon + (512.0f * s - horizon) * t1 * t1;
-        c.Fill(Clip(Polygon({{half - (2.0f + 10.0f * t0) * s, y0},
-                             {half + (2.0f + 10.0f * t0) * s, y0},
-                             {half + (2.0f + 10.0f * t1) * s, y1},
-                             {half - (2.0f + 10.0f * t1) * s, y1}})),
-               Hex(0x333333));
-    }
-    // The gate: two posts and a board with the digit, in the game's orange.
-    const float scale = maskable ? 0.78f : 1.0f;
-    const auto P = [&](float x, float y) {
-        return V2{half + (x - 256.0f) * s * scale, half + (y - 256.0f) * s * scale};
-    };
-    const Rgba orange = Hex(0xE26A00), dark = Hex(0xA34C00);
-    c.Fill(Segment(P(148, 250), P(148, 412), 22.0f * s * scale), dark);
-    c.Fill(Segment(P(364, 250), P(364, 412), 22.0f * s * scale), dark);
-    c.Fill(RoundBox(P(256, 228), V2{138.0f, 118.0f} * (s * scale), 34.0f * s * scale), dark);
-    c.Fill(RoundBox(P(256, 220), V2{134.0f, 112.0f} * (s * scale), 32.0f * s * scale), orange);
+    c.Fill(Clip([](V2) { return -1e9f; }), Hex(IconDesign::kSky));
+    const float horizon = IconDesign::kHorizon * s;
+    c.Fill(Clip([=](V2 p) { return horizon - p.y; }), Hex(IconDesign::kSand));
+    c.Fill(Clip(Polygon(d.Track(s))), Hex(IconDesign::kTrack));
+    for (const std::vector<V2>& dash : d.Dashes(s))
+        c.Fill(Clip(Polygon(dash)), Hex(IconDesign::kDash));
+    for (const IconDesign::Post& post : d.Posts())
+        c.Fill(Segment(post.top * s, post.bottom * s, post.width * s), Hex(IconDesign::kDark));
+    const IconDesign::Box shadow = d.Shadow(), board = d.Board();
+    c.Fill(RoundBox(shadow.centre * s, shadow.half * s, shadow.radius * s), Hex(IconDesign::kDark));
+    c.Fill(RoundBox(board.centre * s, board.half * s, board.radius * s), Hex(IconDesign::kOrange));
     if (font) {
-        c.Text(*font, "7", P(256, 222), 200.0f * s * scale, kWhite);
+        c.Text(*font, "7", d.DigitCentre() * s, d.DigitPixels() * s, kWhite);
     } else {
-        c.Fill(Circle(P(256, 220), 50.0f * s * scale), kWhite);
+        c.Fill(Circle(d.DigitCentre() * s, 50.0f * s * d.scale), kWhite);
     }
     return c;
+}
+
+std::string SvgNumber(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", v);
+    std::string t = text;
+    while (t.back() == '0')
+        t.pop_back();
+    if (t.back() == '.')
+        t.pop_back();
+    return t == "-0" ? "0" : t;
+}
+
+std::string SvgColour(unsigned rgb) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06X", rgb);
+    return text;
+}
+
+std::string SvgPoints(const std::vector<V2>& pts) {
+    std::string out;
+    for (const V2& p : pts)
+        out += (out.empty() ? "" : " ") + SvgNumber(p.x) + "," + SvgNumber(p.y);
+    return out;
+}
+
+std::string SvgBox(const IconDesign::Box& b, unsigned colour) {
+    return "  <rect x=\"" + SvgNumber(b.centre.x - b.half.x) + "\" y=\"" +
+           SvgNumber(b.centre.y - b.half.y) + "\" width=\"" + SvgNumber(2.0f * b.half.x) +
+           "\" height=\"" + SvgNumber(2.0f * b.half.y) + "\" rx=\"" + SvgNumber(b.radius) +
+           "\" fill=\"" + SvgColour(colour) + "\"/>\n";
+}
+
+// The text's outline as an SVG path, placed as Canvas::Text places it.
+std::string SvgText(const stbtt_fontinfo& font, char digit, V2 centre, float pixels) {
+    const float scale = stbtt_ScaleForPixelHeight(&font, pixels);
+    int ascent = 0, descent = 0, gap = 0, advance = 0, bearing = 0;
+    stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
+    stbtt_GetCodepointHMetrics(&font, digit, &advance, &bearing);
+    const float x0 = centre.x - advance * scale * 0.5f;
+    const float baseline = centre.y + (ascent + descent) * 0.5f * scale;
+    const auto P = [&](float x, float y) {
+        return SvgNumber(x0 + x * scale) + "," + SvgNumber(baseline - y * scale);
+    };
+    stbtt_vertex* v = nullptr;
+    const int n = stbtt_GetCodepointShape(&font, digit, &v);
+    std::string d;
+    for (int i = 0; i < n; ++i) {
+        switch (v[i].type) {
+            case STBTT_vmove:
+                d += (d.empty() ? "M" : "Z M") + P(v[i].x, v[i].y);
+                break;
+            case STBTT_vline:
+                d += " L" + P(v[i].x, v[i].y);
+                break;
+            case STBTT_vcurve:
+                d += " Q" + P(v[i].cx, v[i].cy) + " " + P(v[i].x, v[i].y);
+                break;
+            case STBTT_vcubic:
+                d += " C" + P(v[i].cx, v[i].cy) + " " + P(v[i].cx1, v[i].cy1) + " " +
+                     P(v[i].x, v[i].y);
+                break;
+        }
+    }
+    stbtt_FreeShape(&font, v);
+    return d.empty() ? d : d + "Z";
+}
+
+// The plain icon as a scalable SVG for the desktop (share/icons/hicolor/scalable).
+std::string AppIconSvg(const stbtt_fontinfo* font) {
+    const IconDesign d = IconDesign::Plain();
+    const std::string size = SvgNumber(IconDesign::kSize);
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + size + "\" height=\"" +
+                      size + "\" viewBox=\"0 0 " + size + " " + size + "\">\n";
+    svg += "  <clipPath id=\"tile\"><rect width=\"" + size + "\" height=\"" + size + "\" rx=\"" +
+           SvgNumber(IconDesign::kCorner) + "\"/></clipPath>\n";
+    svg += "  <g clip-path=\"url(#tile)\">\n";
+    svg += "    <rect width=\"" + size + "\" height=\"" + size + "\" fill=\"" +
+           SvgColour(IconDesign::kSky) + "\"/>\n";
+    svg += "    <rect y=\"" + SvgNumber(IconDesign::kHorizon) + "\" width=\"" + size +
+           "\" height=\"" + SvgNumber(IconDesign::kSize - IconDesign::kHorizon) + "\" fill=\"" +
+           SvgColour(IconDesign::kSand) + "\"/>\n";
+    svg += "    <polygon points=\"" + SvgPoints(d.Track(1.0f)) + "\" fill=\"" +
+           SvgColour(IconDesign::kTrack) + "\"/>\n";
+    for (const std::vector<V2>& dash : d.Dashes(1.0f)) {
+        svg += "    <polygon points=\"" + SvgPoints(dash) + "\" fill=\"" +
+               SvgColour(IconDesign::kDash) + "\"/>\n";
+    }
+    svg += "  </g>\n";
+    for (const IconDesign::Post& post : d.Posts()) {
+        svg += "  <line x1=\"" + SvgNumber(post.top.x) + "\" y1=\"" + SvgNumber(post.top.y) +
+               "\" x2=\"" + SvgNumber(post.bottom.x) + "\" y2=\"" + SvgNumber(post.bottom.y) +
+               "\" stroke=\"" + SvgColour(IconDesign::kDark) + "\" stroke-width=\"" +
+               SvgNumber(post.width) + "\" stroke-linecap=\"round\"/>\n";
+    }
+    svg += SvgBox(d.Shadow(), IconDesign::kDark);
+    svg += SvgBox(d.Board(), IconDesign::kOrange);
+    if (font) {
+        svg += "  <path d=\"" + SvgText(*font, '7', d.DigitCentre(), d.DigitPixels()) +
+               "\" fill=\"#FFFFFF\"/>\n";
+    } else {
+        svg += "  <circle cx=\"" + SvgNumber(d.DigitCentre().x) + "\" cy=\"" +
+               SvgNumber(d.DigitCentre().y) + "\" r=\"50\" fill=\"#FFFFFF\"/>\n";
+    }
+    return svg + "</svg>\n";
 }
 
 std::vector<unsigned char> ReadFile(const std::string& path) {
@@ -430,7 +597,8 @@ std::vector<unsigned char> ReadFile(const std::string& path) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: make_pictures OUT_DIR [FONT.ttf] [ICON_DIR]\n");
+        std::fprintf(stderr,
+                     "usage: make_pictures OUT_DIR [FONT.ttf] [ICON_DIR] [DESKTOP_ICON_DIR]\n");
         return 2;
     }
     const std::string out = argv[1];
@@ -471,31 +639,48 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    const stbtt_fontinfo* f = haveFont ? &font : nullptr;
+    const auto save = [](const Canvas& picture, const std::string& path) {
+        if (picture.Save(path))
+            return true;
+        std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
+        return false;
+    };
     if (argc > 3) {
         const std::string icons = argv[3];
-        const stbtt_fontinfo* f = haveFont ? &font : nullptr;
         const struct {
             const char* name;
             Canvas picture;
         } appIcons[] = {
-            {"icon-192", AppIcon(192, false, f)},
-            {"icon-512", AppIcon(512, false, f)},
-            {"icon-maskable-512", AppIcon(512, true, f)},
+            {"icon-192", AppIcon(192, IconDesign::Plain(), false, f)},
+            {"icon-512", AppIcon(512, IconDesign::Plain(), false, f)},
+            {"icon-maskable-512", AppIcon(512, IconDesign::Maskable(), true, f)},
         };
         for (const auto& p : appIcons) {
-            const std::string path = icons + "/" + p.name + ".png";
-            if (!p.picture.Save(path)) {
-                std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
+            if (!save(p.picture, icons + "/" + p.name + ".png"))
                 return 1;
-            }
         }
         // The desktop's other sizes (share/icons/hicolor).
         for (const int size : {48, 64, 128, 256}) {
-            const std::string path = icons + "/icon-" + std::to_string(size) + ".png";
-            if (!AppIcon(size, false, f).Save(path)) {
-                std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
+            if (!save(AppIcon(size, IconDesign::Plain(), false, f),
+                      icons + "/icon-" + std::to_string(size) + ".png"))
                 return 1;
-            }
+        }
+    }
+    // The desktop's small sizes, drawn for them, and the scalable icon.
+    if (argc > 4) {
+        const std::string desktop = argv[4];
+        for (const int size : {16, 24, 32}) {
+            if (!save(AppIcon(size, IconDesign::Small(), false, f),
+                      desktop + "/icon-" + std::to_string(size) + ".png"))
+                return 1;
+        }
+        const std::string path = desktop + "/org.mirvane.Mirvane.svg";
+        std::ofstream svg(path, std::ios::binary);
+        svg << AppIconSvg(f);
+        if (!svg.flush()) {
+            std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
+            return 1;
         }
     }
     return 0;

@@ -28,6 +28,7 @@ for flag in "$@"; do
         clang libclang-rt-14-dev tcl xvfb xauth x11-utils xdotool
         fonts-dejavu-core espeak-ng sox vorbis-tools ffmpeg fonttools
         desktop-file-utils appstream man-db dpkg-dev sqlite3 python3
+        lintian git
       )
       ;;
     --web) packages+=("${web_packages[@]}") ;;

@@ -1343,6 +1343,22 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::filesystem::path& path
     return Unsaved(file, {}, "it was found damaged again each time it was replaced");
 }
 
+std::string SqliteStore::Refusal(const std::filesystem::path& path) {
+    if (path.empty())
+        return "no settings file given";
+    if (std::string misnamed = FileForAFolder(path); !misnamed.empty())
+        return misnamed;
+    const fs::path file = Resolve(path);
+    const Found found = LookAt(file);
+    if (found.kind == Kind::Refused)
+        return found.refusal;
+    if (found.kind == Kind::Unmarked) {
+        if (std::optional<std::string> refusal = NotOldShape(file, found, LookBeside(file, found)))
+            return std::move(*refusal);
+    }
+    return {};
+}
+
 std::unique_ptr<SqliteStore> SqliteStore::OpenWritable(const std::filesystem::path& path,
                                                        bool exists, bool holdsValues, bool marked,
                                                        std::string* error, std::string* damage) {

@@ -41,6 +41,11 @@ public:
     // a file with something beside it under a journal's name that is not its journal (a
     // folder, a stray file): that is left as it is.
     static std::unique_ptr<SqliteStore> Open(const std::filesystem::path& path, std::string* error);
+    // Why Open would refuse the file (not ours, a folder, a file where a folder of the path
+    // should be), found as OpenReadOnly looks: nothing is written, made or played back. Empty
+    // when Open would take it, make it, salvage it or play on it unsaved. A run that opens
+    // the store later (once a window is open) asks this first, to end before it starts.
+    static std::string Refusal(const std::filesystem::path& path);
     // Reads the file for a tool that only looks: nothing is written to it or made beside it
     // (SQLite reads it in place, read-only, or a private copy when a journal must be played
     // back), and a missing file is not made. A missing or empty file gives an empty store; a

@@ -1,5 +1,6 @@
 #include "platform/system/DeviceLanguage.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -15,32 +16,63 @@ bool Letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-}  // namespace
+// The first set value of the locale variables, in the C library's order for messages; null
+// when none is.
+const char* Locale(const char* lcAll, const char* lcMessages, const char* lang) {
+    return Set(lcAll) ? lcAll : Set(lcMessages) ? lcMessages : Set(lang) ? lang : nullptr;
+}
 
-std::string LanguageFromLocale(const char* lcAll, const char* lcMessages, const char* lang) {
-    const char* chosen = Set(lcAll) ? lcAll : Set(lcMessages) ? lcMessages : lang;
-    if (!Set(chosen))
-        return "en";
-    std::string_view v(chosen);
-    // language[_territory][.codeset][@modifier]
-    const std::string_view name = v.substr(0, v.find_first_of("_.@"));
-    if (name == "C" || name == "POSIX")
-        return "en";
+// "C" and "POSIX", with or without a codeset: the locale of no language.
+bool Portable(std::string_view locale) {
+    const std::string_view name = locale.substr(0, locale.find_first_of("_.@"));
+    return name == "C" || name == "POSIX";
+}
+
+// The lower-case language code of language[_territory][.codeset][@modifier]; empty for the
+// portable locale and for anything that names no language.
+std::string CodeOf(std::string_view locale) {
+    if (Portable(locale))
+        return {};
+    const std::string_view name = locale.substr(0, locale.find_first_of("_.@"));
     std::string code;
     for (char c : name) {
         if (!Letter(c))
-            return "en";
+            return {};
         code.push_back(static_cast<char>(c | 0x20));
     }
     // ISO 639 codes have two or three letters.
     if (code.size() < 2 || code.size() > 3)
-        return "en";
+        return {};
     return code;
 }
 
+}  // namespace
+
+std::string LanguageFromLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+    const char* chosen = Locale(lcAll, lcMessages, lang);
+    std::string code = chosen ? CodeOf(chosen) : std::string();
+    return code.empty() ? "en" : code;
+}
+
+std::string PreferredLanguage(const char* language, const char* lcAll, const char* lcMessages,
+                              const char* lang, std::span<const std::string_view> offered) {
+    const char* locale = Locale(lcAll, lcMessages, lang);
+    if (Set(language) && locale && !Portable(locale)) {
+        std::string_view list(language);
+        while (!list.empty()) {
+            const std::size_t colon = list.find(':');
+            const std::string code = CodeOf(list.substr(0, colon));
+            if (!code.empty() && std::find(offered.begin(), offered.end(), code) != offered.end())
+                return code;
+            list = colon == std::string_view::npos ? std::string_view() : list.substr(colon + 1);
+        }
+    }
+    return LanguageFromLocale(lcAll, lcMessages, lang);
+}
+
 std::string DeviceLanguage() {
-    return LanguageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
-                              std::getenv("LANG"));
+    return PreferredLanguage(std::getenv("LANGUAGE"), std::getenv("LC_ALL"),
+                             std::getenv("LC_MESSAGES"), std::getenv("LANG"), kInterfaceLanguages);
 }
 
 }  // namespace mv

@@ -1,7 +1,9 @@
 // The user's interface language on the desktop, from the POSIX locale variables.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace mv {
 
@@ -11,7 +13,20 @@ namespace mv {
 // one that names no language give "en". Null pointers count as unset.
 std::string LanguageFromLocale(const char* lcAll, const char* lcMessages, const char* lang);
 
-// The same from this process's environment.
+// The codes of the game's interface languages, in the order of its slots (assets/Languages/N,
+// core/Main.cpp's GameIntroOk).
+inline constexpr std::string_view kInterfaceLanguages[] = {"en", "ru", "es", "fr",
+                                                           "de", "uk", "pt"};
+
+// As LanguageFromLocale, after LANGUAGE, the GNU list of languages in order of preference
+// ("uk:ru:en", entries written as locales are: "pt_BR"): its first entry whose language is
+// one of `offered` wins. As gettext does, the list counts only when the locale itself is not
+// the portable one ("C" or "POSIX") and is set at all, and entries that name no language are passed
+// over. Without such an entry the locale's language is the answer, offered or not.
+std::string PreferredLanguage(const char* language, const char* lcAll, const char* lcMessages,
+                              const char* lang, std::span<const std::string_view> offered);
+
+// The same from this process's environment, for the game's interface languages.
 std::string DeviceLanguage();
 
 }  // namespace mv

@@ -332,15 +332,26 @@ TEST_F(CommandLine, ValuesAtTheEdgesAreTaken) {
     }
 }
 
-// The player's own store, where none is named, goes into a folder that is made the first
-// time; the store file is there before the window is asked for.
-TEST_F(CommandLine, TheDefaultStoresFolderIsMade) {
+// The player's store is opened once the window is: a start that fails for want of a display
+// makes no store file and no folder, neither the default one (whose folder would be made the
+// first time) nor one named with --store. The first start in a window is the installed
+// tree's check (tests/install/check_install.sh).
+TEST_F(CommandLine, WithoutADisplayNothingIsWritten) {
     const fs::path home = dir_ / "home";
-    const Outcome r =
-        RunProgram("env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + home.string() + " " +
-                       MIRVANE_BINARY + " --frames 1",
-                   dir_.path());
-    EXPECT_TRUE(fs::exists(home / "mirvane" / "settings.sqlite3")) << r.err;
+    const fs::path named = dir_ / "named";
+    fs::create_directories(home);
+    fs::create_directories(named);
+    const std::string noDisplay =
+        "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=" + home.string() + " " + MIRVANE_BINARY;
+    const std::string cases[] = {"", " --frames 1", " --store " + (named / "s.sqlite3").string()};
+    for (const std::string& args : cases) {
+        SCOPED_TRACE(args);
+        const Outcome r = RunProgram(noDisplay + args, dir_.path());
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.err.find("window system"), std::string::npos) << r.err;
+        EXPECT_TRUE(fs::is_empty(home)) << "the default store's folder was made";
+        EXPECT_TRUE(fs::is_empty(named)) << "the named store was made";
+    }
 }
 
 // A capture folder is made (one level, inside a folder that exists) and written to before

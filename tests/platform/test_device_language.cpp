@@ -1,5 +1,14 @@
-// The desktop's interface language: the POSIX locale variables in the C library's order.
+// The desktop's interface language: GNU's LANGUAGE list, then the POSIX locale variables in
+// the C library's order.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/system/DeviceLanguage.h"
 
@@ -37,6 +46,83 @@ TEST(DeviceLanguage, FirstSetLocaleVariableNamesTheLanguage) {
                      (c.lcMessages ? c.lcMessages : "(unset)") + " / " +
                      (c.lang ? c.lang : "(unset)"));
         EXPECT_EQ(LanguageFromLocale(c.lcAll, c.lcMessages, c.lang), c.code);
+    }
+}
+
+// LANGUAGE, GNU's list of preferences, comes before the locale: its first entry in a language
+// the game speaks, unless the locale is the portable one, as gettext reads it.
+TEST(DeviceLanguage, LanguageListGivesItsFirstEntryTheGameSpeaks) {
+    const struct {
+        const char *language, *lcAll, *lang;
+        const char* code;
+    } cases[] = {
+        {"uk:ru:en", nullptr, "en_US.UTF-8", "uk"},
+        // Entries are written as locales; one the game does not speak is passed over.
+        {"pt_BR:de", nullptr, "en_US.UTF-8", "pt"},
+        {"nl:sv_SE:fr_FR.UTF-8:de", nullptr, "en_US.UTF-8", "fr"},
+        {"de_AT@euro", nullptr, "en_GB.UTF-8", "de"},
+        {"en:ru", nullptr, "ru_RU.UTF-8", "en"},
+        // Over LC_ALL too.
+        {"es", "fr_FR.UTF-8", "de_DE.UTF-8", "es"},
+        // Empty entries, and entries that name no language, are no entries.
+        {"::C:x:12:de", nullptr, "en_US.UTF-8", "de"},
+        // No entry the game speaks: the locale's language, spoken or not.
+        {"nl:sv", nullptr, "ru_RU.UTF-8", "ru"},
+        {"nl:sv", nullptr, "it_IT.UTF-8", "it"},
+        {"", nullptr, "de_DE.UTF-8", "de"},
+        {nullptr, nullptr, "de_DE.UTF-8", "de"},
+        // The portable locale, or none at all, turns the list off.
+        {"de", "C", "fr_FR.UTF-8", "en"},
+        {"de", nullptr, "POSIX", "en"},
+        {"de", nullptr, "C.UTF-8", "en"},
+        {"de", nullptr, nullptr, "en"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language ? c.language : "(unset)") + " / " +
+                     (c.lcAll ? c.lcAll : "(unset)") + " / " + (c.lang ? c.lang : "(unset)"));
+        EXPECT_EQ(PreferredLanguage(c.language, c.lcAll, nullptr, c.lang, kInterfaceLanguages),
+                  c.code);
+    }
+}
+
+// The environment as the program reads it: the variables set here, the others unset, and each
+// put back as it was afterwards.
+class LocaleEnvironment {
+public:
+    LocaleEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* before = std::getenv(name);
+            saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+            ::unsetenv(name);
+        }
+        for (const auto& [name, value] : values)
+            ::setenv(name, value, 1);
+    }
+    ~LocaleEnvironment() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name, value->c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST(DeviceLanguage, ReadsLanguageBeforeTheLocaleFromTheEnvironment) {
+    {
+        LocaleEnvironment env({{"LANGUAGE", "nl:uk:ru"}, {"LANG", "de_DE.UTF-8"}});
+        EXPECT_EQ(DeviceLanguage(), "uk");
+    }
+    {
+        LocaleEnvironment env({{"LANGUAGE", "nl"}, {"LC_MESSAGES", "fr_FR.UTF-8"}});
+        EXPECT_EQ(DeviceLanguage(), "fr");
+    }
+    {
+        LocaleEnvironment env({{"LANGUAGE", "ru"}, {"LANG", "C.UTF-8"}});
+        EXPECT_EQ(DeviceLanguage(), "en");
     }
 }
 
