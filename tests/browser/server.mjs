@@ -1,4 +1,5 @@
-// A static file server for the site folder on 127.0.0.1, on a free port.
+// A static file server for the site folder on 127.0.0.1, on a free port. `files` serves a few
+// files from elsewhere at the addresses given ({ '/floor.html': '/path/to/floor.html' }).
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -16,7 +17,7 @@ export const MIME = {
   '.ico': 'image/x-icon',
 };
 
-export function serve(root) {
+export function serve(root, files = {}) {
   root = path.resolve(root);
   const requests = [];
   const server = http.createServer((req, res) => {
@@ -28,9 +29,10 @@ export function serve(root) {
       return;
     }
     if (name.endsWith('/')) name += 'index.html';
-    const file = path.resolve(root, '.' + name);
+    const extra = Object.hasOwn(files, name) ? path.resolve(files[name]) : null;
+    const file = extra || path.resolve(root, '.' + name);
     requests.push(name);
-    if (file !== root && !file.startsWith(root + path.sep)) {
+    if (!extra && file !== root && !file.startsWith(root + path.sep)) {
       res.writeHead(403).end();
       return;
     }
