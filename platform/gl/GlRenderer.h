@@ -103,13 +103,18 @@ private:
     static void SetMeshAttributes();
     void SweepMeshes();
 
-    void DrawWorld(int width, int height);
+    // `hidden`: an opaque interface rectangle covers the screen (UiHidesWorld); the world is
+    // cleared and its meshes kept uploaded, but nothing of it is drawn.
+    void DrawWorld(int width, int height, bool hidden);
     void WalkWorld(const Node& n, const Mat4& parent);
     void QueueMesh(const std::shared_ptr<Mesh>& mesh, const Mat4& model, const SkinnedModel* skin);
     void DrawMesh(const std::shared_ptr<Mesh>& mesh, const Mat4& model, const SkinnedModel* skin);
     void QueueWorldText(const TextLabel& label, const Mat4& world);
 
     void DrawUi(int width, int height);
+    // Whether a plain, opaque rectangle of the interface under `n` covers the whole screen of
+    // `width` x `height`: then whatever is drawn before it is painted over, pixel for pixel.
+    bool UiHidesWorld(const Node& n, const UiFrame& frame, int width, int height) const;
     void WalkUi(const Node& n, const UiFrame& frame, const std::optional<ScreenRect>& clip);
     void DrawOverlay(int width, int height);
 
