@@ -206,6 +206,30 @@ GlQuality QualityOfPreset(int preset, bool softwareRaster, bool exact) {
     }
 }
 
+bool UiHidesWorld(const Node& n, const UiFrame& frame, int width, int height) {
+    if (!Visible(n))
+        return false;
+    if (n.Get<UiRect>()) {
+        // Drawn from the white texel in its tint (WalkUi, Plate): with an alpha of one the
+        // blend keeps nothing of what lies under it.
+        const Image* image = n.Get<Image>();
+        const ScreenRect& r = frame.rect;
+        if (image && image->tint.a >= 1.0f && (!image->picture || image->picture->path.empty()) &&
+            r.min.x <= 0.0f && r.min.y <= 0.0f && r.max.x >= static_cast<float>(width) &&
+            r.max.y >= static_cast<float>(height)) {
+            return true;
+        }
+    }
+    // What a viewport clips may not cover the screen, whatever its own rectangle says.
+    if (UiIsViewport(n))
+        return false;
+    for (const auto& child : n.children()) {
+        if (UiHidesWorld(*child, UiChildFrame(frame, *child), width, height))
+            return true;
+    }
+    return false;
+}
+
 GlRenderer::GlRenderer(Engine& engine) : engine_(engine) {}
 
 GlRenderer::~GlRenderer() {
@@ -728,30 +752,6 @@ void GlRenderer::DrawUi(int width, int height) {
     SetClip(false, 0, 0, 0, 0);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
-}
-
-bool GlRenderer::UiHidesWorld(const Node& n, const UiFrame& frame, int width, int height) const {
-    if (!Visible(n))
-        return false;
-    if (n.Get<UiRect>()) {
-        // Drawn from the white texel in its tint (WalkUi, Plate): with an alpha of one the
-        // blend keeps nothing of what lies under it.
-        const Image* image = n.Get<Image>();
-        const ScreenRect& r = frame.rect;
-        if (image && image->tint.a >= 1.0f && (!image->picture || image->picture->path.empty()) &&
-            r.min.x <= 0.0f && r.min.y <= 0.0f && r.max.x >= static_cast<float>(width) &&
-            r.max.y >= static_cast<float>(height)) {
-            return true;
-        }
-    }
-    // What a viewport clips may not cover the screen, whatever its own rectangle says.
-    if (UiIsViewport(n))
-        return false;
-    for (const auto& child : n.children()) {
-        if (UiHidesWorld(*child, UiChildFrame(frame, *child), width, height))
-            return true;
-    }
-    return false;
 }
 
 void GlRenderer::WalkUi(const Node& n, const UiFrame& frame,

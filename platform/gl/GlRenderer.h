@@ -44,6 +44,10 @@ struct GlQuality {
 GlQuality QualityOfPreset(int preset, bool softwareRaster = false, bool exact = false);
 // Whether GL_RENDERER names a software rasterizer.
 bool IsSoftwareRasterizer(const char* glRenderer);
+// Whether the interface under `n`, whose frame is `frame`, draws a plain opaque rectangle over
+// the whole screen of `width` x `height` (a screen of its own, such as the intro's): then the
+// world drawn before it is painted over pixel for pixel, and the renderer leaves it out.
+bool UiHidesWorld(const Node& n, const UiFrame& frame, int width, int height);
 
 class GlRenderer {
 public:
@@ -103,8 +107,8 @@ private:
     static void SetMeshAttributes();
     void SweepMeshes();
 
-    // `hidden`: an opaque interface rectangle covers the screen (UiHidesWorld); the world is
-    // cleared and its meshes kept uploaded, but nothing of it is drawn.
+    // `hidden`: UiHidesWorld; the world is cleared and its meshes kept uploaded, but nothing
+    // of it is drawn.
     void DrawWorld(int width, int height, bool hidden);
     void WalkWorld(const Node& n, const Mat4& parent);
     void QueueMesh(const std::shared_ptr<Mesh>& mesh, const Mat4& model, const SkinnedModel* skin);
@@ -112,9 +116,6 @@ private:
     void QueueWorldText(const TextLabel& label, const Mat4& world);
 
     void DrawUi(int width, int height);
-    // Whether a plain, opaque rectangle of the interface under `n` covers the whole screen of
-    // `width` x `height`: then whatever is drawn before it is painted over, pixel for pixel.
-    bool UiHidesWorld(const Node& n, const UiFrame& frame, int width, int height) const;
     void WalkUi(const Node& n, const UiFrame& frame, const std::optional<ScreenRect>& clip);
     void DrawOverlay(int width, int height);
 
