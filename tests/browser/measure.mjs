@@ -4,10 +4,12 @@
 // (floor.html) on a canvas made like the game's, served by the same server.
 //
 //   node tests/browser/measure.mjs --site build/web/site [--runs 5] [--frames 1200]
-//        [--levels 3] [--seed 1] [--floor-preserve 1] [--compare OTHER_SITE]
+//        [--levels 3] [--seed 1] [--floor-preserve 1] [--compare OTHER_SITE] [--trace [FILE]]
 //
 // --compare times a second build of the game (another worktree's build/web/site, say) in the
 // same runs, interleaved with the first: before and after a change, under the same load.
+// --trace plays the game once more under a Chrome trace (and keeps it in FILE, for the
+// browser's Performance panel) and says why its long frames ran long (frametrace.mjs).
 //
 // Each run opens, in fresh contexts of one browser, the floor, the game (?autoplay=LEVELS&
 // realtime=1) and the game waiting for its start tap; the order of floor and game alternates
@@ -21,6 +23,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { launch, PHONE } from './browser.mjs';
+import { analyseTrace, FRAME_MARK, printAnalysis, TRACE_CATEGORIES } from './frametrace.mjs';
 import { serve } from './server.mjs';
 
 const argv = process.argv.slice(2);
@@ -32,6 +35,8 @@ const frames = Number(arg('--frames', '1200'));
 const levels = Number(arg('--levels', '3'));
 const seed = Number(arg('--seed', '1'));
 const floorPreserve = arg('--floor-preserve', '1');
+const traced = argv.includes('--trace');
+const traceFile = traced && !/^--/.test(arg('--trace', '--')) ? arg('--trace') : null;
 // Frames left out after the first one, on both pages: the page settling after its load.
 const settle = 30;
 const floorPage = path.join(path.dirname(new URL(import.meta.url).pathname), 'floor.html');
@@ -56,8 +61,9 @@ const median = (xs) => {
 // Nearest rank: the smallest gap that at least p of the gaps do not exceed.
 const percentile = (sorted, p) => sorted[Math.min(sorted.length - 1, Math.ceil(p * sorted.length) - 1)];
 
-// In the page: the gaps between `n` animation frames after `skip` more, in milliseconds.
-function frameGaps([n, skip]) {
+// In the page: the gaps between `n` animation frames after `skip` more, in milliseconds; with
+// `mark`, each timed frame also leaves a performance mark for a trace to find.
+function frameGaps([n, skip, mark]) {
   return new Promise((resolve) => {
     const gaps = [];
     let last = 0;
@@ -65,7 +71,10 @@ function frameGaps([n, skip]) {
     const step = (now) => {
       if (left > 0) --left;
       else if (last) gaps.push(now - last);
-      if (left === 0) last = now;
+      if (left === 0) {
+        last = now;
+        if (mark) performance.mark(mark);
+      }
       if (gaps.length < n) requestAnimationFrame(step);
       else resolve(gaps);
     };
@@ -113,6 +122,26 @@ async function measureFloor(browser, browserCdp, url) {
     const page = await context.newPage();
     await page.goto(`${url}/floor.html?preserve=${floorPreserve}`, { waitUntil: 'load' });
     return await timeFrames(page, browserCdp, () => window.floorFrames > 0);
+  } finally {
+    await context.close();
+  }
+}
+
+// The game once more, its timed frames under a trace.
+async function traceGame(browser, url) {
+  const context = await browser.newContext(PHONE);
+  try {
+    const page = await context.newPage();
+    await page.goto(`${url}/index.html?autoplay=${levels}&seed=${seed}&realtime=1`,
+      { waitUntil: 'domcontentloaded' });
+    await page.waitForFunction(() => window.Module && window.Module.calledRun &&
+      window.Module._mirvane_test_frames() > 0, null, { polling: 'raf', timeout: 60000 });
+    await browser.startTracing(page, { categories: TRACE_CATEGORIES });
+    await page.evaluate(frameGaps, [frames, settle, FRAME_MARK]);
+    const trace = await browser.stopTracing();
+    if (traceFile) fs.writeFileSync(traceFile, trace);
+    const parsed = JSON.parse(trace.toString());
+    return analyseTrace(parsed.traceEvents || parsed);
   } finally {
     await context.close();
   }
@@ -204,6 +233,10 @@ try {
     }
     console.log(`run ${i + 1}: ${pages.map((p) => `${p.name}${brief(p.list[i])}`).join(' | ')}` +
       ` | tap to first frame ${pages.filter((p) => p.taps).map((p) => `${p.taps[i].toFixed(0)} ms`).join(', ')}`);
+  }
+  if (traced) {
+    console.log(`\ntraced${traceFile ? ` into ${traceFile}` : ''}:`);
+    printAnalysis(await traceGame(browser, servers[0].url));
   }
 } finally {
   await browser.close();
