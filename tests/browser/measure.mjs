@@ -17,8 +17,9 @@
 // the same way on both pages once their first frames are drawn: the percentiles of each run,
 // then the median over the runs, and the game's over the floor's. "Over 1.5 vsyncs" counts the
 // frames that missed the next vsync. "CPU" is the processor time the page's renderer and the
-// GPU process (where SwiftShader draws) took per frame while it was timed: on a machine shared
-// with other work it moves less than the frame times do. The tap time runs from the tap's
+// GPU process (where SwiftShader draws) took per frame while it was timed: what a page asks of
+// the machine, to compare between the pages of one run (SwiftShader's idle threads spin for a
+// while, so it grows when the machine has cores to spare). The tap time runs from the tap's
 // event to the end of the browser callback that draws the game's first frame.
 import fs from 'node:fs';
 import path from 'node:path';
@@ -228,8 +229,9 @@ try {
       if (p.name === 'floor') p.list.push(await measureFloor(browser, browserCdp, servers[0].url));
       else p.list.push(await measureGame(browser, browserCdp, servers[p.name === 'game' ? 0 : 1].url));
     }
-    for (const p of pages.filter((q) => q.taps)) {
-      p.taps.push(await measureTap(browser, servers[p.name === 'game' ? 0 : 1].url));
+    for (const k of order) {
+      const p = pages[k];
+      if (p.taps) p.taps.push(await measureTap(browser, servers[p.name === 'game' ? 0 : 1].url));
     }
     console.log(`run ${i + 1}: ${pages.map((p) => `${p.name}${brief(p.list[i])}`).join(' | ')}` +
       ` | tap to first frame ${pages.filter((p) => p.taps).map((p) => `${p.taps[i].toFixed(0)} ms`).join(', ')}`);
