@@ -206,6 +206,30 @@ GlQuality QualityOfPreset(int preset, bool softwareRaster, bool exact) {
     }
 }
 
+bool UiHidesWorld(const Node& n, const UiFrame& frame, int width, int height) {
+    if (!Visible(n))
+        return false;
+    if (n.Get<UiRect>()) {
+        // Drawn from the white texel in its tint (WalkUi, Plate): with an alpha of one the
+        // blend keeps nothing of what lies under it.
+        const Image* image = n.Get<Image>();
+        const ScreenRect& r = frame.rect;
+        if (image && image->tint.a >= 1.0f && (!image->picture || image->picture->path.empty()) &&
+            r.min.x <= 0.0f && r.min.y <= 0.0f && r.max.x >= static_cast<float>(width) &&
+            r.max.y >= static_cast<float>(height)) {
+            return true;
+        }
+    }
+    // What a viewport clips may not cover the screen, whatever its own rectangle says.
+    if (UiIsViewport(n))
+        return false;
+    for (const auto& child : n.children()) {
+        if (UiHidesWorld(*child, UiChildFrame(frame, *child), width, height))
+            return true;
+    }
+    return false;
+}
+
 GlRenderer::GlRenderer(Engine& engine) : engine_(engine) {}
 
 GlRenderer::~GlRenderer() {
@@ -537,7 +561,9 @@ void GlRenderer::Draw(int width, int height) {
     if (width <= 0 || height <= 0)
         return;
     EnsureTargets(width, height);
-    DrawWorld(width, height);
+    const Node* canvas = engine_.Find("Canvas");
+    const bool hidden = canvas && UiHidesWorld(*canvas, UiDisplayFrame(engine_), width, height);
+    DrawWorld(width, height, hidden);
 
     // The world, drawn smaller or multisampled, reaches the window in one pass.
     if (scene_.fbo) {
@@ -558,7 +584,7 @@ void GlRenderer::Draw(int width, int height) {
             checkBlit_ = false;
             if (glGetError() != GL_NO_ERROR) {
                 TargetFailed("cannot reach the window");
-                DrawWorld(width, height);
+                DrawWorld(width, height, hidden);
             }
         }
     }
@@ -568,7 +594,7 @@ void GlRenderer::Draw(int width, int height) {
     SweepMeshes();
 }
 
-void GlRenderer::DrawWorld(int width, int height) {
+void GlRenderer::DrawWorld(int width, int height, bool hidden) {
     int w = width, h = height;
     glBindFramebuffer(GL_FRAMEBUFFER, scene_.fbo);
     if (scene_.fbo) {
@@ -611,6 +637,14 @@ void GlRenderer::DrawWorld(int width, int height) {
     draws_.clear();
     camForward_ = camera->Forward();
     WalkWorld(engine_.root(), Mat4(1.0f));
+    if (hidden) {
+        // A software rasterizer would shade every pixel of the floor for nothing. The meshes
+        // stay on the GPU, so that the frame that shows them again uploads nothing.
+        for (const MeshDraw& d : draws_)
+            Upload(*d.mesh);
+        glDisable(GL_DEPTH_TEST);
+        return;
+    }
     // Nearest first, so the depth test turns away what lies behind before it is shaded.
     std::sort(draws_.begin(), draws_.end(), [](const MeshDraw& a, const MeshDraw& b) {
         return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;

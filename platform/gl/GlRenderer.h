@@ -44,6 +44,10 @@ struct GlQuality {
 GlQuality QualityOfPreset(int preset, bool softwareRaster = false, bool exact = false);
 // Whether GL_RENDERER names a software rasterizer.
 bool IsSoftwareRasterizer(const char* glRenderer);
+// Whether the interface under `n`, whose frame is `frame`, draws a plain opaque rectangle over
+// the whole screen of `width` x `height` (a screen of its own, such as the intro's): then the
+// world drawn before it is painted over pixel for pixel, and the renderer leaves it out.
+bool UiHidesWorld(const Node& n, const UiFrame& frame, int width, int height);
 
 class GlRenderer {
 public:
@@ -103,7 +107,9 @@ private:
     static void SetMeshAttributes();
     void SweepMeshes();
 
-    void DrawWorld(int width, int height);
+    // `hidden`: UiHidesWorld; the world is cleared and its meshes kept uploaded, but nothing
+    // of it is drawn.
+    void DrawWorld(int width, int height, bool hidden);
     void WalkWorld(const Node& n, const Mat4& parent);
     void QueueMesh(const std::shared_ptr<Mesh>& mesh, const Mat4& model, const SkinnedModel* skin);
     void DrawMesh(const std::shared_ptr<Mesh>& mesh, const Mat4& model, const SkinnedModel* skin);

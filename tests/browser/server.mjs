@@ -9,7 +9,8 @@
 // host does: `fault = (name) => kind` with kind 'refuse' (a 503), 'gone' (a 404, as for a
 // file of a site replaced meanwhile), 'cut' (half the body, then the connection drops),
 // 'stall' (the headers and a first piece, then nothing) or 'garble' (every byte, some of
-// them changed), or null to serve it.
+// them changed), or null to serve it. `files` serves a few files from elsewhere at the
+// addresses given ({ '/floor.html': '/path/to/floor.html' }).
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -39,7 +40,7 @@ function accepted(header) {
   return out;
 }
 
-export function serve(root) {
+export function serve(root, files = {}) {
   root = path.resolve(root);
   const requests = [];
   const log = [];
@@ -55,12 +56,13 @@ export function serve(root) {
       return;
     }
     if (name.endsWith('/')) name += 'index.html';
-    const file = path.resolve(root, '.' + name);
+    const extra = Object.hasOwn(files, name) ? path.resolve(files[name]) : null;
+    const file = extra || path.resolve(root, '.' + name);
     requests.push(name);
     const entry = { name, status: 0, encoding: null, bytes: 0, done: false };
     log.push(entry);
     res.on('finish', () => { entry.done = true; });
-    if (file !== root && !file.startsWith(root + path.sep)) {
+    if (!extra && file !== root && !file.startsWith(root + path.sep)) {
       res.writeHead(entry.status = 403).end();
       return;
     }
