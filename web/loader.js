@@ -283,12 +283,14 @@
       })).then(start, failed);
     }
 
-    // One message for the voices, whichever folders failed: its button tries them all again,
-    // and a retry from the game (its own try-again) takes it away too.
+    // Voices that did not come are the game's to say: its waiting screen says so, in the
+    // interface language, when a level needs them, and its try-again fetches them. The page
+    // speaks only of a pack the server no longer has (a new version of the site): one message
+    // whose button reloads.
     var packs = {};
     var voicesBox = null;
     function voicesFailed(gone) {
-      if (voicesBox) return;
+      if (voicesBox || !gone) return;
       voicesBox = notice(gone ? say.updated : say.voicesFailed, gone ? say.reload : say.retry, function () {
         voicesBox = null;
         if (gone) location.reload();

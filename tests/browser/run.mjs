@@ -805,12 +805,12 @@ check('a voice pack cut short: failed, nothing of it kept, a retry that fetches 
   assert(!state.ready, `a failed pack counts as ready: ${JSON.stringify(state)}`);
   const kept = () => game.page.evaluate((c) => window.Module.FS.analyzePath(c).exists, clip);
   assert(!(await kept()), 'clips of the cut pack are on the game\'s files');
-  const notice = await failureNotice(game);
-  assert(/voices.*try again/i.test(notice.text), `the message says "${notice.text}"`);
+  // The game says it when a level needs the voices; the page says nothing.
+  assert(!(await game.page.$('#messages .message.download')), 'the page speaks of the voices');
   // Asking again does not start it again: only a retry does.
   await sleep(300);
   assert(failures === 1 && (await ask()).failed, 'asking again fetched it again');
-  await pressRetry(game);
+  await game.page.evaluate((f) => window.Module.mirvanePacks.retry(f), folder);
   await until(`${folder} ready after the retry`, async () => (await ask()).ready, 30000);
   assert(await kept(), 'the clips are not there once the pack is ready');
   assert((await game.state()) >= STATE_MENUS, 'the game stopped');
@@ -818,14 +818,14 @@ check('a voice pack cut short: failed, nothing of it kept, a retry that fetches 
 });
 
 // A level asked for while the voices fail waits for them; the game's own "try again" (the
-// waiting screen's, through WebResources::Retry) fetches them, takes the page's message away
-// and starts the level.
+// waiting screen's, through WebResources::Retry) fetches them and starts the level. The page
+// leaves the saying to the game.
 check('a level waits while its voices fail, and the game\'s try again fetches them', async ({ newGame, server }) => {
   let refuse = true;
   server.fault = (name) => (refuse && /^\/voices-/.test(name) ? 'refuse' : null);
   const game = await newGame();
   await game.tapToStart();
-  await failureNotice(game);
+  await until('the voices refused', () => server.log.some((e) => /^\/voices-/.test(e.name) && e.status === 503), 30000);
   // As enterLevel does it: the intro or a screen change may take the first keys.
   const k = game.page.keyboard;
   for (let attempt = 0; ; ++attempt) {
@@ -847,7 +847,7 @@ check('a level waits while its voices fail, and the game\'s try again fetches th
       assert(attempt < 4, 'the level did not start after the game\'s try again');
     }
   }
-  assert(!(await game.page.$('#messages .message.download')), 'the page still says the voices failed');
+  assert(!(await game.page.$('#messages .message.download')), 'the page spoke of the voices');
   noErrors(game, NETWORK_ERRORS);
 });
 
