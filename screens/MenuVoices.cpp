@@ -1,6 +1,7 @@
 // Waiting for the learned language's voices: where they come on demand (the web build
 // fetches each language's clips once it is chosen), a level asked for before they are in
 // waits on this screen, which shows how far they are and starts the level when they are.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
