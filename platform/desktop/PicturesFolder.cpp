@@ -8,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/system/DataHome.h"
+
 namespace mv {
 
 namespace {
@@ -123,10 +125,9 @@ fs::path PicturesFolder(const UserFolderEnv& env) {
 fs::path ScreenshotFolder(const UserFolderEnv& env) {
     if (const fs::path pictures = PicturesFolder(env); !pictures.empty())
         return pictures / "Mirvane";
-    if (const fs::path data = Absolute(env.dataHome); !data.empty())
+    // The game's data folder, by the rule its store follows.
+    if (const fs::path data = DataHome(env.dataHome.c_str(), env.home.c_str()); !data.empty())
         return data / "mirvane";
-    if (const fs::path home = Absolute(env.home); !home.empty())
-        return home / ".local" / "share" / "mirvane";
     return {};
 }
 
