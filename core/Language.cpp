@@ -175,15 +175,19 @@ void Main::LoadCues() {
     }
 }
 
-std::string Main::LearnedFolder() const {
+std::string Main::WordsFolder() const {
     return LanguageDir(gameLangDest);
+}
+
+std::string Main::VoiceFolder() const {
+    return WordsFolder();
 }
 
 void Main::LoadPhrases() {
     phrases.clear();
     phrasesOffset.clear();
     std::size_t extra = 0;
-    if (auto text = engine().resources().LoadText(LanguageDir(gameLangDest) + "/phrases")) {
+    if (auto text = engine().resources().LoadText(WordsFolder() + "/phrases")) {
         for (const std::string& line : SplitLines(*text)) {
             if (line.empty())
                 continue;
@@ -202,13 +206,13 @@ void Main::LoadPhrases() {
         std::fprintf(stderr,
                      "mirvane: %s/phrases writes %zu lines after the 100 numbers; they are "
                      "ignored\n",
-                     LanguageDir(gameLangDest).c_str(), extra);
+                     WordsFolder().c_str(), extra);
     }
     if (phrases.size() < kNumbers) {
         std::fprintf(stderr,
                      "mirvane: %s/phrases writes %zu of the 100 numbers; the others are "
                      "neither shown nor spoken\n",
-                     LanguageDir(gameLangDest).c_str(), phrases.size());
+                     WordsFolder().c_str(), phrases.size());
     }
     // Only the learned language's clips stay in memory.
     for (auto& clip : phrasesAudio) {
@@ -219,12 +223,12 @@ void Main::LoadPhrases() {
     LoadCues();
     // Clips that come on demand and are not in yet: none is looked for now, VoicesFollow
     // loads them all again once they are.
-    voicesPending_ = !engine().resources().Fetch(LanguageDir(gameLangDest)).ready;
+    voicesPending_ = !engine().resources().Fetch(VoiceFolder()).ready;
     if (voicesPending_)
         return;
     for (std::size_t k = 0; k < phrases.size(); ++k) {
         phrasesAudio.push_back(
-            engine().resources().LoadClip(LanguageDir(gameLangDest) + "/" + std::to_string(k)));
+            engine().resources().LoadClip(VoiceFolder() + "/" + std::to_string(k)));
     }
     // Clips may come undecoded; the sound device decodes them now or away from the frame. A
     // clip whose bytes turn out damaged is counted here only when it was decoded now; later,
@@ -243,7 +247,7 @@ void Main::LoadPhrases() {
         std::fprintf(stderr,
                      "mirvane: %s has no voice clip for %d of its %zu numbers (first: %d); "
                      "they are shown but not spoken\n",
-                     LanguageDir(gameLangDest).c_str(), missing, phrases.size(), firstMissing);
+                     VoiceFolder().c_str(), missing, phrases.size(), firstMissing);
     }
 }
 

@@ -392,7 +392,11 @@ private:
     int correctionLevel_ = 0;
     std::vector<int> correctionWaiting_;
     void LoadCues();
-    std::string LearnedFolder() const;  // "Languages/<gameLangDest>"
+    // Where the learned language's written numbers are ("Languages/<gameLangDest>", or a
+    // variant's folder under it), and where the clips the learner hears are: the words'
+    // folder, or the slow voice's folder under it.
+    std::string WordsFolder() const;
+    std::string VoiceFolder() const;
     bool voicesPending_ = false;
     std::function<void()> afterVoices_;
     int voicesShown_ = -1;  // what the waiting screen shows: a percentage, or -2 for a failure

@@ -43,7 +43,7 @@ void Main::WhenVoiced(std::function<void()> start) {
 void Main::VoicesFollow() {
     if (!voicesPending_)
         return;
-    const FolderFetch f = engine().resources().Fetch(LearnedFolder());
+    const FolderFetch f = engine().resources().Fetch(VoiceFolder());
     if (f.ready) {
         LoadPhrases();
         if (voicesPending_)
@@ -66,7 +66,7 @@ void Main::MenuVoices() {
     using namespace screens;
     if (sMenu->GetLast() == kScreenVoices)
         sMenu->Close();
-    const FolderFetch f = engine().resources().Fetch(LearnedFolder());
+    const FolderFetch f = engine().resources().Fetch(VoiceFolder());
     voicesShown_ = Shown(f);
     auto cancel = [this](int) {
         afterVoices_ = nullptr;
@@ -87,7 +87,7 @@ void Main::MenuVoices() {
     if (failed) {
         list->push_back(TextButton(kPlaceCentre, kStyleDialogButton, Phrase(*this, kPhraseTryAgain),
                                    Vec2(0.0f, 0.3f), [this](int) {
-                                       engine().resources().Retry(LearnedFolder());
+                                       engine().resources().Retry(VoiceFolder());
                                        MenuVoices();
                                    }));
     }
