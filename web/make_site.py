@@ -6,7 +6,7 @@
 
 What a first visit needs comes first and small: the program, and the core pack (texts,
 pictures, sounds, the fonts cut down to the letters the game writes). The voice clips of each
-learned language (Languages/N/*.ogg) are a pack of their own that the page fetches when the
+learned language (Languages/N/*.ogg, and each folder of clips under it) are a pack of their own that the page fetches when the
 game asks for it. Everything is made from the files' contents only, so the same inputs give
 the same site byte for byte:
   - the fonts are cut down to the letters the game writes (web/subset_fonts.py);
@@ -44,7 +44,10 @@ from pathlib import Path
 from subset_fonts import FONT, code_points, subset_font
 
 PACK_MAGIC = b"MVPACK1\n"
-VOICE = re.compile(r"^Languages/(\d+)/[^/]+\.(ogg|wav)$")
+# A folder of clips: a language's (Languages/2) or one under it (a variant's, a slow voice's:
+# Languages/6/br/slow). Each is a pack of its own, named after the folder
+# (voices-6-br-slow), as a learner hears only one of them at a time.
+VOICE = re.compile(r"^(Languages/\d+(?:/[a-z]+)*)/[^/]+\.(ogg|wav)$")
 # Copies smaller than this share of the original are worth their bytes.
 WORTH_COMPRESSING = 0.95
 
@@ -152,7 +155,7 @@ def main():
                 continue
             voice = VOICE.match(rel)
             if voice:
-                voices.setdefault(int(voice.group(1)), {})[rel] = path.read_bytes()
+                voices.setdefault(voice.group(1), {})[rel] = path.read_bytes()
             elif FONT.search(rel):
                 core[rel] = subset_font(args.pyftsubset, path, points, Path(work))
             else:
@@ -166,11 +169,12 @@ def main():
         name = hashed_name(stem, suffix, data)
         site[name] = data
         table[key] = entry(name, data)
-    for n in sorted(voices):
-        data = make_pack(voices[n])
-        name = hashed_name(f"voices-{n}", ".pack", data)
+    for folder in sorted(voices):
+        data = make_pack(voices[folder])
+        stem = "voices-" + folder.removeprefix("Languages/").replace("/", "-")
+        name = hashed_name(stem, ".pack", data)
         site[name] = data
-        table["voices"][f"Languages/{n}"] = entry(name, data)
+        table["voices"][folder] = entry(name, data)
 
     # The page's own files.
     html = (args.web / "index.html").read_text(encoding="utf-8")

@@ -423,7 +423,7 @@ function siteTable(dir) {
 }
 
 // The names of the site's own files fetched whole (not answered "not modified").
-const HASHED = /^\/(mirvane|core|voices-\d+)\.[0-9a-f]{12}\.[a-z]+$/;
+const HASHED = /^\/(mirvane|core|voices-\d+(?:-[a-z]+)*)\.[0-9a-f]{12}\.[a-z]+$/;
 const fetchedWhole = (log) => log.filter((e) => e.status === 200 && HASHED.test(e.name)).map((e) => e.name.slice(1));
 
 async function activeWorker(game) {
@@ -689,7 +689,7 @@ check('the game fetches the voices it teaches, and only those', async ({ newGame
   await game.tapToStart();
   const served = await until('the game asking for a voice pack', () => server.log.find((e) => /^\/voices-/.test(e.name)), 20000)
     .catch(() => { throw new Error('the game did not ask for the voices of the language it teaches'); });
-  const folder = `Languages/${/voices-(\d+)\./.exec(served.name)[1]}`;
+  const folder = `Languages/${/voices-(\d+(?:-[a-z]+)*)\./.exec(served.name)[1].replaceAll('-', '/')}`;
   await until(`${folder} ready`, () => game.page.evaluate((f) => window.Module.mirvanePacks.request(f).ready, folder), 30000);
   console.log(`      first visit with the voices of ${folder}: ${kb(server.bytes())} (${kb(toStart)} to "Tap to start")`);
   await game.enterLevel();
