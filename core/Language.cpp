@@ -223,7 +223,7 @@ void Main::LoadPhrases() {
     LoadCues();
     // Clips that come on demand and are not in yet: none is looked for now, VoicesFollow
     // loads them all again once they are.
-    voicesPending_ = !engine().resources().Fetch(VoiceFolder()).ready;
+    voicesPending_ = !VoicesAskable() || !engine().resources().Fetch(VoiceFolder()).ready;
     if (voicesPending_)
         return;
     for (std::size_t k = 0; k < phrases.size(); ++k) {

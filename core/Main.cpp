@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "menu/Menu.h"
+#include "platform/data/Store.h"
 #include "platform/scene/Engine.h"
 #include "screens/Phrases.h"
 #include "screens/ScreenItems.h"
@@ -115,6 +116,8 @@ void Main::OnStart() {
             langDestArray.push_back(n);
     }
     gameUser = 0;
+    // A new player has not said yet what they learn: no voices are fetched for a guess.
+    voicesHeld_ = !engine().store().Get(StoredKey("dest", true)).has_value();
     SavesLoadAll();
     SavesLoadProgress();
     LoadInterface();
@@ -177,6 +180,7 @@ bool Main::Back() {
         case kScreenFinish:
         case kScreenIntro:
             firstLanguages = false;  // the first start's languages screen is left
+            voicesHeld_ = false;
             MenuMain();
             break;
         case kScreenProgress:

@@ -398,6 +398,11 @@ private:
     std::string WordsFolder() const;
     std::string VoiceFolder() const;
     bool voicesPending_ = false;
+    // The voices are not asked for while the learner is choosing what to learn: on a first
+    // start until the first languages screen is left (voicesHeld_), and whenever the
+    // languages screen is open, so that a pack is fetched only for the language taken.
+    bool voicesHeld_ = false;
+    bool VoicesAskable() const;
     std::function<void()> afterVoices_;
     int voicesShown_ = -1;  // what the waiting screen shows: a percentage, or -2 for a failure
 

@@ -104,6 +104,7 @@ void Main::MenuLanguages() {
     if (firstLanguages) {
         const ActionFun onward = [this](int) {
             firstLanguages = false;
+            voicesHeld_ = false;
             MenuMain();
         };
         list->push_back(TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseContinue),

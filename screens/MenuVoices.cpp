@@ -30,7 +30,16 @@ int Shown(const FolderFetch& f) {
 
 }  // namespace
 
+bool Main::VoicesAskable() const {
+    if (!engine().resources().FetchesOnDemand())
+        return true;
+    return !voicesHeld_ && sMenu->GetLast() != kScreenLanguages;
+}
+
 void Main::WhenVoiced(std::function<void()> start) {
+    // A level is asked for: its voices are wanted now, and start it at once where they are in.
+    voicesHeld_ = false;
+    VoicesFollow();
     if (!voicesPending_) {
         start();
         return;
@@ -41,7 +50,7 @@ void Main::WhenVoiced(std::function<void()> start) {
 }
 
 void Main::VoicesFollow() {
-    if (!voicesPending_)
+    if (!voicesPending_ || !VoicesAskable())
         return;
     const FolderFetch f = engine().resources().Fetch(VoiceFolder());
     if (f.ready) {

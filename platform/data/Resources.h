@@ -57,6 +57,9 @@ public:
     // while it waits); until it says ready, a clip of the folder loads as missing. A fetch
     // that failed stays failed until Retry. Folders on disk are always ready.
     virtual FolderFetch Fetch(std::string_view /*folder*/) { return {}; }
+    // Whether some folders come on demand, so that asking for one may cost a download: the
+    // game then asks only for the voices it is sure to need.
+    virtual bool FetchesOnDemand() const { return false; }
     // Starts a failed fetch of `folder` again; nothing for one that did not fail.
     virtual void Retry(std::string_view /*folder*/) {}
     // The text, or nothing when the resource does not exist.

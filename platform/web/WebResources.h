@@ -18,6 +18,7 @@ public:
     // Asks the page (Module.mirvanePacks.request): the first ask starts the folder's fetch.
     // A folder the site has no pack for, or a page without packs, is ready at once.
     FolderFetch Fetch(std::string_view folder) override;
+    bool FetchesOnDemand() const override { return true; }
     // Starts a failed fetch again (Module.mirvanePacks.retry), as the page's own retry
     // button does.
     void Retry(std::string_view folder) override;

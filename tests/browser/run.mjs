@@ -680,13 +680,17 @@ check('a first visit is small, a return visit to an unchanged rebuild fetches no
   }
 });
 
-// The game asks for the voices of the language it teaches when it starts; they come while
+// A new player's first screen is the languages screen: no voices come while they choose.
+// Once they leave it, the game asks for the voices of the language taken; they come while
 // the menus show, and a level starts with them.
 check('the game fetches the voices it teaches, and only those', async ({ newGame, server }) => {
   const game = await newGame();
   await game.waitReady();
   const toStart = server.bytes();
   await game.tapToStart();
+  await sleep(3000);
+  assert(!server.log.some((e) => /^\/voices-/.test(e.name)), 'voices came before the learner chose');
+  await game.page.keyboard.press('Escape');
   const served = await until('the game asking for a voice pack', () => server.log.find((e) => /^\/voices-/.test(e.name)), 20000)
     .catch(() => { throw new Error('the game did not ask for the voices of the language it teaches'); });
   const folder = `Languages/${/voices-(\d+(?:-[a-z]+)*)\./.exec(served.name)[1].replaceAll('-', '/')}`;
@@ -825,6 +829,9 @@ check('a level waits while its voices fail, and the game\'s try again fetches th
   server.fault = (name) => (refuse && /^\/voices-/.test(name) ? 'refuse' : null);
   const game = await newGame();
   await game.tapToStart();
+  // A new player's voices are asked for once the first languages screen is left.
+  await sleep(1000);
+  await game.page.keyboard.press('Escape');
   await until('the voices refused', () => server.log.some((e) => /^\/voices-/.test(e.name) && e.status === 503), 30000);
   // As enterLevel does it: the intro or a screen change may take the first keys.
   const k = game.page.keyboard;

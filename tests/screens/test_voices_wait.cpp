@@ -2,6 +2,7 @@
 // laid out by the clips' lengths, so a level started without them would not be the level.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "core/Main.h"
@@ -111,6 +112,39 @@ TEST(VoicesOnDemand, VoicesOnDiskNeverWait) {
     EXPECT_TRUE(g.main().VoicesReady());
     g.Tap(screens::kPathStart);
     EXPECT_EQ(g.main().state, kStatePlaying);
+}
+
+// Where a pack costs a download, the game asks only for the language the learner takes: not
+// before a new player has left the first languages screen, and never for the languages passed
+// on a chooser. A returning player's voices are asked for at the start.
+TEST(VoicesOnDemand, OnlyTheLanguageTakenIsFetched) {
+    using Asked = std::set<std::string, std::less<>>;
+    ScreenGame g({.learnable = {0, 2, 3}, .coming = {"Languages/0", "Languages/2", "Languages/3"}});
+    Main& m = g.main();
+    g.PastIntro();
+    ASSERT_EQ(g.top(), kScreenLanguages);
+    m.MenuLanguagesDest(0);  // the learned choices leave out the interface language: 2, 3
+    m.MenuLanguagesDest(1);
+    g.Frames(30);
+    EXPECT_EQ(g.resources.asked, Asked{}) << "fetched while the learner chooses";
+
+    g.Tap(screens::kPathLanguagesContinue);
+    EXPECT_EQ(g.resources.asked, Asked{"Languages/3"});
+
+    g.Tap(screens::kPathLanguages);
+    ASSERT_EQ(g.top(), kScreenLanguages);
+    m.MenuLanguagesDest(1);
+    m.MenuLanguagesDest(0);
+    g.Frames(10);
+    EXPECT_EQ(g.resources.asked, Asked{"Languages/3"});
+    g.Escape();
+    EXPECT_EQ(g.resources.asked, (Asked{"Languages/2", "Languages/3"}));
+
+    ScreenSetup returning = Learning2();
+    returning.coming = {kVoices};
+    ScreenGame back(returning);
+    back.Frames(1);
+    EXPECT_EQ(back.resources.asked, Asked{kVoices}) << "a returning player waits for nothing";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,12 +43,15 @@ public:
     std::map<std::string, FolderFetch, std::less<>> fetches;
     int fetchAsks = 0;
     std::vector<std::string> retried;
+    std::set<std::string, std::less<>> asked;  // every folder asked for
     FolderFetch Fetch(std::string_view folder) override {
         ++fetchAsks;
+        asked.emplace(folder);
         auto it = fetches.find(folder);
         return it == fetches.end() ? FolderFetch{} : it->second;
     }
     void Retry(std::string_view folder) override { retried.emplace_back(folder); }
+    bool FetchesOnDemand() const override { return !fetches.empty(); }
 
     std::shared_ptr<Clip> LoadClip(std::string_view path) override {
         for (const auto& [folder, state] : fetches) {

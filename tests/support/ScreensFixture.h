@@ -29,6 +29,7 @@ struct ScreenSetup {
     std::string configIni{};                           // the build settings file, when not empty
     int width = 1080, height = 1920;                   // the screen
     PilotOptions pilot{};                              // how the pilot plays a level
+    std::vector<std::string> coming{};  // folders whose clips come on demand, none in yet
 };
 
 class ScreenGame {
@@ -46,6 +47,8 @@ public:
         }
         for (const auto& [key, value] : s.saved)
             store.Set("0_" + key, value);
+        for (const std::string& folder : s.coming)
+            resources.fetches[folder] = {.ready = false, .failed = false, .progress = 0.0f};
         if (!s.configIni.empty())
             resources.files["config.ini"] = s.configIni;
         SessionDesc d;
