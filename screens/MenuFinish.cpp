@@ -29,6 +29,8 @@ namespace {
 // The level's name as the play screen lists it, from its stage value.
 std::string LevelTitle(const Main& m) {
     using namespace screens;
+    if (m.Drilling())
+        return m.drill.name;
     if (m.practice)
         return Phrase(m, kPhraseTrickyNumbers);
     const int master = m.levelData.master;
@@ -171,7 +173,11 @@ void Main::MenuFinish() {
     });
 
     bool unlocked = false;
-    if (practice) {
+    if (Drilling()) {
+        // A drill keeps no results of its own beyond the record; its way on is the chooser.
+        list->push_back(TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseDrills),
+                                   Vec2(0.0f), [this](int) { MenuFinishNext(); }));
+    } else if (practice) {
         // A practice round keeps its results apart from the levels': the rounds played and
         // the best stars, per learned language and part. Next draws a new round.
         const std::string key = std::to_string(gameLangDest) + "_" + std::to_string(gamePart);
@@ -225,6 +231,10 @@ void Main::MenuFinishHear(int num) {
 }
 
 void Main::MenuFinishNext() {
+    if (Drilling()) {
+        MenuDrills();
+        return;
+    }
     if (practice) {
         PracticeStart();
         return;

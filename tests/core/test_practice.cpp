@@ -506,7 +506,7 @@ TEST(PracticeScreen, OfferedBelowTheStartOnlyWhenThePartsRecordIsReady) {
         g.PastIntro();
         g.main().MenuPlay();
         ASSERT_EQ(g.top(), kScreenPlay) << c.name;
-        ASSERT_EQ(g.list().size(), c.offered ? 5u : 4u) << c.name;
+        ASSERT_EQ(g.list().size(), c.offered ? 6u : 5u) << c.name;
         if (!c.offered)
             continue;
         EXPECT_EQ(g.list()[3].text, T(0, 49)) << c.name;
@@ -603,7 +603,7 @@ TEST_P(PracticeRound, ScoresLikeAFreeLevelAndLeavesTheLevelProgress) {
     Main& m = g.main();
     g.PastIntro();
     m.MenuPlay();
-    ASSERT_EQ(g.list().size(), 5u);
+    ASSERT_EQ(g.list().size(), 6u);
     const int heardBefore = HeardSum(m.numberRecords);
     const auto before = g.store.values();
 
