@@ -6,6 +6,8 @@
 #include <charconv>
 #include <iterator>
 
+#include "platform/base/Utf8.h"
+
 namespace mv {
 
 namespace {
@@ -83,6 +85,13 @@ void AppendGroup(std::string& name, int first, int last) {
 }
 
 }  // namespace
+
+int Drill::NameLength() const {
+    int length = 0;
+    for (std::size_t i = 0; i < name.size(); ++length)
+        NextCodePoint(name, i);
+    return length;
+}
 
 int Drill::First() const {
     for (int n = 0; n < kRecordNumbers; ++n) {

@@ -30,6 +30,8 @@ struct Drill {
     std::string name;  // "13·30 14·40", "60-79", "20·30·40·50·60·70·80·90"
 
     int Count() const { return static_cast<int>(numbers.count()); }
+    // The characters of the name, as they stand on the screen ("13·30" is five).
+    int NameLength() const;
     int First() const;  // the smallest number, -1 for an empty drill
     int Last() const;   // the largest, -1 for an empty drill
     bool operator==(const Drill&) const = default;

@@ -21,14 +21,8 @@ namespace mv {
 namespace {
 
 // Names up to this many characters go on a short card.
-constexpr std::size_t kChipName = 5;
+constexpr int kChipName = 5;
 constexpr int kChipsInLine = 4;
-
-std::size_t Characters(const std::string& utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
 
 // Adds the cards of `drills` that the learned language can play, short ones four to a line.
 void AddDrills(Main& m, const MenuList& list, const std::vector<Drill>& drills) {
@@ -41,7 +35,7 @@ void AddDrills(Main& m, const MenuList& list, const std::vector<Drill>& drills) 
         const auto start = [&m, written](int) {
             m.WhenVoiced([&m, written] { m.DrillStart(written); });
         };
-        if (Characters(written.name) > kChipName) {
+        if (written.NameLength() > kChipName) {
             list->push_back(
                 TextButton(kPlaceCentre, kStyleReviewRow, written.name, Vec2(0.0f, 0.2f), start));
             inLine = kChipsInLine;

@@ -26,11 +26,16 @@ namespace mv {
 
 namespace {
 
+// The most characters of a drill's name that stand as the finish screen's title.
+constexpr int kShortTitle = 11;
+
 // The level's name as the play screen lists it, from its stage value.
 std::string LevelTitle(const Main& m) {
     using namespace screens;
+    // A drill by its name where the head has room beside the back arrow ("60-79", "13·30"),
+    // else as the drills.
     if (m.Drilling())
-        return m.drill.name;
+        return m.drill.NameLength() <= kShortTitle ? m.drill.name : Phrase(m, kPhraseDrills);
     if (m.practice)
         return Phrase(m, kPhraseTrickyNumbers);
     const int master = m.levelData.master;

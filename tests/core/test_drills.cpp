@@ -331,7 +331,10 @@ TEST_P(DrillRound, PlaysOnlyItsNumbersLikeAFreeLevelAndLeavesTheLevelProgress) {
         EXPECT_EQ(ok, 20);
     }
     EXPECT_EQ(m.finishStars, FreeLevelStars(ok, 20)) << ok << " right";
-    EXPECT_EQ(g.Title(), c.item);
+    // Named in the head where the name is short, else as the drills.
+    Drill named;
+    named.name = c.item;
+    EXPECT_EQ(g.Title(), named.NameLength() <= 11 ? c.item : T(0, screens::kPhraseDrills));
     EXPECT_EQ(g.TextAt("Items/Viewport/Content/Item_4"), T(0, screens::kPhrasePlayAgain));
     EXPECT_EQ(g.TextAt("Items/Viewport/Content/Item_5"), T(0, screens::kPhraseDrills));
 
