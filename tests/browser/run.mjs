@@ -492,6 +492,23 @@ check('autoplay prints the same JSON lines as the native program', async ({ newG
   noErrors(game);
 }, { slow: true });
 
+check('a drill in the address plays as the native program plays --drill', async ({ newGame }) => {
+  assert(nativeBin, 'no --native program given');
+  const native = execFileSync(nativeBin,
+    ['--headless', '--autoplay', '2', '--seed', '1', '--miss', '0.2', '--drill', '60-79', '--json'],
+    { encoding: 'utf8', timeout: 60000 })
+    .split('\n').filter((l) => l.startsWith('{'));
+  assert(native.length === 2, `the native program printed ${native.length} lines`);
+  assert(native.every((l) => JSON.parse(l).drill === '60-79'), `not the drill:\n  ${native.join('\n  ')}`);
+  const game = await newGame('autoplay=2&seed=1&miss=0.2&drill=60-79&json=1');
+  await until('two JSON lines', () => game.jsonLines().length >= 2, 120000, 250);
+  await sleep(500);
+  const web = game.jsonLines();
+  assert(JSON.stringify(web) === JSON.stringify(native),
+    `web printed\n  ${web.join('\n  ')}\nnative printed\n  ${native.join('\n  ')}`);
+  noErrors(game);
+}, { slow: true });
+
 // One context for a player's day: a level by touch, a reload, a reload during a level, and a
 // second level that counts on from what was saved. The store keeps the number of perfect
 // levels (every frame right): that is what the levels are judged by here.
