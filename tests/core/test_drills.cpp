@@ -13,6 +13,7 @@
 #include "core/Main.h"
 #include "screens/Phrases.h"
 #include "screens/ScreenPaths.h"
+#include "tests/support/RoundResults.h"
 #include "tests/support/ScreensFixture.h"
 
 namespace mv::test {
@@ -200,24 +201,6 @@ int IndexOf(const std::vector<menuItem>& list, const std::string& text) {
             return static_cast<int>(i);
     }
     return -1;
-}
-
-int HeardSum(const NumberRecords& r) {
-    int sum = 0;
-    for (const NumberRecord& n : r.numbers)
-        sum += n.heard;
-    return sum;
-}
-
-int FreeLevelStars(int ok, int size) {
-    const int percent = ok * 100 / size;
-    if (percent >= 100)
-        return 3;
-    if (percent >= 90 || ok + 1 == size)
-        return 2;
-    if (percent >= 80 || ok + 2 == size)
-        return 1;
-    return 0;
 }
 
 // The frames a level laid out, in order, each as its number and its last gate's digit.

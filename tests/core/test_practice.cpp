@@ -16,6 +16,7 @@
 #include "core/Practice.h"
 #include "platform/base/Services.h"
 #include "platform/ui/UiLayout.h"
+#include "tests/support/RoundResults.h"
 #include "tests/support/ScreensFixture.h"
 #include "tests/support/ShippedSession.h"
 
@@ -557,25 +558,6 @@ TEST(PracticeScreen, TheRoundNamesItsTargetsUntilItsFirstVoice) {
         g.Frames(12);  // soundDelay and then some
         EXPECT_EQ(m.tmPhrase->text, c.written ? m.GetPhrase(7) : std::string()) << c.name;
     }
-}
-
-// Stars as on a free level: all right three, 90 % or one short two, 80 % or two short one.
-int FreeLevelStars(int ok, int size) {
-    const int percent = ok * 100 / size;
-    if (percent >= 100)
-        return 3;
-    if (percent >= 90 || ok + 1 == size)
-        return 2;
-    if (percent >= 80 || ok + 2 == size)
-        return 1;
-    return 0;
-}
-
-int HeardSum(const NumberRecords& r) {
-    int sum = 0;
-    for (const NumberRecord& n : r.numbers)
-        sum += n.heard;
-    return sum;
 }
 
 struct RoundCase {
