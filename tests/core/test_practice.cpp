@@ -688,7 +688,8 @@ INSTANTIATE_TEST_SUITE_P(
 namespace mv::test {
 
 // The round's targets where the written number shows, in every interface language and on
-// every screen shape: the words on their line, the five widest numbers on the next.
+// every screen shape: the words on their line, the five widest numbers on the next; and a
+// drill's name there as long as the chooser makes one (four pairs).
 TEST(PracticeTargetsLayout, TheNamedTargetsFitTheOverlayInEveryLanguageAndShape) {
     const struct {
         int width, height;
@@ -704,22 +705,27 @@ TEST(PracticeTargetsLayout, TheNamedTargetsFitTheOverlayInEveryLanguageAndShape)
             m.practiceRound.targets.count = kPracticeMaxTargets;
             for (int k = 0; k < kPracticeMaxTargets; ++k)
                 m.practiceRound.targets.numbers[static_cast<std::size_t>(k)] = 98 - k;
-            const std::string where = std::to_string(shape.width) + "x" +
-                                      std::to_string(shape.height) + " interface " +
-                                      std::to_string(src);
-            m.tmPhrase->text = m.PracticeTargetsText();
-            const TextBlock& block = m.tmPhrase->Layout();
-            const UiFrame frame = UiNodeFrame(m.tmPhrase->node());
-            const Vec2 extent = block.Size() * frame.scale;
-            const ScreenRect& r = frame.rect;
-            EXPECT_FALSE(block.text.cutWord) << where;
-            EXPECT_EQ(block.text.lines.size(), 2u) << where << ": " << m.tmPhrase->text;
-            EXPECT_LE(extent.x, r.Size().x + 0.5f) << where;
-            EXPECT_LE(extent.y, r.Size().y + 0.5f) << where;
-            EXPECT_GE(r.min.x, -0.5f) << where;
-            EXPECT_LE(r.max.x, w + 0.5f) << where;
-            EXPECT_LE(r.Center().y + 0.5f * extent.y, h + 0.5f) << where;
-            EXPECT_GE(block.fontSize * frame.scale.y, 0.6f * m.tmScore->fontSize) << where;
+            for (const bool drill : {false, true}) {
+                m.practice = drill;
+                m.drilling = drill;
+                m.drill.name = "98\u00b789 88\u00b798 97\u00b779 78\u00b787";
+                const std::string where = std::to_string(shape.width) + "x" +
+                                          std::to_string(shape.height) + " interface " +
+                                          std::to_string(src) + (drill ? " drill" : "");
+                m.tmPhrase->text = m.PracticeTargetsText();
+                const TextBlock& block = m.tmPhrase->Layout();
+                const UiFrame frame = UiNodeFrame(m.tmPhrase->node());
+                const Vec2 extent = block.Size() * frame.scale;
+                const ScreenRect& r = frame.rect;
+                EXPECT_FALSE(block.text.cutWord) << where;
+                EXPECT_EQ(block.text.lines.size(), 2u) << where << ": " << m.tmPhrase->text;
+                EXPECT_LE(extent.x, r.Size().x + 0.5f) << where;
+                EXPECT_LE(extent.y, r.Size().y + 0.5f) << where;
+                EXPECT_GE(r.min.x, -0.5f) << where;
+                EXPECT_LE(r.max.x, w + 0.5f) << where;
+                EXPECT_LE(r.Center().y + 0.5f * extent.y, h + 0.5f) << where;
+                EXPECT_GE(block.fontSize * frame.scale.y, 0.6f * m.tmScore->fontSize) << where;
+            }
         }
     }
 }
