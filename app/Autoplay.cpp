@@ -15,9 +15,13 @@ std::string LevelResult::Json() const {
     char buf[256];
     std::snprintf(buf, sizeof buf,
                   "{\"lang\":%d,\"part\":%d,\"level\":%d,\"master\":%d,\"size\":%d,"
-                  "\"frames_ok\":%d,\"steps_ok\":%d,\"stars\":%d,\"lost\":[",
+                  "\"frames_ok\":%d,\"steps_ok\":%d,\"stars\":%d,",
                   lang, part, level, master, size, framesOk, stepsOk, stars);
     std::string json = buf;
+    // A drill names its numbers, as its finish screen does.
+    if (!drill.empty())
+        json += "\"drill\":\"" + drill + "\",";
+    json += "\"lost\":[";
     for (std::size_t i = 0; i < lost.size(); ++i) {
         const int took = lost[i].took;
         std::snprintf(buf, sizeof buf, "%s{\"number\":%d,\"took\":%s}", i ? "," : "",
@@ -34,6 +38,8 @@ LevelResult LevelResult::Started(const Main& m) {
     r.level = m.gameLevel;
     r.master = m.levelData.master;
     r.size = m.LevelSize();
+    if (m.Drilling())
+        r.drill = m.drill.name;
     return r;
 }
 
@@ -85,8 +91,20 @@ void Autoplay::Act() {
             break;
         case kScreenPlay:
             // The practice button stands only when the screen offers it, in the place the
-            // progress button takes otherwise.
-            if (pilot_.options().practice && m.PracticeReady()) {
+            // progress button takes otherwise. A drill of the command line's own numbers is
+            // not on the chooser: the pilot starts it as the chooser's cards do.
+            if (const std::optional<Drill>& drill = pilot_.options().drill) {
+                if (!drillRefused_) {
+                    m.WhenVoiced([this, &m, d = *drill] {
+                        if (m.DrillStart(d))
+                            return;
+                        drillRefused_ = true;
+                        std::fprintf(stderr,
+                                     "mirvane: the learned language writes fewer than "
+                                     "two of the drill's numbers\n");
+                    });
+                }
+            } else if (pilot_.options().practice && m.PracticeReady()) {
                 TapFirst(kPathPractice, kPathStart);
             } else {
                 TapFirst(kPathStart);
@@ -95,7 +113,9 @@ void Autoplay::Act() {
         case kScreenFinish:
             // A practice round goes on with a new round ("next"). A level played while no
             // practice was offered leads back to the play screen once the record holds enough.
-            if (pilot_.options().practice && !m.practice && m.PracticeReady()) {
+            if (m.Drilling()) {
+                TapFirst(kPathRepeat);  // "Play again": the same drill
+            } else if (pilot_.options().practice && !m.practice && m.PracticeReady()) {
                 TapFirst(BackPath(kScreenFinish));
             } else {
                 TapFirst(kPathNext, kPathRepeat);
@@ -111,6 +131,7 @@ void Autoplay::Act() {
         case kScreenSettings:
         case kScreenAbout:
         case kScreenProgress:
+        case kScreenDrills:
             TapFirst(BackPath(top));
             break;
         default:

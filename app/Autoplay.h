@@ -23,6 +23,7 @@ struct LevelResult {
     int lang = 0, part = 0, level = 0, master = 0;
     int size = 0, framesOk = 0, stepsOk = 0, stars = 0;
     std::vector<LostFrame> lost;  // the frames lost, in the order they were judged
+    std::string drill;            // a drill's name ("60-79"); empty for a level
     // One line: the counts, then "lost":[{"number":47,"took":7},...] (took null for -1).
     std::string Json() const;
     // What the level just loaded is: language, part, level, stage and length.
@@ -53,6 +54,7 @@ private:
     int idle_ = 0;
     bool inLevel_ = false;
     bool finishSeen_ = false;
+    bool drillRefused_ = false;  // said once: the drill cannot be played in this language
     LevelResult current_;
 };
 

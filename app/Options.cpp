@@ -117,6 +117,18 @@ const OptionRow kOptions[] = {
          l.options.practice = true;
          return {};
      }},
+    {"drill", 0, "SPEC",
+     "the pilot plays drills of the numbers SPEC, as a drill chosen on the play screen's "
+     "\"Drills\" is played: numbers and ranges from 0 to 99, comma separated (13,30,14,40 or "
+     "60-79, or both); each level is the drill again",
+     [](CommandLine& l, const char* v) -> Problem {
+         Drill drill;
+         Problem problem;
+         if (!DrillParse(v, drill, problem))
+             return problem;
+         l.options.drill = drill;
+         return {};
+     }},
     {"seed", 0, "S", "seed of the game's random numbers (default: from the clock)",
      [](CommandLine& l, const char* v) -> Problem {
          std::uint64_t seed = 0;
@@ -339,6 +351,10 @@ std::string Conflict(const Options& o) {
         return "--capture takes screenshots of the window, and --headless has none";
     if (o.captureEvery > 0.0f && o.captureDir.empty())
         return "--capture-every needs --capture DIR";
+    if (o.drill && o.practice)
+        return "--drill and --practice each choose what the pilot plays: give one of them";
+    if (o.drill && !o.headless && !o.autoplay)
+        return "--drill is played by the pilot: give --autoplay N or --headless too";
     if (o.wrongLane > 0.0f && o.miss <= 0.0f)
         return "--wrong-lane shares out the pilot's misses, and there are none without --miss P";
     return {};

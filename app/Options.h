@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "core/Drills.h"
+
 namespace mv {
 
 // What the options ask for; a field as it is here is an option not given.
@@ -18,6 +20,7 @@ struct Options {
     float miss = 0.0f;
     float wrongLane = 0.0f;  // of the misses, the share run through the decoys
     bool practice = false;
+    std::optional<Drill> drill;                 // the numbers the pilot drills
     std::optional<std::uint64_t> seed;          // none: from the clock
     std::optional<std::pair<int, int>> screen;  // width, height
     std::optional<std::filesystem::path> data;  // none: looked for

@@ -8,6 +8,7 @@
 //                  asked of it shows in mirvane_test_store_tally
 //   --seed S       seed of the game's random numbers (default: from the clock)
 //   --miss P       the pilot steers wrong at a digit gate with probability P
+//   --drill SPEC   the pilot plays drills of those numbers (13,30,14,40 or 60-79) instead
 //   --json         one JSON line per finished level on the console, as the desktop prints it
 //   --realtime     the pilot's levels at one step per frame the browser draws, for measuring;
 //                  otherwise they run as fast as the page can step them
@@ -61,6 +62,7 @@ struct Options {
     std::optional<int> autoplay;
     std::optional<std::uint64_t> seed;
     float miss = 0.0f;
+    std::optional<Drill> drill;
     bool json = false;
     bool realtime = false;
     bool pageStore = false;
@@ -89,6 +91,16 @@ Options Parse(int argc, char** argv) {
         } else if (a == "--store") {
             ok = std::string_view(v) == "page";
             o.pageStore = ok;
+        } else if (a == "--drill") {
+            Drill d;
+            std::string problem;
+            if (DrillParse(v, d, problem)) {
+                o.drill = d;
+            } else {
+                std::fprintf(stderr, "mirvane: %s\n", problem.c_str());
+            }
+            ++i;
+            continue;
         } else if (a == "--miss") {
             float p = 0.0f;
             ok = ParseNumber(v, p) && p >= 0.0f && p <= 1.0f;
@@ -214,6 +226,7 @@ public:
         if (o.autoplay) {
             PilotOptions po;
             po.missProbability = o.miss;
+            po.drill = o.drill;
             // The pilot's own dice, apart from the game's, as the desktop throws them.
             po.seed = desc.seed ^ 0x9E3779B97F4A7C15ull;
             pilot_ = std::make_unique<Pilot>(*engine_, *main_, po);

@@ -383,7 +383,8 @@ mv::PilotOptions Pilot(const mv::Options& options, const Setup& setup) {
             .missDigitGate = -1,
             .seed = setup.seed ^ 0x9E3779B97F4A7C15ull,
             .wrongLaneShare = options.wrongLane,
-            .practice = options.practice};
+            .practice = options.practice,
+            .drill = options.drill};
 }
 
 // Prints each finished level as it ends, and counts them in `played`.

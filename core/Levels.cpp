@@ -159,7 +159,14 @@ void Main::NewLevel() {
         // which starts afresh with the round's targets, so that a round played again names
         // and opens with the same ones.
         L = levelData.master + 18 + (n > 0 ? n - 1 : 0);
-        PracticeBegin(practiceRound, numberRecords, levelData.dmin, levelData.dmax);
+        if (drilling) {
+            // A drill keeps to its numbers, which may lie in either part or across both.
+            levelData.dmin = drill.First();
+            levelData.dmax = drill.Last();
+            PracticeBeginDrill(practiceRound, numberRecords, drill.numbers);
+        } else {
+            PracticeBegin(practiceRound, numberRecords, levelData.dmin, levelData.dmax);
+        }
     }
     if (L + 1 < n) {
         if (L == 0) {
@@ -210,17 +217,22 @@ int Main::NewNumber() {
 
 // A practice frame keeps the rules of a free level: never one of the last checkDepth numbers,
 // never a number that opens with the digit of the gate just before. Should those leave nothing
-// open (a part that small has none), the leading digit rule stays and then only the rule of no
-// number three times in a row; the record chooses among what is left.
+// open (a part that small has none, nor a drill of a few numbers), the leading digit rule
+// stays and then only the rule of no number three times in a row; the record chooses among
+// what is left. A drill allows only its own numbers.
 int Main::PracticeNumber() {
+    const bool inDrill = Drilling();
     const int dmin = std::max(levelData.dmin, 0);
     const int dmax = std::min(levelData.dmax, kRecordNumbers - 1);
     const int lastDigit = LastGateDigit(frames);
-    const int unit = LeadingUnit(gamePart);
     std::bitset<kRecordNumbers> allowed;
     for (int rule = 0; rule < 3 && allowed.none(); ++rule) {
         for (int number = dmin; number <= dmax; ++number) {
-            const bool opens = rule == 2 || number / unit != lastDigit;
+            if (inDrill && !drill.numbers.test(static_cast<std::size_t>(number)))
+                continue;
+            // The leading digit, as the gates show it: a drill may hold numbers of both parts.
+            const int leading = number >= 10 ? number / 10 : number;
+            const bool opens = rule == 2 || leading != lastDigit;
             const bool recent = rule == 0
                                     ? AskedRecently(frames, number, false, levelData.checkDepth)
                                     : AskedRecently(frames, number, true, 0);
@@ -234,9 +246,12 @@ int Main::PracticeNumber() {
 
 std::string Main::PracticeTargetsText() const {
     const PracticeTargets& targets = practiceRound.targets;
-    if (targets.count <= 0 ||
+    if ((targets.count <= 0 && !Drilling()) ||
         screens::kPhraseThisRound >= static_cast<int>(phrasesInterface.size()))
         return std::string();
+    // A drill names itself: its numbers are all its targets.
+    if (Drilling())
+        return phrasesInterface[screens::kPhraseThisRound] + "\n" + drill.name;
     // The numbers on a line of their own: the words never break up the list, nor the list a
     // language's "This round :" before its colon.
     std::string text = phrasesInterface[screens::kPhraseThisRound];
@@ -278,11 +293,27 @@ void Main::PracticeStart() {
     int dmin = 0, dmax = 0;
     PartRange(gamePart, dmin, dmax);
     practice = true;
+    drilling = false;
     // A round is paced as a free level, so its length is the level length setting.
     const int last = static_cast<int>(gameLevelSizeArray.size()) - 1;
     const int size = gameLevelSizeArray[std::clamp(gameLevelSize, 0, last)];
     practiceRound.targets = PracticeTargetsFor(numberRecords, dmin, dmax, size);
     GameLoad();
+}
+
+Drill Main::DrillWritten(const Drill& d) const {
+    return DrillKeep(d, [this](int n) { return !GetPhrase(n).empty(); });
+}
+
+bool Main::DrillStart(const Drill& d) {
+    const Drill written = DrillWritten(d);
+    if (written.Count() < kDrillMinNumbers)
+        return false;
+    practice = true;
+    drilling = true;
+    drill = written;
+    GameLoad();
+    return true;
 }
 
 }  // namespace mv

@@ -184,6 +184,7 @@ bool Main::Back() {
             MenuMain();
             break;
         case kScreenProgress:
+        case kScreenDrills:
             MenuPlay();
             break;
         case kScreenVoices:  // the level asked for is not started

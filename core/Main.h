@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Drills.h"
 #include "core/NumberRecord.h"
 #include "core/Practice.h"
 #include "core/Records.h"
@@ -49,6 +50,8 @@ inline constexpr int kScreenMessage = 180;
 inline constexpr int kScreenProgress = 190;
 // Waiting for the learned language's voices before a level (MenuVoices).
 inline constexpr int kScreenVoices = 200;
+// The drill chooser (MenuDrills).
+inline constexpr int kScreenDrills = 210;
 
 // The game's controller; it is also the menu engine's host.
 class Main : public Component, public MenuHost {
@@ -349,6 +352,22 @@ public:
     // Shows the targets from the round's start until its first voice, at most a few seconds.
     Task PracticeTargetsShow();
     int practiceLoads = 0;  // rounds started, so that a round's show leaves the next one alone
+
+    // --- Drills (core/Drills.h, screens/MenuDrills.cpp) ---
+    // A drill is a practice round whose draw keeps to the drill's numbers: `practice` and
+    // `drilling` both set. It opens by naming the drill, and its finish plays it again or
+    // goes back to the chooser; a tricky round or a level clears `drilling`.
+    bool drilling = false;
+    Drill drill;
+    bool Drilling() const { return practice && drilling; }
+    // Plays the numbers of `d` that the learned language writes; false, and nothing started,
+    // when fewer than kDrillMinNumbers are left.
+    bool DrillStart(const Drill& d);
+    // The numbers of `d` that the learned language writes.
+    Drill DrillWritten(const Drill& d) const;
+    // The drill chooser: blocks, sets alike, the learner's mix-ups, a range of its own.
+    void MenuDrills();
+    int drillFrom = 20, drillTo = 29;  // the chooser's range, kept while the game runs
 
     // --- Voices that come on demand (Resources::Fetch; screens/MenuVoices.cpp) ---
     // Where the learned language's clips come later than the rest (the web fetches them once

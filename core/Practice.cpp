@@ -203,6 +203,24 @@ void PracticeBegin(PracticeRound& round, const NumberRecords& records, int from,
     round.lastByNeed = false;
 }
 
+void PracticeBeginDrill(PracticeRound& round, const NumberRecords& records,
+                        const std::bitset<kRecordNumbers>& numbers) {
+    int from = kRecordNumbers, to = -1;
+    for (int n = 0; n < kRecordNumbers; ++n) {
+        if (numbers.test(static_cast<std::size_t>(n))) {
+            from = std::min(from, n);
+            to = n;
+        }
+    }
+    PracticeBegin(round, records, from, to);
+    round.targets = PracticeTargets{};
+    round.pool &= numbers;
+    for (int n = 0; n < kRecordNumbers; ++n) {
+        float& need = round.need[static_cast<std::size_t>(n)];
+        need = numbers.test(static_cast<std::size_t>(n)) ? std::max(need, 1.0f) : 0.0f;
+    }
+}
+
 int PracticeDraw(PracticeRound& round, const NumberRecords& records,
                  const std::bitset<kRecordNumbers>& allowed, Random& random) {
     // The targets come first, as the round announced them; one the rules hold back now comes

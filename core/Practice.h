@@ -79,6 +79,13 @@ struct PracticeRound {
 // nothing is drawn yet. A round played again starts here too and so keeps its targets.
 void PracticeBegin(PracticeRound& round, const NumberRecords& records, int from, int to);
 
+// Starts the draw of a drill (core/Drills.h) over `numbers`: the range is theirs, and every one
+// of them needs at least what a heard number needs, so that a drill plays the numbers it
+// names, heard before or not, and its pool holds its tricky ones. The numbers around them have
+// no need, and the caller allows only the drill's. No targets: the drill names itself.
+void PracticeBeginDrill(PracticeRound& round, const NumberRecords& records,
+                        const std::bitset<kRecordNumbers>& numbers);
+
 // The number of the round's next frame, one of `allowed` (the numbers the level's rules leave
 // open for it): the first target not yet drawn that is allowed; else, after a number drawn by
 // need, now and then one it was taken for; else one drawn by need, from the pool half the time,

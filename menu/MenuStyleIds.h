@@ -62,6 +62,10 @@ inline constexpr std::int32_t kStyleSmallStarEarned = 35;
 // lists, so that the whole form stands on a landscape screen.
 inline constexpr std::int32_t kStyleFormItems = 36;
 
-inline constexpr std::int32_t kStyleCount = 37;
+// A short card of the drill chooser, four to a review row's width (kStyleReviewRow is its
+// long card).
+inline constexpr std::int32_t kStyleDrillChip = 37;
+
+inline constexpr std::int32_t kStyleCount = 38;
 
 }  // namespace mv

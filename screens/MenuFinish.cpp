@@ -26,9 +26,16 @@ namespace mv {
 
 namespace {
 
+// The most characters of a drill's name that stand as the finish screen's title.
+constexpr int kShortTitle = 11;
+
 // The level's name as the play screen lists it, from its stage value.
 std::string LevelTitle(const Main& m) {
     using namespace screens;
+    // A drill by its name where the head has room beside the back arrow ("60-79", "13·30"),
+    // else as the drills.
+    if (m.Drilling())
+        return m.drill.NameLength() <= kShortTitle ? m.drill.name : Phrase(m, kPhraseDrills);
     if (m.practice)
         return Phrase(m, kPhraseTrickyNumbers);
     const int master = m.levelData.master;
@@ -171,7 +178,11 @@ void Main::MenuFinish() {
     });
 
     bool unlocked = false;
-    if (practice) {
+    if (Drilling()) {
+        // A drill keeps no results of its own beyond the record; its way on is the chooser.
+        list->push_back(TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseDrills),
+                                   Vec2(0.0f), [this](int) { MenuFinishNext(); }));
+    } else if (practice) {
         // A practice round keeps its results apart from the levels': the rounds played and
         // the best stars, per learned language and part. Next draws a new round.
         const std::string key = std::to_string(gameLangDest) + "_" + std::to_string(gamePart);
@@ -225,6 +236,10 @@ void Main::MenuFinishHear(int num) {
 }
 
 void Main::MenuFinishNext() {
+    if (Drilling()) {
+        MenuDrills();
+        return;
+    }
     if (practice) {
         PracticeStart();
         return;

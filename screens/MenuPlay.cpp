@@ -1,7 +1,8 @@
-// The play screen: the part, the level, the start of a level, the way to the progress
-// picture, and what the store keeps of the learner's results: the best practice round of the
-// part shown, once one was played, and the count of levels finished with three stars, once
-// there is one. They come last, so that the buttons keep their places (screens/ScreenPaths.h).
+// The play screen: the part, the level, the start of a level, the ways to the progress
+// picture and to the drills, and what the store keeps of the learner's results: the best
+// practice round of the part shown, once one was played, and the count of levels finished
+// with three stars, once there is one. They come last, so that the buttons keep their places
+// (screens/ScreenPaths.h).
 #include <limits>
 #include <string>
 #include <vector>
@@ -90,6 +91,7 @@ void Main::MenuPlay() {
                    [this](int) {
                        WhenVoiced([this] {
                            practice = false;
+                           drilling = false;
                            GameLoad();
                        });
                    }),
@@ -102,6 +104,9 @@ void Main::MenuPlay() {
     }
     list->push_back(TextButton(kPlaceCentre, kStyleText, Phrase(*this, kPhraseProgress),
                                Vec2(0.0f, 0.5f), [this](int) { MenuProgress(); }));
+    // The drills come after the progress, so that the buttons before keep their places.
+    list->push_back(TextButton(kPlaceCentre, kStyleButton, Phrase(*this, kPhraseDrills),
+                               Vec2(0.0f, 0.5f), [this](int) { MenuDrills(); }));
     AddSavedResults(*this, list);
     sMenu->Open(kScreenPlay, kStyleScreenLayer, kStyleScreenHead, kStyleScreenItems,
                 BackHead(*this, Phrase(*this, kPhrasePlay)), list);

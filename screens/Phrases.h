@@ -94,8 +94,18 @@ inline constexpr std::int32_t kPhraseCancel = 69;
 inline constexpr std::int32_t kPhraseScreenshotSaved = 70;
 inline constexpr std::int32_t kPhraseScreenshotNotSaved = 71;
 
+// The drills: the play screen's way to them and the chooser's title, the chooser's headings,
+// and the words before the two ends of the learner's own range.
+inline constexpr std::int32_t kPhraseDrills = 72;
+inline constexpr std::int32_t kPhraseDrillBlocks = 73;
+inline constexpr std::int32_t kPhraseDrillAlike = 74;
+inline constexpr std::int32_t kPhraseDrillMixUps = 75;
+inline constexpr std::int32_t kPhraseDrillRange = 76;
+inline constexpr std::int32_t kPhraseFrom = 77;
+inline constexpr std::int32_t kPhraseTo = 78;
+
 // Every shipped interface.txt holds at least this many texts; a file with fewer is filled up
 // to it from the fallback language. A new text above moves it.
-inline constexpr std::int32_t kPhraseLast = kPhraseScreenshotNotSaved;
+inline constexpr std::int32_t kPhraseLast = kPhraseTo;
 
 }  // namespace mv::screens

@@ -14,11 +14,13 @@
 //                   start        Layers/110/Items/Viewport/Content/Item_2
 //                   practice     Layers/110/Items/Viewport/Content/Item_3 (only when offered)
 //                   progress     Layers/110/Items/Viewport/Content/Item_3, or Item_4 after practice
-//   110 to 150, 190 back         Layers/<id>/Head/Item_0
+//                   drills       Layers/110/Items/Viewport/Content/Item_4, or Item_5 after practice
+//   110 to 150, 190, 210 back    Layers/<id>/Head/Item_0
 //   languages (120) continue     Layers/120/Items/Viewport/Content/Item_5 (the first start only)
 //   finish (150)    repeat       Layers/150/Items/Viewport/Content/Item_4
 //                   next         Layers/150/Items/Viewport/Content/Item_5 (only when offered;
-//                                a practice round's new round stands there too)
+//                                a practice round's new round stands there too, and a drill's
+//                                way back to the drills)
 //                   review row k Layers/150/Items/Viewport/Content/Item_<6 + k>, or <7 + k>
 //                                after next (the review's title comes first)
 //   pause (160)     finish       Layers/160/Items/Viewport/Content/Item_0
@@ -43,7 +45,7 @@ inline std::string ItemPath(int screen, int index) {
            std::to_string(index);
 }
 
-// The back arrow in the head of screens 110 to 150 and 190.
+// The back arrow in the head of screens 110 to 150, 190 and 210.
 inline std::string BackPath(int screen) {
     return kLayersPath + std::to_string(screen) + "/Head/Item_0";
 }
@@ -57,6 +59,8 @@ inline const std::string kPathLanguagesContinue = ItemPath(120, 5);
 inline const std::string kPathPractice = ItemPath(110, 3);
 inline const std::string kPathProgress = ItemPath(110, 3);
 inline const std::string kPathProgressAfterPractice = ItemPath(110, 4);
+inline const std::string kPathDrills = ItemPath(110, 4);
+inline const std::string kPathDrillsAfterPractice = ItemPath(110, 5);
 inline const std::string kPathRepeat = ItemPath(150, 4);
 inline const std::string kPathNext = ItemPath(150, 5);
 inline const std::string kPathPauseFinish = ItemPath(160, 0);

@@ -35,3 +35,8 @@ ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1080x1920x24" \
   build/default/screen_tour --out "$work/wide" --screen 915x412 --lang 0 3
 cp "$work/wide/level.png" "$out/landscape_level.png"
 cp "$work/wide/settings.png" "$out/landscape_menu.png"
+# The drill chooser on a phone held upright, 412 x 915 CSS pixels, with the same record.
+ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1080x1920x24" \
+  build/default/screen_tour --out "$work/phone" --screen 412x915 --lang 0 "$dest" \
+  --store "$work/record.db"
+cp "$work/phone/drills.png" "$out/drills.png"

@@ -114,6 +114,19 @@ int main(int argc, char** argv) {
          },
          10},
         {"progress.png", [](Main& m) { m.MenuProgress(); }, 10},
+        {"drills.png", [](Main& m) { m.MenuDrills(); }, 10},
+        {"drill_finish.png",
+         [](Main& m) {
+             m.practice = true;
+             m.drilling = true;
+             m.drill = DrillAlike(m.gameLangDest).front();
+             m.levelData.master = -5;
+             m.levelData.framesOk = 17;
+             m.MenuFinish();
+             m.practice = false;
+             m.drilling = false;
+         },
+         10},
         {"level.png",
          [](Main& m) {
              m.sMenu->CloseAll();

@@ -229,6 +229,74 @@ TEST_F(CommandLine, PracticeRoundsArePlayedOnceOffered) {
     }
 }
 
+// With --drill the pilot plays that drill level after level: only its numbers go into the
+// record, each line names it, and the level progress stays; a spec the parser cannot take
+// ends the run with one line and status 2, before anything is written.
+TEST_F(CommandLine, DrillsArePlayedAgainAndBadSpecsAreRefused) {
+    const struct {
+        const char* spec;
+        const char* name;
+        std::vector<int> numbers;
+    } good[] = {
+        {"13,30,14,40", "13\u00b714\u00b730\u00b740", {13, 14, 30, 40}},
+        {"5,60-69", "5 60-69", {5, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69}},
+    };
+    for (const auto& g : good) {
+        SCOPED_TRACE(g.spec);
+        const fs::path store = dir_ / (std::string("drill") + g.spec[0] + ".sqlite3");
+        const Outcome r = Start(std::string("--headless --autoplay 2 --miss 0.2 --seed 4 --json") +
+                                " --drill " + g.spec + " --store " + store.string());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.out.size(), 2u);
+        for (const std::string& line : r.out) {
+            EXPECT_NE(line.find(std::string("\"drill\":\"") + g.name + "\""), std::string::npos)
+                << line;
+            EXPECT_EQ(Field(line, "level"), 0) << line;
+            EXPECT_LE(Field(line, "master"), -1) << line;
+        }
+        const auto rows = RowsOnDisk(store);
+        int heard = 0;
+        for (const auto& [key, value] : rows) {
+            const std::string prefix = "0_record_" + std::to_string(Field(r.out[0], "lang")) + "_";
+            if (key.rfind(prefix, 0) != 0 || key.find('_', prefix.size()) != std::string::npos)
+                continue;
+            const int number = std::stoi(key.substr(prefix.size()));
+            EXPECT_NE(std::find(g.numbers.begin(), g.numbers.end(), number), g.numbers.end())
+                << number << " is not the drill's";
+            heard += static_cast<int>(value / 100000);
+        }
+        EXPECT_EQ(heard, Field(r.out[0], "size") + Field(r.out[1], "size"));
+        EXPECT_EQ(rows.count("0_progress_master_0_0"), 0u);
+    }
+
+    const std::string store = " --store " + (dir_ / "refused.sqlite3").string();
+    const struct {
+        std::string args;
+        const char* says;
+    } bad[] = {
+        {"--drill ''", "--drill needs numbers from 0 to 99"},
+        {"--drill 7", "--drill needs at least 2 different numbers"},
+        {"--drill 100,3", "--drill: \"100\" is not a number"},
+        {"--drill 13,x", "--drill: \"x\" is not a number"},
+        {"--drill 79-60", "--drill: the range \"79-60\" runs backwards"},
+        {"--drill 13,,30", "--drill: an empty item"},
+        {"--drill 60-79 --practice", "--drill and --practice"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.args);
+        const Outcome r = Start("--headless " + b.args + store);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.out.empty());
+        EXPECT_EQ(r.err.rfind(std::string("mirvane: ") + b.says, 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    // In a window the player plays: a drill there is the pilot's, and asks for it.
+    const Outcome window = Start("--drill 60-79" + store);
+    EXPECT_EQ(window.exitCode, 2);
+    EXPECT_NE(window.err.find("--autoplay N or --headless"), std::string::npos) << window.err;
+    EXPECT_FALSE(fs::exists(dir_ / "refused.sqlite3"));
+}
+
 TEST_F(CommandLine, ErrorsSayWhatIsWrongInOneLineAndExitNonZero) {
     const std::string store = " --store " + (dir_ / "s.sqlite3").string();
     const fs::path file = dir_ / "file";
@@ -530,11 +598,11 @@ TEST_F(CommandLine, HelpListsEveryOptionAndTheParserTakesEachAsListed) {
             listed.emplace_back(m[1], m[2]);
     }
     const std::vector<std::pair<std::string, std::string>> options = {
-        {"headless", ""},    {"autoplay", "N"}, {"frames", "N"},    {"miss", "P"},
-        {"wrong-lane", "P"}, {"practice", ""},  {"seed", "S"},      {"screen", "WxH"},
-        {"data", "DIR"},     {"store", "FILE"}, {"capture", "DIR"}, {"capture-every", "S"},
-        {"diagnostics", ""}, {"json", ""},      {"stats", ""},      {"version", ""},
-        {"help", ""},
+        {"headless", ""},       {"autoplay", "N"},   {"frames", "N"},   {"miss", "P"},
+        {"wrong-lane", "P"},    {"practice", ""},    {"drill", "SPEC"}, {"seed", "S"},
+        {"screen", "WxH"},      {"data", "DIR"},     {"store", "FILE"}, {"capture", "DIR"},
+        {"capture-every", "S"}, {"diagnostics", ""}, {"json", ""},      {"stats", ""},
+        {"version", ""},        {"help", ""},
     };
     EXPECT_EQ(listed, options);
     for (const auto& [name, value] : listed) {

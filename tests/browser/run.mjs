@@ -477,19 +477,33 @@ check('loads and draws the floor', async ({ newGame }) => {
   noErrors(game);
 });
 
-check('autoplay prints the same JSON lines as the native program', async ({ newGame }) => {
+// The native program's JSON lines for `args`, and the page's for the same options in its
+// address, which must be the same; gives the lines.
+async function sameLinesAsNative(newGame, args, query, count) {
   assert(nativeBin, 'no --native program given');
-  const native = execFileSync(nativeBin, ['--headless', '--autoplay', '3', '--seed', '1', '--json'],
+  const native = execFileSync(nativeBin, ['--headless', '--json', ...args],
     { encoding: 'utf8', timeout: 60000 })
     .split('\n').filter((l) => l.startsWith('{'));
-  assert(native.length === 3, `the native program printed ${native.length} lines`);
-  const game = await newGame('autoplay=3&seed=1&json=1');
-  await until('three JSON lines', () => game.jsonLines().length >= 3, 120000, 250);
+  assert(native.length === count, `the native program printed ${native.length} lines`);
+  const game = await newGame(query + '&json=1');
+  await until(`${count} JSON lines`, () => game.jsonLines().length >= count, 120000, 250);
   await sleep(500);
   const web = game.jsonLines();
   assert(JSON.stringify(web) === JSON.stringify(native),
     `web printed\n  ${web.join('\n  ')}\nnative printed\n  ${native.join('\n  ')}`);
   noErrors(game);
+  return native;
+}
+
+check('autoplay prints the same JSON lines as the native program', async ({ newGame }) => {
+  await sameLinesAsNative(newGame, ['--autoplay', '3', '--seed', '1'], 'autoplay=3&seed=1', 3);
+}, { slow: true });
+
+check('a drill in the address plays as the native program plays --drill', async ({ newGame }) => {
+  const lines = await sameLinesAsNative(newGame,
+    ['--autoplay', '2', '--seed', '1', '--miss', '0.2', '--drill', '60-79'],
+    'autoplay=2&seed=1&miss=0.2&drill=60-79', 2);
+  assert(lines.every((l) => JSON.parse(l).drill === '60-79'), `not the drill:\n  ${lines.join('\n  ')}`);
 }, { slow: true });
 
 // One context for a player's day: a level by touch, a reload, a reload during a level, and a

@@ -16,6 +16,7 @@
 #include "core/Practice.h"
 #include "platform/base/Services.h"
 #include "platform/ui/UiLayout.h"
+#include "tests/support/RoundResults.h"
 #include "tests/support/ScreensFixture.h"
 #include "tests/support/ShippedSession.h"
 
@@ -506,7 +507,7 @@ TEST(PracticeScreen, OfferedBelowTheStartOnlyWhenThePartsRecordIsReady) {
         g.PastIntro();
         g.main().MenuPlay();
         ASSERT_EQ(g.top(), kScreenPlay) << c.name;
-        ASSERT_EQ(g.list().size(), c.offered ? 5u : 4u) << c.name;
+        ASSERT_EQ(g.list().size(), c.offered ? 6u : 5u) << c.name;
         if (!c.offered)
             continue;
         EXPECT_EQ(g.list()[3].text, T(0, 49)) << c.name;
@@ -559,25 +560,6 @@ TEST(PracticeScreen, TheRoundNamesItsTargetsUntilItsFirstVoice) {
     }
 }
 
-// Stars as on a free level: all right three, 90 % or one short two, 80 % or two short one.
-int FreeLevelStars(int ok, int size) {
-    const int percent = ok * 100 / size;
-    if (percent >= 100)
-        return 3;
-    if (percent >= 90 || ok + 1 == size)
-        return 2;
-    if (percent >= 80 || ok + 2 == size)
-        return 1;
-    return 0;
-}
-
-int HeardSum(const NumberRecords& r) {
-    int sum = 0;
-    for (const NumberRecord& n : r.numbers)
-        sum += n.heard;
-    return sum;
-}
-
 struct RoundCase {
     const char* name;
     int level;           // the level chosen on the play screen
@@ -603,7 +585,7 @@ TEST_P(PracticeRound, ScoresLikeAFreeLevelAndLeavesTheLevelProgress) {
     Main& m = g.main();
     g.PastIntro();
     m.MenuPlay();
-    ASSERT_EQ(g.list().size(), 5u);
+    ASSERT_EQ(g.list().size(), 6u);
     const int heardBefore = HeardSum(m.numberRecords);
     const auto before = g.store.values();
 
@@ -706,7 +688,8 @@ INSTANTIATE_TEST_SUITE_P(
 namespace mv::test {
 
 // The round's targets where the written number shows, in every interface language and on
-// every screen shape: the words on their line, the five widest numbers on the next.
+// every screen shape: the words on their line, the five widest numbers on the next; and a
+// drill's name there as long as the chooser makes one (four pairs).
 TEST(PracticeTargetsLayout, TheNamedTargetsFitTheOverlayInEveryLanguageAndShape) {
     const struct {
         int width, height;
@@ -722,22 +705,27 @@ TEST(PracticeTargetsLayout, TheNamedTargetsFitTheOverlayInEveryLanguageAndShape)
             m.practiceRound.targets.count = kPracticeMaxTargets;
             for (int k = 0; k < kPracticeMaxTargets; ++k)
                 m.practiceRound.targets.numbers[static_cast<std::size_t>(k)] = 98 - k;
-            const std::string where = std::to_string(shape.width) + "x" +
-                                      std::to_string(shape.height) + " interface " +
-                                      std::to_string(src);
-            m.tmPhrase->text = m.PracticeTargetsText();
-            const TextBlock& block = m.tmPhrase->Layout();
-            const UiFrame frame = UiNodeFrame(m.tmPhrase->node());
-            const Vec2 extent = block.Size() * frame.scale;
-            const ScreenRect& r = frame.rect;
-            EXPECT_FALSE(block.text.cutWord) << where;
-            EXPECT_EQ(block.text.lines.size(), 2u) << where << ": " << m.tmPhrase->text;
-            EXPECT_LE(extent.x, r.Size().x + 0.5f) << where;
-            EXPECT_LE(extent.y, r.Size().y + 0.5f) << where;
-            EXPECT_GE(r.min.x, -0.5f) << where;
-            EXPECT_LE(r.max.x, w + 0.5f) << where;
-            EXPECT_LE(r.Center().y + 0.5f * extent.y, h + 0.5f) << where;
-            EXPECT_GE(block.fontSize * frame.scale.y, 0.6f * m.tmScore->fontSize) << where;
+            for (const bool drill : {false, true}) {
+                m.practice = drill;
+                m.drilling = drill;
+                m.drill.name = "98\u00b789 88\u00b798 97\u00b779 78\u00b787";
+                const std::string where = std::to_string(shape.width) + "x" +
+                                          std::to_string(shape.height) + " interface " +
+                                          std::to_string(src) + (drill ? " drill" : "");
+                m.tmPhrase->text = m.PracticeTargetsText();
+                const TextBlock& block = m.tmPhrase->Layout();
+                const UiFrame frame = UiNodeFrame(m.tmPhrase->node());
+                const Vec2 extent = block.Size() * frame.scale;
+                const ScreenRect& r = frame.rect;
+                EXPECT_FALSE(block.text.cutWord) << where;
+                EXPECT_EQ(block.text.lines.size(), 2u) << where << ": " << m.tmPhrase->text;
+                EXPECT_LE(extent.x, r.Size().x + 0.5f) << where;
+                EXPECT_LE(extent.y, r.Size().y + 0.5f) << where;
+                EXPECT_GE(r.min.x, -0.5f) << where;
+                EXPECT_LE(r.max.x, w + 0.5f) << where;
+                EXPECT_LE(r.Center().y + 0.5f * extent.y, h + 0.5f) << where;
+                EXPECT_GE(block.fontSize * frame.scale.y, 0.6f * m.tmScore->fontSize) << where;
+            }
         }
     }
 }

@@ -19,6 +19,7 @@
 #include "platform/data/Resources.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/UiLayout.h"
+#include "screens/Phrases.h"
 #include "screens/ScreenPaths.h"
 #include "tests/support/ShippedAssets.h"
 #include "tests/support/ShippedSession.h"
@@ -218,6 +219,30 @@ TEST_P(ScreenLayout, EveryTextFitsItsBoxAndTheScreenInEveryLanguage) {
              m.levelData.framesOk = 9;
              m.MenuFinish();
              m.practice = false;
+         }},
+        // The drills with mix-ups of the record, the longest names the chooser gives them.
+        {"drills",
+         [&] {
+             m.numberRecords = {};
+             m.numberRecords.lang = m.gameLangDest;
+             for (const auto& [a, b] : {std::pair{97, 79}, {77, 71}, {88, 98}, {45, 54}, {3, 13}})
+                 m.numberRecords.Answer(a, false, b);
+             m.MenuDrills();
+             const std::vector<menuItem>& list = *m.sMenu->items.back();
+             EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const menuItem& it) {
+                 return it.text == m.phrasesInterface[screens::kPhraseDrillMixUps];
+             })) << "no mix-ups";
+         }},
+        {"finish of a drill",
+         [&] {
+             m.practice = true;
+             m.drilling = true;
+             m.drill = DrillAlike(m.gameLangDest).back();
+             m.levelData.master = -5;
+             m.levelData.framesOk = 9;
+             m.MenuFinish();
+             m.practice = false;
+             m.drilling = false;
          }},
         {"progress",
          [&] {
@@ -447,6 +472,12 @@ TEST_P(TapTargets, EveryButtonTakesAFingertipAndTheGridReads) {
          }},
         {"message", [&] { m.MenuMessage(); }},
         {"progress", [&] { m.MenuProgress(); }},
+        {"drills",
+         [&] {
+             for (const auto& [a, b] : {std::pair{97, 79}, {77, 71}, {45, 54}})
+                 m.numberRecords.Answer(a, false, b);
+             m.MenuDrills();
+         }},
     };
     const float css = c.ratio;
     for (const auto& [name, open] : screens) {

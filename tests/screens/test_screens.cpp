@@ -227,7 +227,7 @@ TEST(PlayScreen, ALevelBeyondTheOfferedOnesShowsAndStartsTheLastOffered) {
 struct SavedResultsCase {
     const char* name;
     std::vector<std::pair<std::string, int>> saved;
-    // What follows the progress button: texts as they read, a star earned "*", one not ".".
+    // What follows the drills button: texts as they read, a star earned "*", one not ".".
     std::string shown;
 };
 
@@ -241,12 +241,13 @@ TEST_P(PlayScreenSavedResults, ShowTheBestRoundOfThePartAndThePerfectLevels) {
     g.PastIntro();
     g.main().MenuPlay();
     const std::vector<menuItem>& list = g.list();
-    ASSERT_GE(list.size(), 4u);
+    ASSERT_GE(list.size(), 5u);
     ASSERT_EQ(list[3].text, T(0, screens::kPhraseProgress)) << "the progress button moved";
+    ASSERT_EQ(list[4].text, T(0, screens::kPhraseDrills)) << "the drills button moved";
     std::string shown;
-    for (std::size_t i = 4; i < list.size(); ++i) {
+    for (std::size_t i = 5; i < list.size(); ++i) {
         const bool star = list[i].type == kItemPicture;
-        const bool afterStar = i > 4 && list[i - 1].type == kItemPicture;
+        const bool afterStar = i > 5 && list[i - 1].type == kItemPicture;
         if (!shown.empty() && !(star && afterStar))
             shown += " ";
         shown += star ? (list[i].style == kStyleSmallStarEarned ? "*" : ".") : list[i].text;
