@@ -119,7 +119,10 @@ TEST(VoicesOnDemand, VoicesOnDiskNeverWait) {
 // on a chooser. A returning player's voices are asked for at the start.
 TEST(VoicesOnDemand, OnlyTheLanguageTakenIsFetched) {
     using Asked = std::set<std::string, std::less<>>;
-    ScreenGame g({.learnable = {0, 2, 3}, .coming = {"Languages/0", "Languages/2", "Languages/3"}});
+    ScreenSetup fresh;
+    fresh.learnable = {0, 2, 3};
+    fresh.coming = {"Languages/0", "Languages/2", "Languages/3"};
+    ScreenGame g(fresh);
     Main& m = g.main();
     g.PastIntro();
     ASSERT_EQ(g.top(), kScreenLanguages);
