@@ -68,6 +68,7 @@ constexpr StyleRow kRows[] = {
     {kStyleSmallStarMissing, 0.0f, nullptr, "3F3D3A", nullptr, {0.6f, 0.6f}, {0, 0}},
     {kStyleSmallStarEarned, 0.0f, nullptr, "e46d16", nullptr, {0.6f, 0.6f}, {0, 0}},
     {kStyleFormItems, 0.0f, nullptr, nullptr, nullptr, {0, 0}, {0, 0.6f}},
+    {kStyleFormLayer, 0.0f, nullptr, nullptr, nullptr, {0, 0}, {0, 124}},  // top 24 % free
 };
 
 // A row out of place would hand every later style's looks to the wrong elements.

@@ -94,8 +94,13 @@ inline constexpr std::int32_t kPhraseCancel = 69;
 inline constexpr std::int32_t kPhraseScreenshotSaved = 70;
 inline constexpr std::int32_t kPhraseScreenshotNotSaved = 71;
 
+// The setting of the voice's speed, and its two values.
+inline constexpr std::int32_t kPhraseVoiceSpeed = 72;
+inline constexpr std::int32_t kPhraseSpeedNormal = 73;
+inline constexpr std::int32_t kPhraseSpeedSlow = 74;
+
 // Every shipped interface.txt holds at least this many texts; a file with fewer is filled up
 // to it from the fallback language. A new text above moves it.
-inline constexpr std::int32_t kPhraseLast = kPhraseScreenshotNotSaved;
+inline constexpr std::int32_t kPhraseLast = kPhraseSpeedSlow;
 
 }  // namespace mv::screens
