@@ -61,8 +61,8 @@ inline constexpr std::int32_t kStyleSmallStarEarned = 35;
 // The list of a long form (the settings): it ends closer to the screen's bottom than other
 // lists, so that the whole form stands on a landscape screen.
 inline constexpr std::int32_t kStyleFormItems = 36;
-// The layer of that form: less of the screen's top is left free than above other screens, so
-// that its seven rows stand whole on a landscape screen, a tap target high each.
+// The layer of that form: where its rows, a tap target high each, would not all stand on the
+// screen, it leaves less of the top free than other screens do, as far as that makes them.
 inline constexpr std::int32_t kStyleFormLayer = 37;
 
 inline constexpr std::int32_t kStyleCount = 38;
