@@ -23,10 +23,12 @@ declare -A voices=([0]=en-gb [2]=es [3]=fr [4]=de [6]=pt)
 # shortest French words ("un", "deux") in well under 0.2 s; 130 stays natural.
 rate=130
 # The slow voice: the same voice at a slower rate, kept in a folder of its own under the
-# language's. A slower rate lengthens mostly the vowels and the pauses, as a person who speaks
-# slowly does, and leaves the bursts of the plosives as they are; a time stretch of the normal
-# clips would lengthen every consonant as much as the vowels. 80 is as slow as espeak-ng goes
-# (80 to 84 come out the same); its clips last about 1.5 times the normal ones (German's 1.4).
+# language's. A slower rate lengthens the vowels and the pauses (1.6 times) more than the
+# noise of the consonants (1.3), as a person who speaks slowly does, at the same pitch; a time
+# stretch of the normal clips (sox tempo, ffmpeg atempo or rubberband) lengthens all of them
+# alike, and rubberband blurs the vowels (tools/compare_voice_speeds.py measures it all). 80 is
+# as slow as espeak-ng goes (80 to 84 come out the same); its clips last about 1.5 times the
+# normal ones (German's 1.4).
 slow_rate=80
 speed_folder=
 serial_base=1
