@@ -229,15 +229,24 @@ class Game {
     throw new Error('could not start a level from the menus');
   }
 
-  // The keys from any menu screen to the play screen's Start, and Enter on it.
-  async pressStart() {
+  // The keys from any menu screen to the main screen's button `stops` down (1 is Play, 3 the
+  // settings), and Enter on it.
+  async pressMainButton(stops) {
     const k = this.page.keyboard;
     await k.press('Escape');
     await sleep(300);
-    await k.press('ArrowDown');
-    await sleep(150);
+    for (let stop = 0; stop < stops; ++stop) {
+      await k.press('ArrowDown');
+      await sleep(150);
+    }
     await k.press('Enter');
     await sleep(500);
+  }
+
+  // The keys from any menu screen to the play screen's Start, and Enter on it.
+  async pressStart() {
+    const k = this.page.keyboard;
+    await this.pressMainButton(1);
     for (let stop = 0; stop < 4; ++stop) {
       await k.press('ArrowDown');
       await sleep(150);
@@ -711,14 +720,7 @@ check('choosing the slow voice fetches its pack, and only that one', async ({ ne
   for (let attempt = 0; (await game.screen()) !== SCREEN_SETTINGS; ++attempt) {
     assert(attempt < 5, 'the settings screen did not open');
     await sleep(400);
-    await k.press('Escape');
-    await sleep(300);
-    for (let stop = 0; stop < 3; ++stop) {
-      await k.press('ArrowDown');
-      await sleep(150);
-    }
-    await k.press('Enter');
-    await sleep(500);
+    await game.pressMainButton(3);
   }
   for (let stop = 0; stop < 8; ++stop) {
     await k.press('ArrowDown');
