@@ -226,27 +226,22 @@ void Main::LoadPhrases() {
     LoadCues();
     // Clips that come on demand and are not in yet: none is looked for now, VoicesFollow
     // loads them all again once they are.
-    auto load = [this] {
-        voicesPending_ = !engine().resources().Fetch(VoiceFolder()).ready;
-        if (voicesPending_)
-            return false;
-        for (std::size_t k = 0; k < phrases.size(); ++k) {
-            phrasesAudio.push_back(
-                engine().resources().LoadClip(VoiceFolder() + "/" + std::to_string(k)));
-        }
-        return true;
-    };
-    if (!load())
+    voicesPending_ = !engine().resources().Fetch(VoiceFolder()).ready;
+    if (voicesPending_)
         return;
-    // A language without a slow voice is heard at its normal speed.
+    for (std::size_t k = 0; k < phrases.size(); ++k) {
+        phrasesAudio.push_back(
+            engine().resources().LoadClip(VoiceFolder() + "/" + std::to_string(k)));
+    }
+    // A language without a slow voice is heard at its normal speed: loaded again, from the
+    // normal voice's folder.
     if (VoiceFolder() != WordsFolder() && !phrases.empty() &&
         std::none_of(phrasesAudio.begin(), phrasesAudio.end(), [](const auto& c) { return !!c; })) {
         noSlowVoice_ = WordsFolder();
         std::fprintf(stderr, "mirvane: %s has no slow voice; the normal one is heard\n",
                      WordsFolder().c_str());
-        phrasesAudio.clear();
-        if (!load())
-            return;
+        LoadPhrases();
+        return;
     }
     // Clips may come undecoded; the sound device decodes them now or away from the frame. A
     // clip whose bytes turn out damaged is counted here only when it was decoded now; later,
