@@ -79,7 +79,7 @@ constexpr std::size_t kInterfaceTexts = screens::kPhraseLast;
 constexpr int kFallbackLanguage = 0;
 // The numbers a language writes and speaks.
 constexpr std::size_t kNumbers = 100;
-// Shipped clips last 0.2 to 1.6 s.
+// Shipped clips last 0.2 to 1.6 s, the slow voice's up to 2.3 s.
 constexpr float kTypicalPhraseSeconds = 1.0f;
 constexpr float kMaxPhraseSeconds = 5.0f;
 
@@ -180,7 +180,10 @@ std::string Main::WordsFolder() const {
 }
 
 std::string Main::VoiceFolder() const {
-    return WordsFolder();
+    std::string words = WordsFolder();
+    if (gameVoiceSpeed == kVoiceSlow && words != noSlowVoice_)
+        return words + "/slow";
+    return words;
 }
 
 void Main::LoadPhrases() {
@@ -229,6 +232,16 @@ void Main::LoadPhrases() {
     for (std::size_t k = 0; k < phrases.size(); ++k) {
         phrasesAudio.push_back(
             engine().resources().LoadClip(VoiceFolder() + "/" + std::to_string(k)));
+    }
+    // A language without a slow voice is heard at its normal speed: loaded again, from the
+    // normal voice's folder.
+    if (VoiceFolder() != WordsFolder() && !phrases.empty() &&
+        std::none_of(phrasesAudio.begin(), phrasesAudio.end(), [](const auto& c) { return !!c; })) {
+        noSlowVoice_ = WordsFolder();
+        std::fprintf(stderr, "mirvane: %s has no slow voice; the normal one is heard\n",
+                     WordsFolder().c_str());
+        LoadPhrases();
+        return;
     }
     // Clips may come undecoded; the sound device decodes them now or away from the frame. A
     // clip whose bytes turn out damaged is counted here only when it was decoded now; later,

@@ -181,6 +181,8 @@ public:
     void MenuSettingsGraphics(int val);
     void MenuSettingsFPS(int val);
     void MenuSettingsCues(int val);
+    // The voice's speed: the normal clips or the slow ones; loads the clips again.
+    void MenuSettingsSpeed(int val);
     void MenuAbout();
     void MenuEmail();
     void MenuHome();
@@ -288,6 +290,11 @@ public:
     AudioSource* asCue = nullptr;
     std::shared_ptr<Clip> cueWon, cueLost;
     int gameCues = 1;
+    // The learned language said at its normal speed (0) or slowly (1, the clips of the slow
+    // voice, which lay the gates out further apart as they last longer).
+    static constexpr int kVoiceNormal = 0;
+    static constexpr int kVoiceSlow = 1;
+    int gameVoiceSpeed = kVoiceNormal;
     // Off: no correction, no say-again, no cue (the judging is the same either way).
     bool teachOnFrame = true;
     // Up to this stage the written number shows with the voice (GamePlay).
@@ -416,6 +423,8 @@ private:
     // folder, or the slow voice's folder under it.
     std::string WordsFolder() const;
     std::string VoiceFolder() const;
+    // The words' folder last found without slow clips: its normal ones stand in.
+    std::string noSlowVoice_;
     bool voicesPending_ = false;
     // The voices are not asked for while the learner is choosing what to learn: on a first
     // start until the first languages screen is left (voicesHeld_), and whenever the

@@ -92,6 +92,7 @@ void Main::SavesLoadAll() {
     gameLevelSize = SavesLoadInRange("size", 1, 0, static_cast<int>(gameLevelSizeArray.size()) - 1);
     gameVoiceVolume = SavesLoadInRange("voice", 5, 0, 5);
     gameCues = SavesLoadInRange("cues", 1, 0, 1);
+    gameVoiceSpeed = SavesLoadInRange("voice_speed", kVoiceNormal, kVoiceNormal, kVoiceSlow);
     gameControlSensitivity = SavesLoadInRange("control", 5, 0, 10);
     gameGraphics = SavesLoadInRange("video", 1, 0, 3);
     gameFPS = SavesLoadInRange("fps", 1, 0, static_cast<int>(gameFPSArray.size()) - 1);

@@ -426,6 +426,23 @@ void Menu::Lay(std::size_t index) {
         cr.size.x = aw;
         const float h = Items(content, menuItems);
         cr.size.y = h + is.padding.y * u;
+        // A layer whose style names a least free top (size.y, read as its padding is) gives up
+        // as much of the top as its list needs to stand whole, and a little more so that no
+        // rounding leaves it a scroll, when that is enough.
+        const float shortfall = cr.size.y - ar.size.y;
+        const float give = shortfall + 0.1f * u;
+        if (ls.size.y > 0.0f && shortfall > 0.0f && py - give >= ScreenY(ls.size.y)) {
+            const float top = py - give;
+            const float tall = sh - top;
+            lr.size.y = tall;
+            lr.position.y = -top / 2.0f;
+            const float y1t = tall / 2.0f - std::max(0.0f, static_cast<float>(sa.top) - top);
+            const float y0t = -tall / 2.0f + static_cast<float>(sa.bottom);
+            if (Node* head = layer.Child("Head"))
+                head->Get<UiRect>()->position.y = y1t;
+            ar.position.y = y1t - hh;
+            ar.size.y = std::max(0.0f, y1t - y0t) - hh;
+        }
         // A list laid out again may scroll less far than before.
         view.scroll = std::clamp(view.scroll, 0.0f, UiMaxScroll(area));
     }

@@ -61,11 +61,13 @@ inline constexpr std::int32_t kStyleSmallStarEarned = 35;
 // The list of a long form (the settings): it ends closer to the screen's bottom than other
 // lists, so that the whole form stands on a landscape screen.
 inline constexpr std::int32_t kStyleFormItems = 36;
-
 // A short card of the drill chooser, four to a review row's width (kStyleReviewRow is its
 // long card).
 inline constexpr std::int32_t kStyleDrillChip = 37;
+// The layer of the settings form: where its rows, a tap target high each, would not all stand on
+// the screen, it leaves less of the top free than other screens do, as far as that makes them.
+inline constexpr std::int32_t kStyleFormLayer = 38;
 
-inline constexpr std::int32_t kStyleCount = 38;
+inline constexpr std::int32_t kStyleCount = 39;
 
 }  // namespace mv

@@ -67,8 +67,11 @@ constexpr StyleRow kRows[] = {
     {kStyleSavedText, 0.6f, kBlack, nullptr, nullptr, {0, 0}, {0, 0}},
     {kStyleSmallStarMissing, 0.0f, nullptr, "3F3D3A", nullptr, {0.6f, 0.6f}, {0, 0}},
     {kStyleSmallStarEarned, 0.0f, nullptr, "e46d16", nullptr, {0.6f, 0.6f}, {0, 0}},
-    {kStyleFormItems, 0.0f, nullptr, nullptr, nullptr, {0, 0}, {0, 0.6f}},
+    {kStyleFormItems, 0.0f, nullptr, nullptr, nullptr, {0, 0}, {0, 0.2f}},
     {kStyleDrillChip, 0.7f, kBlack, nullptr, "00000012", {2.6f, 0}, {0.2f, 0.35f}},
+    // A third free, as above the other screens, or down to 24 % where the form then
+    // stands whole.
+    {kStyleFormLayer, 0.0f, nullptr, nullptr, nullptr, {0, 124}, {0, 133}},
 };
 
 // A row out of place would hand every later style's looks to the wrong elements.

@@ -58,13 +58,16 @@ void Main::MenuSettings() {
     add(row(Phrase(*this, kPhraseAnswerSounds), section,
             PhraseChooser(kStyleChooser, {kPhraseVolumeOff, kPhraseOn}, gameCues, below,
                           [this](int v) { MenuSettingsCues(v); })));
+    add(row(Phrase(*this, kPhraseVoiceSpeed), section,
+            PhraseChooser(kStyleChooser, {kPhraseSpeedNormal, kPhraseSpeedSlow}, gameVoiceSpeed,
+                          below, [this](int v) { MenuSettingsSpeed(v); })));
     // Said where the player chooses settings: a choice made now lasts only until the game ends.
     if (!engine().store().Saving()) {
         list->front().padding = Vec2(0.0f, 0.8f);
         list->insert(list->begin(), TextItem(kPlaceCentre, kStyleText,
                                              Phrase(*this, kPhraseNotSaved), Vec2(0.0f, 0.4f)));
     }
-    sMenu->Open(kScreenSettings, kStyleScreenLayer, kStyleScreenHead, kStyleFormItems,
+    sMenu->Open(kScreenSettings, kStyleFormLayer, kStyleScreenHead, kStyleFormItems,
                 BackHead(*this, Phrase(*this, kPhraseSettings)), list);
 }
 
@@ -82,6 +85,14 @@ void Main::MenuSettingsVoice(int val) {
 void Main::MenuSettingsCues(int val) {
     gameCues = val;
     SavesSave("cues", gameCues, true);
+}
+
+// The clips of the other speed are loaded now; where they come on demand, a level asked for
+// before they are in waits for them.
+void Main::MenuSettingsSpeed(int val) {
+    gameVoiceSpeed = val;
+    SavesSave("voice_speed", gameVoiceSpeed, true);
+    LoadPhrases();
 }
 
 void Main::MenuSettingsControl(int val) {

@@ -104,8 +104,13 @@ inline constexpr std::int32_t kPhraseDrillRange = 76;
 inline constexpr std::int32_t kPhraseFrom = 77;
 inline constexpr std::int32_t kPhraseTo = 78;
 
+// The setting of the voice's speed, and its two values.
+inline constexpr std::int32_t kPhraseVoiceSpeed = 79;
+inline constexpr std::int32_t kPhraseSpeedNormal = 80;
+inline constexpr std::int32_t kPhraseSpeedSlow = 81;
+
 // Every shipped interface.txt holds at least this many texts; a file with fewer is filled up
 // to it from the fallback language. A new text above moves it.
-inline constexpr std::int32_t kPhraseLast = kPhraseTo;
+inline constexpr std::int32_t kPhraseLast = kPhraseSpeedSlow;
 
 }  // namespace mv::screens

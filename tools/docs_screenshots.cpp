@@ -192,6 +192,37 @@ std::vector<Step> FirstStartSteps() {
 }
 // ---- end of the first start's steering hint ----
 
+// ---- The slow voice: a run of its own ----
+// A new player on a phone-shaped window chooses the slow voice on the settings screen (taken
+// with "Slow" showing) and plays the first level, taken once its first number has been said.
+std::vector<Step> SlowVoiceSteps() {
+    using namespace screens;
+    auto on = [](int screen) { return [screen](const Main& m) { return Shows(m, screen); }; };
+    // The voice speed's chooser, the last of the seven settings.
+    const std::string speed = ItemPath(kScreenSettings, 13) + "/Button_right";
+    return {
+        {"the first languages screen, for the slow voice", on(kScreenLanguages), 30, nullptr,
+         kPathLanguagesContinue},
+        {"the main screen, for the slow voice", on(kScreenMain), 30, nullptr, kPathSettings},
+        {"the settings screen", on(kScreenSettings), 30, nullptr, speed},
+        {"the slow voice chosen",
+         [](const Main& m) {
+             return Shows(m, kScreenSettings) && m.gameVoiceSpeed == Main::kVoiceSlow;
+         },
+         20, "slow_voice_settings.png", BackPath(kScreenSettings)},
+        {"the main screen, slow", on(kScreenMain), 30, nullptr, kPathPlay},
+        {"the play screen, slow", on(kScreenPlay), 30, nullptr, kPathStart},
+        {"a level with the slow voice",
+         [](const Main& m) {
+             return m.state == kStatePlaying && m.replayNum >= 0 && !m.tmPhrase->text.empty();
+         },
+         45,
+         "slow_voice.png",
+         {}},
+    };
+}
+// ---- end of the slow voice ----
+
 // One window run of `steps` from an empty store in memory, at a fixed seed and fixed frame
 // steps, so that the pictures come out the same on any machine. `first` prepares the game
 // before the first frame's pilot; `steer` lets the pilot steer in levels (it only taps
@@ -315,6 +346,12 @@ int main(int argc, char** argv) {
     firstStart.steps = FirstStartSteps();
     firstStart.steer = false;
     if (!Play(firstStart, out, data))
+        return 1;
+    Run slowVoice;
+    slowVoice.width = 412;
+    slowVoice.height = 915;
+    slowVoice.steps = SlowVoiceSteps();
+    if (!Play(slowVoice, out, data))
         return 1;
     std::printf("screenshots in %s\n", out.c_str());
     return 0;

@@ -3,7 +3,8 @@
 # virtual 1080 x 1920 screen. The run taps through the game from an empty store with a fixed
 # seed and fixed frame steps, so the pictures only change when the game's looks do. A second
 # run of it, on a new empty store in a 412 x 915 phone-shaped window, takes the first level's
-# steering hint (first_hint.png).
+# steering hint (first_hint.png), a third the settings with the slow voice chosen and a level
+# it says (slow_voice_settings.png, slow_voice.png).
 # The practice entry and the progress grid need a record: the pilot makes one with fixed
 # seeds in a throwaway store (both parts, some misses), and screen_tour shows it.
 #   tools/make_screenshots.sh [OUT_DIR]   (default: docs)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the voice clips assets/Languages/<slot>/<k>.ogg, k = 0..99, for every
-# learnable language slot: espeak-ng says the number in the slot's language,
+# learnable language slot (with --slow the slow voice's, in <slot>/slow/<k>.ogg): espeak-ng says the number in the slot's language,
 # sox trims the silence at both ends, ffmpeg brings every clip to one loudness
 # (so that no language or number sounds quieter than another), sox fades its
 # first and last few milliseconds (a clip cut at full level ticks on
@@ -11,7 +11,7 @@
 # Each clip gets a fixed Ogg stream serial, so running it again on the same
 # tool versions reproduces the same files byte for byte.
 #
-# Usage: tools/make_voices.sh [slot...]   (default: all learnable slots)
+# Usage: tools/make_voices.sh [--slow] [slot...]   (default: all learnable slots)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -22,6 +22,22 @@ declare -A voices=([0]=en-gb [2]=es [3]=fr [4]=de [6]=pt)
 # Words per minute. espeak's default (175) is quick for a learner and says the
 # shortest French words ("un", "deux") in well under 0.2 s; 130 stays natural.
 rate=130
+# The slow voice: the same voice at a slower rate, kept in a folder of its own under the
+# language's. A slower rate lengthens the vowels and the pauses (1.6 times) more than the
+# noise of the consonants (1.3), as a person who speaks slowly does, at the same pitch; a time
+# stretch of the normal clips (sox tempo, ffmpeg atempo or rubberband) lengthens all of them
+# alike, and rubberband blurs the vowels (tools/compare_voice_speeds.py measures it all). 80 is
+# as slow as espeak-ng goes (80 to 84 come out the same); its clips last about 1.5 times the
+# normal ones (German's 1.4).
+slow_rate=80
+speed_folder=
+serial_base=1
+if [[ ${1:-} == --slow ]]; then
+  shift
+  rate=$slow_rate
+  speed_folder=slow
+  serial_base=501
+fi
 # Integrated loudness of every clip, in LUFS (EBU R 128), and the ceiling its
 # samples stay under after the gain: a lookahead limiter holds the peaks
 # that would pass it (0.794328 = -2 dBFS: Vorbis overshoots the peaks of
@@ -110,8 +126,14 @@ normalise() {
   mv "$tmp" "$clip"
 }
 
+# Where a slot's clips of the chosen speed go.
+clip_folder() {
+  echo "$languages/$1${speed_folder:+/$speed_folder}"
+}
+
 make_slot() {
-  local slot=$1 voice=$2 out="$languages/$1" k raw cut
+  local slot=$1 voice=$2 out k raw cut
+  out=$(clip_folder "$slot")
   mkdir -p "$out"
   for ((k = 0; k < 100; k++)); do
     raw="$work/$slot-$k-raw.wav"
@@ -125,7 +147,7 @@ make_slot() {
     # random, so two runs write the same samples.
     sox -D -R "$cut" "$cut.fade.wav" fade h "$fade_in" -0 "$fade_out"
     mv "$cut.fade.wav" "$cut"
-    oggenc -Q -q 3 --serial $((slot * 1000 + k + 1)) -o "$out/$k.ogg" "$cut"
+    oggenc -Q -q 3 --serial $((slot * 1000 + serial_base + k)) -o "$out/$k.ogg" "$cut"
     rm -f "$raw" "$cut"
   done
 }
@@ -149,12 +171,31 @@ done
 # Report the clip lengths and the loudness of the clips as shipped, so that a
 # bad trim or gain shows at once.
 for slot in "${slots[@]}"; do
+  out=$(clip_folder "$slot")
   for ((k = 0; k < 100; k++)); do
-    echo "$(soxi -D "$languages/$slot/$k.ogg") $(measure "$languages/$slot/$k.ogg")"
-  done | awk -v slot="$slot" -v voice="${voices[$slot]}" '
+    echo "$(soxi -D "$out/$k.ogg") $(measure "$out/$k.ogg")"
+  done | awk -v slot="$slot" -v speed="${speed_folder:+/$speed_folder}" -v voice="${voices[$slot]}" '
     NR == 1 { dmin = dmax = $1; lmin = lmax = $2 }
     { if ($1 < dmin) dmin = $1; if ($1 > dmax) dmax = $1
       if ($2 < lmin) lmin = $2; if ($2 > lmax) lmax = $2; sum += $2 }
-    END { printf "slot %s (%s): 100 clips, %s s to %s s, %.1f LUFS (%.1f to %.1f)\n",
-                 slot, voice, dmin, dmax, sum / NR, lmin, lmax }'
+    END { printf "slot %s%s (%s): 100 clips, %s s to %s s, %.1f LUFS (%.1f to %.1f)\n",
+                 slot, speed, voice, dmin, dmax, sum / NR, lmin, lmax }'
 done
+
+# A slow clip must give the learner more time than the normal one: each is compared with its
+# normal clip, and the lengths' ratios are reported.
+if [[ -n $speed_folder ]]; then
+  for slot in "${slots[@]}"; do
+    out=$(clip_folder "$slot")
+    for ((k = 0; k < 100; k++)); do
+      echo "$k $(soxi -D "$languages/$slot/$k.ogg") $(soxi -D "$out/$k.ogg")"
+    done | awk '{ printf "%.4f %s\n", $3 / $2, $1 }' | sort -g | awk -v slot="$slot" -v speed="/$speed_folder" '
+      { ratio[NR] = $1; if ($1 <= 1) { short++; which = which " " $2 } }
+      END {
+        printf "slot %s%s: %.2f to %.2f times the normal length (median %.2f)\n",
+               slot, speed, ratio[1], ratio[NR], (ratio[int((NR + 1) / 2)] + ratio[int(NR / 2) + 1]) / 2
+        if (short) { printf "make_voices: slot %s%s: not longer than the normal clip:%s\n",
+                            slot, speed, which > "/dev/stderr"; exit 1 }
+      }'
+  done
+fi

@@ -5,8 +5,9 @@
 #   --dev       also what the tests and the asset tools need (tools/test.sh): GoogleTest,
 #               the benchmark library, clang for the fuzz targets and tclsh for their SQLite
 #               (tools/fuzz_deps.sh), clang-format, Xvfb with xprop, xwininfo and xdotool for
-#               the window tests, the voice makers, the installed tree's checkers and fonttools
-#               (a test cuts the site's fonts as the web build does)
+#               the window tests, the voice makers (and numpy for their comparison), the
+#               installed tree's checkers and fonttools (a test cuts the site's fonts as the web
+#               build does)
 #   --web       the WebAssembly compiler and the site's makers (fonttools to cut the fonts
 #               down to the letters the game writes, brotli beside gzip for the precompressed
 #               copies); --web-test also the browser and node for tests/browser (flags may
@@ -27,7 +28,7 @@ for flag in "$@"; do
         clang-format libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
         clang libclang-rt-14-dev tcl xvfb xauth x11-utils xdotool
         fonts-dejavu-core espeak-ng sox vorbis-tools ffmpeg fonttools
-        desktop-file-utils appstream man-db dpkg-dev sqlite3 python3
+        desktop-file-utils appstream man-db dpkg-dev sqlite3 python3 python3-numpy
         lintian git
       )
       ;;

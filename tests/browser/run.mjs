@@ -39,6 +39,7 @@ const STATE_PAUSED = 110;
 const SCREEN_MAIN = 100;
 const SCREEN_FINISH = 150;
 const SCREEN_PAUSE = 160;
+const SCREEN_SETTINGS = 130;
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -228,15 +229,24 @@ class Game {
     throw new Error('could not start a level from the menus');
   }
 
-  // The keys from any menu screen to the play screen's Start, and Enter on it.
-  async pressStart() {
+  // The keys from any menu screen to the main screen's button `stops` down (1 is Play, 3 the
+  // settings), and Enter on it.
+  async pressMainButton(stops) {
     const k = this.page.keyboard;
     await k.press('Escape');
     await sleep(300);
-    await k.press('ArrowDown');
-    await sleep(150);
+    for (let stop = 0; stop < stops; ++stop) {
+      await k.press('ArrowDown');
+      await sleep(150);
+    }
     await k.press('Enter');
     await sleep(500);
+  }
+
+  // The keys from any menu screen to the play screen's Start, and Enter on it.
+  async pressStart() {
+    const k = this.page.keyboard;
+    await this.pressMainButton(1);
     for (let stop = 0; stop < 4; ++stop) {
       await k.press('ArrowDown');
       await sleep(150);
@@ -713,6 +723,38 @@ check('the game fetches the voices it teaches, and only those', async ({ newGame
   await game.enterLevel();
   const voices = server.log.filter((e) => /^\/voices-/.test(e.name)).map((e) => e.name);
   assert(voices.length === 1, `voice packs fetched: ${voices.join(', ')}`);
+  noErrors(game);
+});
+
+// The slow voice is a pack of its own: choosing it on the settings screen fetches the slow
+// clips of the language taught, and no other pack but that language's normal voices (which may
+// have come before the choice), and a level plays with them.
+check('choosing the slow voice fetches its pack, and only that one', async ({ newGame, server }) => {
+  const game = await newGame();
+  await game.tapToStart();
+  // Keys, as enterLevel goes: the main screen, Settings third, the back arrow first on it,
+  // then one stop per setting; the voice speed is the seventh.
+  const k = game.page.keyboard;
+  for (let attempt = 0; (await game.screen()) !== SCREEN_SETTINGS; ++attempt) {
+    assert(attempt < 5, 'the settings screen did not open');
+    await sleep(400);
+    await game.pressMainButton(3);
+  }
+  for (let stop = 0; stop < 8; ++stop) {
+    await k.press('ArrowDown');
+    await game.gameFrame();
+  }
+  await k.press('ArrowRight');
+  await until('the slow voice saved', async () => (await game.storeGet(['0_voice_speed']))[0] === 1, 5000);
+  const served = await until('the slow voice asked for', () => server.log.find((e) => /^\/voices-\d+-slow\./.test(e.name)), 20000);
+  const n = /^\/voices-(\d+)-slow\./.exec(served.name)[1];
+  const slow = `Languages/${n}/slow`;
+  await until(`${slow} ready`, () => game.page.evaluate((f) => window.Module.mirvanePacks.request(f).ready, slow), 30000);
+  await game.enterLevel();
+  const voices = [...new Set(server.log.filter((e) => /^\/voices-/.test(e.name))
+    .map((e) => e.name.replace(/\.[0-9a-f]{12}\.pack.*$/, '')))];
+  const others = voices.filter((v) => v !== `/voices-${n}` && v !== `/voices-${n}-slow`);
+  assert(others.length === 0, `voice packs fetched: ${voices.join(', ')}`);
   noErrors(game);
 });
 

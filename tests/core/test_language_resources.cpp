@@ -34,6 +34,12 @@ constexpr double kMinClipSeconds = 0.2;
 constexpr double kMaxClipSeconds = 2.0;
 // How far under its level a clip's first and last millisecond must stay, in dB.
 constexpr double kFadedEndDb = 20.0;
+// The slow voice's clips: longer than the normal ones, and as loud within this many dB. Both
+// are brought to one integrated loudness; this measure leaves out its weighting of the
+// frequencies and puts the shipped pairs within 1.4 dB, where a clip left at the
+// synthesizer's own level is about 10 dB under.
+constexpr double kMaxSlowClipSeconds = 3.0;
+constexpr double kSlowLevelDb = 2.0;
 
 struct Slot {
     int id;
@@ -295,6 +301,84 @@ TEST_P(LanguageResources, LearnableSlotHasOneDecodableClipPerNumber) {
         EXPECT_GE(ends.end, kFadedEndDb)
             << "slot " << slot.id << " number " << k << " ends without a fade";
     }
+}
+
+// The level of a clip in dB of full scale, gated as integrated loudness is: the mean power of
+// its 50 ms blocks that are no more than 10 dB under the mean of all, so that the pauses and
+// the fades weigh nothing and a slow clip's longer pauses do not make it read quieter.
+double GatedLevelDb(const std::vector<std::int16_t>& samples, int sampleRate) {
+    const std::size_t block = static_cast<std::size_t>(sampleRate / 20);
+    std::vector<double> powers;
+    for (std::size_t at = 0; block > 0 && at + block <= samples.size(); at += block) {
+        double sum = 0.0;
+        for (std::size_t i = at; i < at + block; ++i)
+            sum += static_cast<double>(samples[i]) * samples[i];
+        powers.push_back(sum / static_cast<double>(block) / (32768.0 * 32768.0));
+    }
+    if (powers.empty())
+        return -200.0;
+    double all = 0.0;
+    for (double p : powers)
+        all += p;
+    const double gate = all / static_cast<double>(powers.size()) * 0.1;
+    double kept = 0.0;
+    int count = 0;
+    for (double p : powers) {
+        if (p >= gate) {
+            kept += p;
+            ++count;
+        }
+    }
+    return 10.0 * std::log10(std::max(kept / std::max(count, 1), 1e-20));
+}
+
+std::shared_ptr<mv::Clip> DecodeFile(const fs::path& file, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    return mv::DecodeClip(buffer.str(), error);
+}
+
+// Every folder of clips that has a slow voice beside it (Languages/<slot>/slow, and a
+// variant's below its own folder): each slow clip says its number for longer than the normal
+// one, so that the level gives the learner more time, and is made as the normal clips are.
+TEST(SlowVoice, EachClipIsLongerThanTheNormalOneAndAsLoudWithItsFades) {
+    int folders = 0;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(MIRVANE_SOURCE_DIR) / "assets" / "Languages")) {
+        if (!entry.is_directory() || entry.path().filename() != "slow")
+            continue;
+        ++folders;
+        const fs::path slow = entry.path();
+        const fs::path normal = slow.parent_path();
+        const std::string where = fs::relative(slow, SlotDir(0).parent_path()).string();
+        int clips = 0;
+        for (const auto& file : fs::directory_iterator(slow))
+            clips += file.path().extension() == ".ogg" ? 1 : 0;
+        EXPECT_EQ(clips, kNumbers) << where;
+        for (int k = 0; k < kNumbers; ++k) {
+            const std::string name = std::to_string(k) + ".ogg";
+            std::string error;
+            const std::shared_ptr<mv::Clip> a = DecodeFile(normal / name, &error);
+            const std::shared_ptr<mv::Clip> b = DecodeFile(slow / name, &error);
+            if (!a || !b) {
+                ADD_FAILURE() << where << " number " << k << ": " << error;
+                continue;
+            }
+            EXPECT_GT(b->length(), a->length())
+                << where << " number " << k << " is not slower than the normal clip";
+            EXPECT_LE(b->length(), kMaxSlowClipSeconds) << where << " number " << k;
+            EXPECT_NEAR(GatedLevelDb(b->samples(), b->sampleRate()),
+                        GatedLevelDb(a->samples(), a->sampleRate()), kSlowLevelDb)
+                << where << " number " << k << ": not as loud as the normal clip";
+            const EndLevels ends = EndsUnderLevel(b->samples(), b->sampleRate());
+            EXPECT_GE(ends.start, kFadedEndDb) << where << " number " << k << " starts unfaded";
+            EXPECT_GE(ends.end, kFadedEndDb) << where << " number " << k << " ends unfaded";
+        }
+    }
+    // The five learnable languages ship a slow voice at least; none found means the folders
+    // moved and this test would pass over nothing.
+    EXPECT_GE(folders, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageResources, testing::ValuesIn(kSlots),

@@ -214,16 +214,16 @@ TEST(MenuFocus, TabAndShiftTabWalkTheSettingsScreenBothWays) {
     ASSERT_EQ(g.top(), kScreenSettings);
     // The section titles are texts; each chooser is one stop.
     for (const std::string& path :
-         {kBack, Row(1), Row(3), Row(5), Row(7), Row(9), Row(11), kBack}) {
+         {kBack, Row(1), Row(3), Row(5), Row(7), Row(9), Row(11), Row(13), kBack}) {
         g.Push(Key::Tab);
         EXPECT_EQ(g.Focused(), path);
     }
-    for (const std::string& path : {Row(11), Row(9)}) {
+    for (const std::string& path : {Row(13), Row(11)}) {
         g.BackTab();
         EXPECT_EQ(g.Focused(), path);
     }
     g.Push(Key::Tab);
-    EXPECT_EQ(g.Focused(), Row(11)) << "Shift let go: forward again";
+    EXPECT_EQ(g.Focused(), Row(13)) << "Shift let go: forward again";
 }
 
 TEST(MenuFocus, LeftAndRightStepTheFocusedChooserAndSaveTheChoice) {
@@ -386,7 +386,8 @@ TEST(MenuFocus, ScrollsAFocusedRowOfATallListIntoView) {
     };
 
     float lastScroll = 0.0f;
-    for (const std::string& path : {kBack, Row(1), Row(3), Row(5), Row(7), Row(9), Row(11)}) {
+    for (const std::string& path :
+         {kBack, Row(1), Row(3), Row(5), Row(7), Row(9), Row(11), Row(13)}) {
         SCOPED_TRACE(path);
         g.Push(Key::Tab);
         ASSERT_EQ(g.Focused(), path);

@@ -397,16 +397,18 @@ Context Phone(const char* name, int w, int h, float ratio) {
 class TapTargets : public ::testing::TestWithParam<Context> {};
 
 // The settings are a form: on a desktop window or a tablet on its side each setting is one
-// line, its name before its chooser, and the whole form stands without scrolling in every
-// interface language; on a portrait phone the chooser goes under its name, and the list
-// scrolls.
+// line, its name before its chooser, and all seven stand whole without scrolling in every
+// interface language; a phone on its side keeps a line each but has room for a few, so the
+// list scrolls; on a portrait phone the chooser goes under its name, and the list scrolls.
 TEST(SettingsForm, StandsWholeOnWideScreensAndStacksOnNarrowOnes) {
     struct Shape {
         int width, height;
-        bool oneLine;
+        bool oneLine, scrolls;
     };
-    for (const Shape shape : {Shape{1920, 1080, true}, Shape{1280, 720, true},
-                              Shape{2360, 1640, true}, Shape{1080, 1920, false}}) {
+    constexpr int kRows = 7;
+    for (const Shape shape : {Shape{1920, 1080, true, false}, Shape{1280, 720, true, false},
+                              Shape{2360, 1640, true, false}, Shape{915, 412, true, true},
+                              Shape{1080, 1920, false, true}}) {
         ShippedSession game(shape.width, shape.height, 7);
         Main& m = game.main();
         ASSERT_TRUE(game.session->RunUntil(
@@ -422,16 +424,30 @@ TEST(SettingsForm, StandsWholeOnWideScreensAndStacksOnNarrowOnes) {
             const Node* area = m.sMenu->layers.back()->Find("Items");
             ASSERT_NE(area, nullptr) << where;
             const Node& content = *area->Find("Viewport/Content");
-            // Item_0 is "Level length", Item_1 its chooser.
-            const ScreenRect name = UiScreenRect(*content.Child("Item_0"));
-            const ScreenRect chooser = UiScreenRect(*content.Child("Item_1"));
-            if (shape.oneLine) {
+            ASSERT_NE(content.Child("Item_" + std::to_string(2 * kRows - 1)), nullptr) << where;
+            EXPECT_EQ(content.Child("Item_" + std::to_string(2 * kRows)), nullptr) << where;
+            if (shape.scrolls)
+                EXPECT_GT(UiMaxScroll(*area), 0.0f) << where << ": the settings do not scroll";
+            else
                 EXPECT_FLOAT_EQ(UiMaxScroll(*area), 0.0f) << where << ": the settings scroll";
-                EXPECT_LE(name.max.x, chooser.min.x) << where << ": the name is not before";
-                EXPECT_NEAR(name.Center().y, chooser.Center().y, 1.0f) << where;
-            } else {
-                EXPECT_GT(UiMaxScroll(*area), 0.0f) << where;
-                EXPECT_GE(name.min.y, chooser.max.y) << where << ": the chooser is not under";
+            const ScreenRect view = UiScreenRect(*area->Find("Viewport"));
+            // Item_2k is a setting's name, Item_2k+1 its chooser.
+            for (int row = 0; row < kRows; ++row) {
+                const std::string at = where + ", row " + std::to_string(row);
+                const ScreenRect name =
+                    UiScreenRect(*content.Child("Item_" + std::to_string(2 * row)));
+                const ScreenRect chooser =
+                    UiScreenRect(*content.Child("Item_" + std::to_string(2 * row + 1)));
+                if (shape.oneLine) {
+                    EXPECT_LE(name.max.x, chooser.min.x) << at << ": the name is not before";
+                    EXPECT_NEAR(name.Center().y, chooser.Center().y, 1.0f) << at;
+                } else {
+                    EXPECT_GE(name.min.y, chooser.max.y) << at << ": the chooser is not under";
+                }
+                if (!shape.scrolls) {
+                    EXPECT_GE(chooser.min.y, view.min.y - 0.5f) << at << ": below the list";
+                    EXPECT_LE(name.max.y, view.max.y + 0.5f) << at << ": above the list";
+                }
             }
         }
     }

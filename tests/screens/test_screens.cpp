@@ -497,17 +497,20 @@ TEST(SettingsScreen, ShowsTheSavedValues) {
                             {"control", 7},
                             {"video", 3},
                             {"fps", 0},
-                            {"cues", 0}}});
+                            {"cues", 0},
+                            {"voice_speed", 1}}});
     g.PastIntro();
     g.main().MenuSettings();
     ASSERT_EQ(g.top(), kScreenSettings);
     const std::vector<menuItem>& rows = g.list();
-    ASSERT_EQ(rows.size(), 12u);
+    ASSERT_EQ(rows.size(), 14u);
     EXPECT_EQ(rows[1].items, (std::vector<std::int32_t>{29, 30, 31}));
     EXPECT_EQ(rows[3].items, (std::vector<std::int32_t>{5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(rows[7].items, (std::vector<std::int32_t>{12, 13, 14, 15}));
     EXPECT_EQ(rows[9].items, (std::vector<std::int32_t>{17, 18}));
     EXPECT_EQ(rows[11].items, (std::vector<std::int32_t>{5, 60}));
+    EXPECT_EQ(rows[13].items,
+              (std::vector<std::int32_t>{screens::kPhraseSpeedNormal, screens::kPhraseSpeedSlow}));
     const menuItem& control = rows[5];
     ASSERT_EQ(control.names.size(), 11u);
     EXPECT_EQ(control.items.size(), 11u);
@@ -518,8 +521,13 @@ TEST(SettingsScreen, ShowsTheSavedValues) {
     const struct {
         int row, id;
         std::string shown;
-    } shown[] = {{1, 2, T(0, 31)}, {3, 5, T(0, 10)}, {5, 7, "7"},
-                 {7, 3, T(0, 15)}, {9, 0, T(0, 17)}, {11, 0, T(0, 5)}};
+    } shown[] = {{1, 2, T(0, 31)},
+                 {3, 5, T(0, 10)},
+                 {5, 7, "7"},
+                 {7, 3, T(0, 15)},
+                 {9, 0, T(0, 17)},
+                 {11, 0, T(0, 5)},
+                 {13, 1, T(0, screens::kPhraseSpeedSlow)}};
     for (const auto& s : shown) {
         SCOPED_TRACE(s.row);
         EXPECT_EQ(rows[static_cast<std::size_t>(s.row)].id, s.id);
@@ -576,6 +584,8 @@ TEST_P(SettingsSetter, SavesTheChoiceAndAppliesIt) {
         EXPECT_EQ(d.targetFrameRate, c.saved == 0 ? 31 : 61);
     } else if (key == "cues") {
         EXPECT_EQ(m.gameCues, c.saved);
+    } else if (key == "voice_speed") {
+        EXPECT_EQ(m.gameVoiceSpeed, c.saved);
     }
 }
 
@@ -592,7 +602,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, SettingsSetter,
                                            SetterCase{"HigherGraphics", 7, 1, "video", 2},
                                            SetterCase{"HighestGraphics", 7, 2, "video", 3},
                                            SetterCase{"LowFrameRate", 9, -1, "fps", 0},
-                                           SetterCase{"AnswerSoundsOff", 11, -1, "cues", 0}),
+                                           SetterCase{"AnswerSoundsOff", 11, -1, "cues", 0},
+                                           SetterCase{"SlowVoice", 13, 1, "voice_speed", 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct EscapeCase {
