@@ -62,6 +62,17 @@ inline constexpr std::int32_t kStyleSmallStarEarned = 35;
 // lists, so that the whole form stands on a landscape screen.
 inline constexpr std::int32_t kStyleFormItems = 36;
 
-inline constexpr std::int32_t kStyleCount = 37;
+// The progress screen's chart of the last days: its box, a day's column (the track behind
+// its bar; the guide line at the top of the scale in bgColor), the bar's right and wrong parts
+// (the wrong part framed in itemColor around a pale bgColor), the day numbers and the scale,
+// and today's number with the mark under it (itemColor).
+inline constexpr std::int32_t kStyleDayChart = 37;
+inline constexpr std::int32_t kStyleDayTrack = 38;
+inline constexpr std::int32_t kStyleDayRight = 39;
+inline constexpr std::int32_t kStyleDayWrong = 40;
+inline constexpr std::int32_t kStyleDayNumber = 41;
+inline constexpr std::int32_t kStyleDayToday = 42;
+
+inline constexpr std::int32_t kStyleCount = 43;
 
 }  // namespace mv
