@@ -36,6 +36,7 @@ struct DayCounts {
     int day = 0;  // a day number (platform/base/Calendar.h)
     int heard = 0;
     int wrong = 0;
+    bool operator==(const DayCounts&) const = default;
 };
 
 // The stored form of a day, YYYYMMDD, and back; none for a value that is no real date.
