@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
          [](Main& m) {
              m.levelData.master = -1;
              m.levelData.framesOk = 4;
+             m.streakAtLevelStart = 0;  // as if the level began the streak the store has
              m.MenuFinish();
          },
          10},
