@@ -55,6 +55,15 @@ Node* ChartBox(Menu& menu) {
     return nullptr;
 }
 
+// The progress screen opened on `kToday`, and its chart's box.
+Node* OpenChart(ScreenGame& g) {
+    g.engine().system.today = [] { return kToday; };
+    g.PastIntro();
+    g.main().MenuProgress();
+    g.Frames(1);
+    return ChartBox(g.menu());
+}
+
 float Height(Node* n) {
     return n && n->ActiveInHierarchy() ? UiScreenRect(*n).Size().y : 0.0f;
 }
@@ -79,11 +88,7 @@ TEST(DaysChart, ShowsEachDayAsTheStoreHoldsIt) {
     s.saved.push_back({"days_first_3", DateValue(kToday - 1)});  // another language, yesterday
     s.saved.push_back({"day_3_" + std::to_string(DateValue(kToday - 1)), 300 * 100000});
     ScreenGame g(s);
-    g.engine().system.today = [] { return kToday; };
-    g.PastIntro();
-    g.main().MenuProgress();
-    g.Frames(1);
-    Node* box = ChartBox(g.menu());
+    Node* box = OpenChart(g);
     ASSERT_NE(box, nullptr);
 
     // Today, yesterday (in language 3), two and three days ago: a streak of 4, over the title.
@@ -139,11 +144,7 @@ TEST(DaysChart, ShowsEachDayAsTheStoreHoldsIt) {
 
 TEST(DaysChart, ANewPlayerSeesEmptyDaysAndNoStreak) {
     ScreenGame g;
-    g.engine().system.today = [] { return kToday; };
-    g.PastIntro();
-    g.main().MenuProgress();
-    g.Frames(1);
-    Node* box = ChartBox(g.menu());
+    Node* box = OpenChart(g);
     ASSERT_NE(box, nullptr);
     for (const menuItem& it : g.list())
         EXPECT_EQ(it.text.find(T(0, screens::kPhraseDaysInARow)), std::string::npos);
