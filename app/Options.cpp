@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/Calendar.h"
 #include "platform/base/Math.h"
 
 namespace mv {
@@ -192,10 +193,20 @@ const OptionRow kOptions[] = {
      }},
     {"stats", 0, nullptr,
      "print the record of the store's learned language, one JSON line per number heard (with "
-     "what it was taken for, where it was), and "
-     "exit; the store is only read",
+     "what it was taken for, where it was), then one per day played (the numbers heard and "
+     "wrong that day), and exit; the store is only read",
      [](CommandLine& l, const char*) -> Problem {
          l.options.stats = true;
+         return {};
+     }},
+    {"today", 0, "YYYY-MM-DD",
+     "the date the game takes for today, for the days it counts, the streak and --stats "
+     "(default: the device's local date)",
+     [](CommandLine& l, const char* v) -> Problem {
+         l.options.today = ParseIsoDay(v);
+         if (!l.options.today)
+             return "--today takes a date YYYY-MM-DD, e.g. 2026-12-26, not \"" + std::string(v) +
+                    "\"";
          return {};
      }},
     {"version", 0, nullptr, "the program's version",

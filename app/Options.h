@@ -30,6 +30,7 @@ struct Options {
     bool diagnostics = false;
     bool json = false;
     bool stats = false;
+    std::optional<int> today;  // a day number (platform/base/Calendar.h); none: the clock's
 };
 
 struct CommandLine {

@@ -16,6 +16,8 @@ Session::Session(const SessionDesc& desc) : stop_(desc.stop) {
     e.text = desc.text;
     e.audio = &audio_;
     engine_ = std::make_unique<Engine>(e);
+    if (desc.today)
+        engine_->system.today = desc.today;
     backend_ = std::make_unique<HeadlessBackend>(*engine_, &audio_);
     main_ = &BuildGameScene(*engine_);
     engine_->Start();

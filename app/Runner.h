@@ -27,6 +27,8 @@ struct SessionDesc {
     // Asked before each frame of RunAutoplay; true ends it there, as a finished run (a
     // signal to stop: the program then ends as it always does, saving what waits).
     std::function<bool()> stop;
+    // Today's date for the game (System::today); null: the device's.
+    std::function<int()> today;
 };
 
 class Session {

@@ -12,6 +12,7 @@
 //   --json         one JSON line per finished level on the console, as the desktop prints it
 //   --realtime     the pilot's levels at one step per frame the browser draws, for measuring;
 //                  otherwise they run as fast as the page can step them
+//   --today D      the date the game takes for today (YYYY-MM-DD), as on the desktop
 #include <emscripten.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "app/Pilot.h"
 #include "core/Main.h"
 #include "menu/Menu.h"
+#include "platform/base/Calendar.h"
 #include "platform/base/Math.h"
 #include "platform/data/Resources.h"
 #include "platform/gl/GlRenderer.h"
@@ -66,6 +68,7 @@ struct Options {
     bool json = false;
     bool realtime = false;
     bool pageStore = false;
+    std::optional<int> today;  // a day number; none: the device's date
 };
 
 // Options the page cannot make sense of are said once and left out: the game still starts.
@@ -101,6 +104,9 @@ Options Parse(int argc, char** argv) {
             }
             ++i;
             continue;
+        } else if (a == "--today") {
+            o.today = ParseIsoDay(v);
+            ok = o.today.has_value();
         } else if (a == "--miss") {
             float p = 0.0f;
             ok = ParseNumber(v, p) && p >= 0.0f && p <= 1.0f;
@@ -212,6 +218,8 @@ public:
         std::string language = WebPage::Language();
         std::replace(language.begin(), language.end(), '-', '_');
         engine_->system.deviceLanguage = LanguageFromLocale(nullptr, nullptr, language.c_str());
+        if (o.today)
+            engine_->system.today = [d = *o.today] { return d; };
         page_.Attach(*engine_);
 
         renderer_ = std::make_unique<GlRenderer>(*engine_);

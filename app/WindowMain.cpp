@@ -269,6 +269,8 @@ int RunWindow(const WindowOptions& options) {
     Engine engine(EngineDescFor(options, window, resources, audio, *fonts));
     UseSystemUrlOpener(engine.system);
     engine.system.deviceLanguage = DeviceLanguage();
+    if (options.today)
+        engine.system.today = options.today;
     window.Attach(engine);
 
     GlRenderer renderer(engine);

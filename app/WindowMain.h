@@ -60,6 +60,8 @@ struct WindowOptions {
     // Asked after each frame has been drawn, captured and shown; true ends the run with exit
     // code 0. Lets a tool that drives the game itself stop once its script is through.
     std::function<bool()> stopWhen;
+    // Today's date for the game (System::today); null: the device's.
+    std::function<int()> today;
 };
 
 // Opens the window and runs the game until it closes (or autoplay is done). Returns the

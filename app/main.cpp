@@ -25,7 +25,9 @@
 #include "app/Options.h"
 #include "app/Runner.h"
 #include "app/WindowMain.h"
+#include "core/DayRecord.h"
 #include "core/TextLines.h"
+#include "platform/base/Calendar.h"
 #include "platform/desktop/SqliteStore.h"
 #include "platform/desktop/SystemFonts.h"
 #include "platform/system/DataHome.h"
@@ -173,11 +175,19 @@ std::filesystem::path FindDataFolder(std::string* error) {
     return {};
 }
 
+// A clock that always says `day`, for --today.
+std::function<int()> FixedDay(const std::optional<int>& day) {
+    if (!day)
+        return nullptr;
+    return [d = *day] { return d; };
+}
+
 // `--stats`: the record of the learned language the store names, as the game reads it, one
 // line per number that was heard, with what it was taken for (the three most frequent) when
-// it was. The file is read where it lies, read-only (through a copy
-// only when a journal beside it must be played back), and never changed.
-int PrintStats(const std::filesystem::path& file) {
+// it was; then one line per day kept of that language, oldest first, up to `today`. The file
+// is read where it lies, read-only (through a copy only when a journal beside it must be
+// played back), and never changed.
+int PrintStats(const std::filesystem::path& file, int today) {
     std::string error;
     const std::unique_ptr<mv::SqliteStore> store = mv::SqliteStore::OpenReadOnly(file, &error);
     if (!store) {
@@ -207,6 +217,10 @@ int PrintStats(const std::filesystem::path& file) {
             sep = ",";
         }
         std::printf("%s}\n", r.takenFor[0].number >= 0 ? "]" : "");
+    }
+    for (const mv::DayCounts& d : mv::LoadDays(*store, kPlayer, lang, today)) {
+        std::printf("{\"lang\":%d,\"day\":\"%s\",\"heard\":%d,\"wrong\":%d}\n", lang,
+                    mv::IsoDay(d.day).c_str(), d.heard, d.wrong);
     }
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -422,6 +436,7 @@ int RunInWindow(const mv::Options& options, Setup& setup) {
     w.onLevel = LevelPrinter(options.json, &played);
     w.diagnostics = options.diagnostics;
     w.stopWhen = StopAsked;
+    w.today = FixedDay(options.today);
     return mv::RunWindow(w);
 }
 
@@ -445,6 +460,7 @@ int RunHeadless(const mv::Options& options, Setup& setup) {
     desc.store = setup.store();
     desc.pilot = Pilot(options, setup);
     desc.stop = StopAsked;
+    desc.today = FixedDay(options.today);
     mv::Session session(desc);
 
     // Headless, the pilot always plays: three levels, or as many as the frames allow.
@@ -476,8 +492,10 @@ int main(int argc, char** argv) {
     const mv::Options& options = line.options;
     if (const std::string conflict = mv::Conflict(options); !conflict.empty())
         Fail(conflict);
-    if (options.stats)
-        return PrintStats(options.storeFile.empty() ? DefaultStoreFile() : options.storeFile);
+    if (options.stats) {
+        return PrintStats(options.storeFile.empty() ? DefaultStoreFile() : options.storeFile,
+                          options.today ? *options.today : mv::LocalToday());
+    }
 
     StopOnSignals();
     int code = 0;

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "core/Main.h"
+#include "platform/data/Store.h"
+#include "platform/scene/Engine.h"
 #include "world/Map.h"
 #include "world/Player.h"
 
@@ -84,8 +86,11 @@ void Main::NumberRecordJudge(const frameStruct& f, bool right) {
             levelLost.push_back({f.num, frameRan, took});
         }
         numberRecords.Answer(f.num, right, took);
-        // In this frame's writes: a game killed later has counted it.
+        // In this frame's writes, the number's record and its day together: a game killed
+        // later has counted it.
+        const StoreGroup group(engine().store());
         NumberRecordSaveNumber(f.num);
+        DaysCount(right);
         CorrectionOnFrame(f.num, right);
     }
     frameRan.clear();

@@ -286,6 +286,7 @@ bool Main::PressIsTap() const {
 void Main::GameLoad() {
     // Before the level adds its first frame to the progress.
     const bool firstLevel = FirstLevel();
+    streakAtLevelStart = DaysStreak();
     levelData.framesOk = 0;
     levelData.stepsOk = 0;
     levelData.framesTotal = 0;

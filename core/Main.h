@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/DayRecord.h"
 #include "core/Drills.h"
 #include "core/NumberRecord.h"
 #include "core/Practice.h"
@@ -275,6 +276,20 @@ public:
     // goes to levelLost. Starts the next frame's digits afresh. Bonus frames and frames whose
     // voice never started do not count.
     void NumberRecordJudge(const frameStruct& f, bool right);
+    // --- The days played and the streak (core/DayRecord.h) ---
+    // Each judged number frame counts into its day, in the writes of NumberRecordJudge.
+    DayRecordWriter dayRecordWriter;
+    // Today on the device's clock (System::today), as a day number.
+    int Today();
+    // Counts a judged number frame into today, in the record's language.
+    void DaysCount(bool right);
+    // Days played in a row up to today (PlayStreak).
+    int DaysStreak();
+    // The learned language's last kChartDays days, today last (LastDays).
+    std::array<DayCounts, kChartDays> DaysLast();
+    // The streak as the level being played started, so that its finish can tell when it
+    // grew; -1 before any level.
+    int streakAtLevelStart = -1;
     // The number frames lost in the level being played, in the order they were judged;
     // emptied at each level start, with room for the whole level so that play never grows it.
     std::vector<LostFrame> levelLost;

@@ -14,7 +14,7 @@ namespace mv {
 
 namespace {
 
-constexpr int kHeardUnit = 100000;   // record_L_N: heard * kHeardUnit + wrong
+constexpr int kHeardUnit = kRecordHeardUnit;  // record_L_N: heard * kHeardUnit + wrong
 constexpr int kTakenUnit = 1000000;  // record_taken_L_N_K, of older versions: number * unit + count
 constexpr const char* kCounts = "record";              // record_L_N: heard and wrong
 constexpr const char* kRight = "record_right";         // record_right_L_N: last right
@@ -38,14 +38,7 @@ int Counts(const NumberRecord& r) {
 
 // The heard and wrong counts of a stored value; false, leaving them, when out of range.
 bool ReadCounts(int v, NumberRecord& r) {
-    if (v < 0)
-        return false;
-    const int heard = v / kHeardUnit, wrong = v % kHeardUnit;
-    if (heard > kRecordMaxHeard || wrong > heard)
-        return false;
-    r.heard = heard;
-    r.wrong = wrong;
-    return true;
+    return ReadHeardWrong(v, r.heard, r.wrong);
 }
 
 // Most frequent first, empty slots last; equal counts keep their order. An insertion sort of
@@ -110,6 +103,17 @@ void LoadConfusions(const Store& store, std::string_view prefix, int lang, int n
 }
 
 }  // namespace
+
+bool ReadHeardWrong(int stored, int& heard, int& wrong) {
+    if (stored < 0)
+        return false;
+    const int h = stored / kHeardUnit, w = stored % kHeardUnit;
+    if (h > kRecordMaxHeard || w > h)
+        return false;
+    heard = h;
+    wrong = w;
+    return true;
+}
 
 void NumberRecords::Answer(int number, bool right, int takenFor) {
     if (number < 0 || number >= kRecordNumbers)

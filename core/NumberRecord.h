@@ -45,6 +45,13 @@ inline constexpr int kRecordMaxHeard = 21474;
 inline constexpr int kRecordMaxTaken = 999999;
 inline constexpr int kRecordMaxSequence = 1 << 30;
 
+// How a number's heard and wrong counts are stored, as one value that is added as one: heard *
+// kRecordHeardUnit + wrong. The days played (core/DayRecord.h) keep theirs the same way.
+inline constexpr int kRecordHeardUnit = 100000;
+// The heard and wrong counts of such a value; false, leaving them as they were, when it is out of
+// range: negative, heard above kRecordMaxHeard or wrong above heard.
+bool ReadHeardWrong(int stored, int& heard, int& wrong);
+
 struct NumberConfusion {
     int number = -1;  // what the player ran through instead; -1: an empty slot
     int count = 0;

@@ -130,4 +130,21 @@ void Main::NumberRecordSaveNumber(int number) {
     numberRecordWriter.Write(engine().store(), prefix, numberRecords, number);
 }
 
+void Main::DaysCount(bool right) {
+    const std::string prefix = StoredKey({}, true);
+    dayRecordWriter.Count(engine().store(), prefix, numberRecords.lang, Today(), right);
+}
+
+int Main::Today() {
+    return engine().system.today();
+}
+
+int Main::DaysStreak() {
+    return PlayStreak(engine().store(), StoredKey({}, true), Today());
+}
+
+std::array<DayCounts, kChartDays> Main::DaysLast() {
+    return LastDays(engine().store(), StoredKey({}, true), gameLangDest, Today());
+}
+
 }  // namespace mv

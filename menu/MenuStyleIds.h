@@ -68,6 +68,17 @@ inline constexpr std::int32_t kStyleDrillChip = 37;
 // the screen, it leaves less of the top free than other screens do, as far as that makes them.
 inline constexpr std::int32_t kStyleFormLayer = 38;
 
-inline constexpr std::int32_t kStyleCount = 39;
+// The progress screen's chart of the last days: its box, a day's column (the track behind
+// its bar; the guide line at the top of the scale in bgColor), the bar's right and wrong parts
+// (the wrong part framed in itemColor around a pale bgColor), the day numbers and the scale,
+// and today's number with the mark under it (itemColor).
+inline constexpr std::int32_t kStyleDayChart = 39;
+inline constexpr std::int32_t kStyleDayTrack = 40;
+inline constexpr std::int32_t kStyleDayRight = 41;
+inline constexpr std::int32_t kStyleDayWrong = 42;
+inline constexpr std::int32_t kStyleDayNumber = 43;
+inline constexpr std::int32_t kStyleDayToday = 44;
+
+inline constexpr std::int32_t kStyleCount = 45;
 
 }  // namespace mv

@@ -72,6 +72,17 @@ constexpr StyleRow kRows[] = {
     // A third free, as above the other screens, or down to 24 % where the form then
     // stands whole.
     {kStyleFormLayer, 0.0f, nullptr, nullptr, nullptr, {0, 124}, {0, 133}},
+    // The chart of the last days, 11.5 units wide: within the narrowest phone (12.5), with
+    // room for fourteen two-digit day numbers of half a unit (12 CSS pixels at the least
+    // unit) side by side. The bars' parts stand out from the sand by 3:1 or more, and the
+    // wrong part's pale inside tells it from the right part without its colour. The sizes
+    // of the three parts are those of their legend's samples.
+    {kStyleDayChart, 0.0f, nullptr, nullptr, nullptr, {11.5f, 5.2f}, {0, 0}},
+    {kStyleDayTrack, 0.0f, nullptr, "00000014", "00000038", {0.6f, 0.6f}, {0, 0}},
+    {kStyleDayRight, 0.0f, nullptr, "2E7D32", nullptr, {0.6f, 0.6f}, {0, 0}},
+    {kStyleDayWrong, 0.0f, nullptr, "B3261E", "F6CFCB", {0.6f, 0.6f}, {0, 0}},
+    {kStyleDayNumber, 0.5f, kBlack, nullptr, nullptr, {0, 0}, {0, 0}},
+    {kStyleDayToday, 0.5f, kBlack, "9C4200", nullptr, {0, 0}, {0, 0}},
 };
 
 // A row out of place would hand every later style's looks to the wrong elements.

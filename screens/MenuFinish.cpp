@@ -1,6 +1,6 @@
 // The finish screen: the level's result as stars and a count, the unlock of the next master
-// level, the way on, the review of the numbers lost, and now and then a request to review the
-// game.
+// level, the way on, the review of the numbers lost, the days played in a row when the level
+// made them grow, and now and then a request to review the game.
 //
 // The review comes below the way on, so that the buttons keep their places in the list
 // (screens/ScreenPaths.h) and stay at the top however long it grows. It holds one row per
@@ -207,6 +207,13 @@ void Main::MenuFinish() {
                                    Vec2(0.0f), [this](int) { MenuFinishNext(); }));
     }
     AddReview(*this, list);
+    // The level made the days played in a row grow: its first numbers of the day. Last, so
+    // that the way on and the review keep their places.
+    if (const int streak = DaysStreak(); streakAtLevelStart >= 0 && streak > streakAtLevelStart) {
+        list->push_back(TextItem(kPlaceCentre, kStyleText,
+                                 Phrase(*this, kPhraseDaysInARow) + " " + std::to_string(streak),
+                                 Vec2(0.0f, 1.0f)));
+    }
     sMenu->Open(kScreenFinish, kStyleScreenLayer, kStyleScreenHead, kStyleScreenItems,
                 BackHead(*this, LevelTitle(*this)), list);
     // The lost numbers the voice could not say again during play.

@@ -9,7 +9,8 @@
 //
 // The cells are the screen's list items 0 to 99, number n at index n, so the menu engine
 // lays them out and the keyboard focus walks them like any other buttons; their frame,
-// fill and number are set on the built elements.
+// fill and number are set on the built elements. Below the legend come the days played:
+// the streak and the chart of the last days (screens/DaysChart.h).
 #include <algorithm>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "menu/Menu.h"
 #include "menu/MenuStyleIds.h"
 #include "platform/scene/Engine.h"
+#include "screens/DaysChart.h"
 #include "screens/Phrases.h"
 #include "screens/ScreenItems.h"
 
@@ -32,17 +34,19 @@ constexpr float kOneLineLegendWidth = 20.0f;
 
 constexpr float kLegendTop = 0.35f;  // base units above the legend's words
 
-// The legend's third sample and its words, the last two items of the list: on the line of the
-// other two where the screen is wide enough, else on a line of their own.
+// The legend's third sample and its words, the items after the cells and the first two
+// samples with their words: on the line of the other two where the screen is wide enough,
+// else on a line of their own.
 void PlaceThirdLegend(std::vector<menuItem>& list, float unit, int width) {
-    if (list.size() < 2)
+    constexpr std::size_t kThird = kRecordNumbers + 4;
+    if (list.size() < kThird + 2)
         return;
     const bool oneLine = unit > 0.0f && static_cast<float>(width) / unit >= kOneLineLegendWidth;
     const float top = oneLine ? kLegendTop : 0.15f;
-    menuItem& sample = list[list.size() - 2];
+    menuItem& sample = list[kThird];
     sample.col = oneLine ? kPlaceGroupNext : kPlaceGroupStart;
     sample.padding = Vec2(oneLine ? 0.6f : 0.0f, top + 0.06f);
-    list.back().padding = Vec2(0.2f, top);
+    list[kThird + 1].padding = Vec2(0.2f, top);
 }
 
 struct CellLook {
@@ -111,7 +115,7 @@ void Main::MenuProgress() {
         NumberRecordLoad();
 
     MenuList list = MakeMenuList();
-    list->reserve(kRecordNumbers + 6);
+    list->reserve(kRecordNumbers + 16);
     for (int n = 0; n < kRecordNumbers; ++n) {
         const bool first = n % 10 == 0;
         const int col = n == 0 ? kPlaceGroupStart : (first ? kPlaceGroupNewLine : kPlaceGroupNext);
@@ -137,6 +141,8 @@ void Main::MenuProgress() {
     list->push_back(
         TextItem(kPlaceGroupNext, kStyleLegend, Phrase(*this, kPhraseNotHeard), Vec2(0.2f, top)));
     PlaceThirdLegend(*list, baseUnit, engine().display.width);
+    const DaysChart days = ReadDaysChart(*this);
+    const DaysItems daysAt = AddDaysItems(*this, *list, days);
 
     std::vector<menuItem> head = {
         PictureButton(kPlaceLeft, kStyleBackArrow, iconBack, Vec2(0.0f),
@@ -146,13 +152,14 @@ void Main::MenuProgress() {
     sMenu->Open(kScreenProgress, kStyleScreenLayer, kStyleScreenHead, kStyleScreenItems, head,
                 list);
     // A turn of the screen may give the legend the room for one line, or take it away.
-    sMenu->Refit([this](std::vector<menuItem>& items) {
+    sMenu->Refit([this, daysAt](std::vector<menuItem>& items) {
         PlaceThirdLegend(items, baseUnit, engine().display.width);
+        PlaceDaysLegend(*this, items, daysAt);
     });
 
     // The looks go on the built cells, and on them again when a turn of the screen lays the
     // layer out anew.
-    sMenu->Dress([this](Node& layer) {
+    sMenu->Dress([this, days, daysAt](Node& layer) {
         Node* content = layer.Find("Items/Viewport/Content");
         if (!content)
             return;
@@ -173,6 +180,7 @@ void Main::MenuProgress() {
             if (Node* s = content->Child("Item_" + std::to_string(kRecordNumbers + 2 * k)))
                 ShowLook(*s, samples[k]);
         }
+        DressDaysChart(*this, *content, days, daysAt);
     });
 }
 

@@ -109,8 +109,17 @@ inline constexpr std::int32_t kPhraseVoiceSpeed = 79;
 inline constexpr std::int32_t kPhraseSpeedNormal = 80;
 inline constexpr std::int32_t kPhraseSpeedSlow = 81;
 
+// The progress screen's chart of the last days played: its title, its legend (the parts of a
+// day's bar, and a day without play), and the days played in a row, before their number
+// ("Days in a row: 3"; also on the finish screen when a level made it grow).
+inline constexpr std::int32_t kPhraseLastDays = 82;      // "Last 14 days"
+inline constexpr std::int32_t kPhraseDaysRight = 83;     // "right answers"
+inline constexpr std::int32_t kPhraseDaysWrong = 84;     // "wrong answers"
+inline constexpr std::int32_t kPhraseDayNotPlayed = 85;  // "not played"
+inline constexpr std::int32_t kPhraseDaysInARow = 86;    // "Days in a row:"
+
 // Every shipped interface.txt holds at least this many texts; a file with fewer is filled up
 // to it from the fallback language. A new text above moves it.
-inline constexpr std::int32_t kPhraseLast = kPhraseSpeedSlow;
+inline constexpr std::int32_t kPhraseLast = kPhraseDaysInARow;
 
 }  // namespace mv::screens

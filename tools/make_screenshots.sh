@@ -6,7 +6,9 @@
 # steering hint (first_hint.png), a third the settings with the slow voice chosen and a level
 # it says (slow_voice_settings.png, slow_voice.png).
 # The practice entry and the progress grid need a record: the pilot makes one with fixed
-# seeds in a throwaway store (both parts, some misses), and screen_tour shows it.
+# seeds in a throwaway store (both parts, some misses), and screen_tour shows it. The chart
+# of the last days needs days: the pilot plays on eleven dates of two weeks (--today), a few
+# levels each, and screen_tour shows the progress screen as of the last one, on a phone.
 #   tools/make_screenshots.sh [OUT_DIR]   (default: docs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,3 +43,15 @@ ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1080x1920x24" \
   build/default/screen_tour --out "$work/phone" --screen 412x915 --lang 0 "$dest" \
   --store "$work/record.db"
 cp "$work/phone/drills.png" "$out/drills.png"
+# Eleven days of two weeks, a gap now and then, one to three levels a day.
+seed=10
+for played in 13:2 14:1 16:3 17:2 18:1 20:2 21:3 23:1 24:2 25:3 26:2; do
+  day="${played%%:*}" levels="${played##*:}"
+  build/default/mirvane --headless --autoplay "$levels" --miss 0.$((day % 4 + 1)) \
+    --seed $((seed++)) --today "2026-12-$day" --store "$work/days.db" >/dev/null
+done
+days_dest="$(sqlite3 "$work/days.db" "SELECT value FROM prefs WHERE key = '0_dest'")"
+ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1080x1920x24" \
+  build/default/screen_tour --out "$work/days" --screen 412x915 --lang 0 "$days_dest" \
+  --store "$work/days.db" --today 2026-12-26
+cp "$work/days/progress_days.png" "$out/progress_days.png"

@@ -2,20 +2,22 @@
 // saves a picture of each, for looking the layout over by eye.
 //
 //   screen_tour --out DIR [--screen WxH] [--lang SRC DEST] [--number N] [--focus K]
-//               [--data DIR] [--store FILE]
+//               [--data DIR] [--store FILE] [--today YYYY-MM-DD]
 //
 // Pictures are named <screen>.png; "level.png" is a level of the learned language with the
 // written number N (default 97) in the overlay. With --focus K each menu is shown with the
 // keyboard focus moved K times down. With --store the screens show what that store holds
 // (read through a copy that is never written back), so the progress picture shows a record
 // and the play screen the practice button, for instance from a store the pilot filled with
-// `mirvane --headless --autoplay N --miss P --store FILE`. Needs a display (run it under
-// xvfb-run).
+// `mirvane --headless --autoplay N --miss P --store FILE`; "progress_days.png" is the progress
+// screen scrolled to its end, the chart of the last days, as of --today (default: the
+// device's date). Needs a display (run it under xvfb-run).
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,8 +25,10 @@
 #include "app/WindowMain.h"
 #include "core/Main.h"
 #include "menu/Menu.h"
+#include "platform/base/Calendar.h"
 #include "platform/desktop/SqliteStore.h"
 #include "platform/scene/Engine.h"
+#include "platform/ui/UiLayout.h"
 #include "screens/ScreenPaths.h"
 
 namespace {
@@ -35,7 +39,7 @@ using namespace mv;
 [[noreturn]] void Usage(const std::string& message) {
     std::fprintf(stderr,
                  "screen_tour: %s\nusage: screen_tour --out DIR [--screen WxH] [--lang SRC DEST] "
-                 "[--number N] [--focus K] [--data DIR] [--store FILE]\n",
+                 "[--number N] [--focus K] [--data DIR] [--store FILE] [--today YYYY-MM-DD]\n",
                  message.c_str());
     std::exit(2);
 }
@@ -54,6 +58,7 @@ int main(int argc, char** argv) {
     fs::path out, storeFile;
     fs::path data = fs::path(MIRVANE_SOURCE_DIR) / "assets";
     int width = 540, height = 960, src = 0, dest = 3, number = 97, focus = 0;
+    std::optional<int> today;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         auto next = [&]() -> const char* {
@@ -77,6 +82,10 @@ int main(int argc, char** argv) {
             number = Int(next());
         } else if (a == "--focus") {
             focus = Int(next());
+        } else if (a == "--today") {
+            today = ParseIsoDay(next());
+            if (!today)
+                Usage("--today takes YYYY-MM-DD");
         } else {
             Usage("unknown option " + std::string(a));
         }
@@ -100,6 +109,7 @@ int main(int argc, char** argv) {
          [](Main& m) {
              m.levelData.master = -1;
              m.levelData.framesOk = 4;
+             m.streakAtLevelStart = 0;  // as if the level began the streak the store has
              m.MenuFinish();
          },
          10},
@@ -125,6 +135,13 @@ int main(int argc, char** argv) {
              m.MenuFinish();
              m.practice = false;
              m.drilling = false;
+         },
+         10},
+        {"progress_days.png",
+         [](Main& m) {
+             m.MenuProgress();
+             Node& items = *m.sMenu->layers.back()->Child("Items");
+             items.Get<ScrollView>()->scroll = UiMaxScroll(items);
          },
          10},
         {"level.png",
@@ -154,6 +171,8 @@ int main(int argc, char** argv) {
     o.store = store.get();
     o.captureDir = out;
     o.fixedStep = 1.0f / 61.0f;
+    if (today)
+        o.today = [d = *today] { return d; };
     o.afterFrame = [&](Engine& e, Main& m) {
         if (!started) {
             if (m.state != kStateMenus || m.sMenu->GetLast() == kScreenIntro ||

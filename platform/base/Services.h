@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/Calendar.h"
 #include "platform/base/Math.h"
 
 namespace mv {
@@ -160,6 +161,10 @@ struct System {
     std::string version = MIRVANE_VERSION;  // project(VERSION) in CMakeLists.txt
     // Opens an address with the system; returns false when nothing was opened.
     std::function<bool(std::string_view)> openUrl = [](std::string_view) { return false; };
+    // Today's date as a day number (platform/base/Calendar.h), asked whenever the game counts
+    // a day: a run that goes past midnight counts on the new day from then on. The device's
+    // local date, on every backend, unless a test or --today sets a clock of its own.
+    std::function<int()> today = LocalToday;
 };
 
 enum class FontStyle { Normal, Bold };

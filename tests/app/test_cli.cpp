@@ -330,6 +330,11 @@ TEST_F(CommandLine, ErrorsSayWhatIsWrongInOneLineAndExitNonZero) {
         {"--headless --screen 100000x960" + store, "--screen is too large", {}},
         {"--headless --screen 540x16385" + store, "--screen is too large", {}},
         {"--screen 4294967836x960 " + window, "--screen", {}},
+        {"--headless --today 2026-02-29" + store, "--today takes a date YYYY-MM-DD", {}},
+        {"--headless --today 2026-12-1" + store, "--today takes a date YYYY-MM-DD", {}},
+        {"--headless --today 26.12.2026" + store, "--today takes a date YYYY-MM-DD", {}},
+        {"--headless --today ''" + store, "--today takes a date YYYY-MM-DD", {}},
+        {"--stats --today tomorrow" + store, "--today takes a date YYYY-MM-DD", {}},
         {"--headless --data " + (dir_ / "nothing").string() + store, "data folder", {}},
         {"--headless --data ''" + store, "--data", {}},
         {"--headless --store ''", "--store", {}},
@@ -598,11 +603,11 @@ TEST_F(CommandLine, HelpListsEveryOptionAndTheParserTakesEachAsListed) {
             listed.emplace_back(m[1], m[2]);
     }
     const std::vector<std::pair<std::string, std::string>> options = {
-        {"headless", ""},       {"autoplay", "N"},   {"frames", "N"},   {"miss", "P"},
-        {"wrong-lane", "P"},    {"practice", ""},    {"drill", "SPEC"}, {"seed", "S"},
-        {"screen", "WxH"},      {"data", "DIR"},     {"store", "FILE"}, {"capture", "DIR"},
-        {"capture-every", "S"}, {"diagnostics", ""}, {"json", ""},      {"stats", ""},
-        {"version", ""},        {"help", ""},
+        {"headless", ""},        {"autoplay", "N"},   {"frames", "N"},   {"miss", "P"},
+        {"wrong-lane", "P"},     {"practice", ""},    {"drill", "SPEC"}, {"seed", "S"},
+        {"screen", "WxH"},       {"data", "DIR"},     {"store", "FILE"}, {"capture", "DIR"},
+        {"capture-every", "S"},  {"diagnostics", ""}, {"json", ""},      {"stats", ""},
+        {"today", "YYYY-MM-DD"}, {"version", ""},     {"help", ""},
     };
     EXPECT_EQ(listed, options);
     for (const auto& [name, value] : listed) {

@@ -562,6 +562,29 @@ check('levels steered by touch, progress kept over reloads', async ({ newGame })
   noErrors(game);
 }, { slow: true });
 
+// The days played go into the page's database by the date the address gives (today=...):
+// each level's numbers heard and wrong on its day, the first day kept once; a reload on a
+// later date adds that day beside the first.
+check('days played are kept by their date over reloads', async ({ newGame }) => {
+  const game = await newGame('autoplay=1&seed=1&json=1&store=page&today=2026-12-20');
+  await until('a level on the first day', () => game.jsonLines().length === 1, 60000, 250);
+  const first = JSON.parse(game.jsonLines()[0]);
+  const counts = (level) => level.size * 100000 + (level.size - level.frames_ok);
+  const day = (d) => `0_day_${first.lang}_${d}`;
+  await until('the first day in the database', async () => (await game.storage())[day(20261220)] === counts(first), 5000)
+    .catch(async () => { throw new Error(`stored ${JSON.stringify(await game.storage())}`); });
+  game.logs.length = 0;
+  await game.goto(game.base, 'autoplay=1&seed=2&json=1&store=page&today=2026-12-22');
+  await until('a level on the second day', () => game.jsonLines().length === 1, 60000, 250);
+  const second = JSON.parse(game.jsonLines()[0]);
+  await until('both days in the database', async () => {
+    const stored = await game.storage();
+    return stored[day(20261220)] === counts(first) && stored[day(20261222)] === counts(second) &&
+      stored[`0_days_first_${first.lang}`] === 20261220 && stored[day(20261221)] === undefined;
+  }, 5000).catch(async () => { throw new Error(`stored ${JSON.stringify(await game.storage())}`); });
+  noErrors(game);
+});
+
 // A press anywhere steers: a drag that starts in the band of the written number and its
 // speaker, across the top of the screen, changes lanes there as anywhere else, both ways; a
 // tap in the band changes none.

@@ -335,7 +335,8 @@ TEST_P(DrillRound, PlaysOnlyItsNumbersLikeAFreeLevelAndLeavesTheLevelProgress) {
     EXPECT_EQ(m.gamePart, 0);
     EXPECT_EQ(m.progressMaster, c.masterUnlocked);
     const auto counted = [](const std::string& key) {
-        return key.rfind("0_record", 0) == 0 || key == "0_stars" || key == "0_progress_added_0";
+        return key.rfind("0_record", 0) == 0 || key.rfind("0_day", 0) == 0 || key == "0_stars" ||
+               key == "0_progress_added_0";
     };
     for (const auto& [key, value] : before) {
         if (!counted(key)) {

@@ -867,7 +867,8 @@ protected:
 TEST_F(Stats, PrintsTheRecordOfThePilotsLevelsAndLeavesTheStoreAsItWas) {
     const fs::path store = dir_ / "s.sqlite3";
     const ProgramRun play =
-        Start("--headless --autoplay 2 --miss 0.3 --seed 1 --json --store " + store.string());
+        Start("--headless --autoplay 2 --miss 0.3 --seed 1 --json --today 2026-12-20 --store " +
+              store.string());
     ASSERT_EQ(play.exitCode, 0) << play.err;
     ASSERT_EQ(play.out.size(), 2u);
     int size = 0, wrong = 0;
@@ -880,15 +881,20 @@ TEST_F(Stats, PrintsTheRecordOfThePilotsLevelsAndLeavesTheStoreAsItWas) {
 
     const std::string before = ReadAll(store);
     const std::vector<std::string> files = Files();
-    const ProgramRun stats = Start("--stats --store " + store.string());
+    const ProgramRun stats = Start("--stats --today 2026-12-20 --store " + store.string());
     EXPECT_EQ(stats.exitCode, 0) << stats.err;
     EXPECT_TRUE(stats.err.empty()) << stats.err;
     EXPECT_EQ(ReadAll(store), before) << "--stats changed the store";
     EXPECT_EQ(Files(), files) << "--stats left something beside the store";
 
+    // The numbers, then the one day played.
+    ASSERT_FALSE(stats.out.empty());
+    EXPECT_EQ(stats.out.back(), "{\"lang\":" + std::to_string(lang) +
+                                    ",\"day\":\"2026-12-20\",\"heard\":" + std::to_string(size) +
+                                    ",\"wrong\":" + std::to_string(wrong) + "}");
     const std::regex line(R"(\{"lang":(\d+),"number":(\d+),"heard":(\d+),"wrong":(\d+)\})");
     int heardSum = 0, wrongSum = 0, last = -1;
-    for (const std::string& s : stats.out) {
+    for (const std::string& s : std::vector(stats.out.begin(), stats.out.end() - 1)) {
         SCOPED_TRACE(s);
         std::smatch f;
         ASSERT_TRUE(std::regex_match(s, f, line));

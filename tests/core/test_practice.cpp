@@ -621,13 +621,13 @@ TEST_P(PracticeRound, ScoresLikeAFreeLevelAndLeavesTheLevelProgress) {
     EXPECT_EQ(m.gameLevel, c.level);
     EXPECT_EQ(m.gamePart, 0);
     EXPECT_EQ(m.progressMaster, c.masterUnlocked);
-    // Frames count towards the bonus clothes as on any level.
+    // Frames count towards the bonus clothes as on any level, and into the day.
     const auto added = before.find("0_progress_added_0");
     EXPECT_EQ(g.Saved("progress_added_0"), (added == before.end() ? 0 : added->second) + 10);
     // Apart from those, every key stays as it was and no other key is made.
     const auto counted = [](const std::string& key) {
         return key.rfind("0_record", 0) == 0 || key.rfind("0_practice_", 0) == 0 ||
-               key == "0_stars" || key == "0_progress_added_0";
+               key.rfind("0_day", 0) == 0 || key == "0_stars" || key == "0_progress_added_0";
     };
     for (const auto& [key, value] : before) {
         if (!counted(key)) {

@@ -69,4 +69,31 @@ TEST(MenuContrast, EarnedAndMissingStarsDifferInBrightness) {
     }
 }
 
+// The chart of the last days: each part of a bar, and today's mark, stands out from the sand
+// as a graphic must (3:1), and the wrong part's pale inside is told from the right part by
+// its brightness alone.
+TEST(MenuContrast, TheDaysChartsPartsStandOutFromTheSand) {
+    Game g;
+    const std::vector<menuStyle> styles = DefaultMenuStyles();
+    const std::vector<Background> backgrounds = MenuBackgrounds(styles, g.map().floorColor);
+    const struct {
+        const char* name;
+        Color color;
+    } parts[] = {
+        {"a bar's right answers", styles[kStyleDayRight].itemColor},
+        {"the frame of its wrong answers", styles[kStyleDayWrong].itemColor},
+        {"today's mark", styles[kStyleDayToday].itemColor},
+    };
+    // The chart stands on the sand, never on a panel or a card.
+    const Background sands[] = {backgrounds[0], backgrounds[1]};
+    for (const auto& p : parts) {
+        for (const Background& b : sands)
+            EXPECT_GE(Contrast(p.color, b.color), 3.0f) << p.name << " on " << b.name;
+    }
+    const Color sand = backgrounds[0].color;
+    EXPECT_GE(Contrast(Over(styles[kStyleDayWrong].bgColor, sand),
+                       Over(styles[kStyleDayRight].itemColor, sand)),
+              3.0f);
+}
+
 }  // namespace mv::test

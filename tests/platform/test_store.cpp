@@ -1291,8 +1291,10 @@ int HeardInRecord(const fs::path& file, const fs::path& logs) {
     const GameRun stats = RunGame("--stats --store " + file.string(), logs);
     EXPECT_EQ(stats.exitCode, 0) << stats.err;
     int heard = 0;
-    for (const std::string& line : stats.out)
-        heard += JsonField(line, "heard");
+    for (const std::string& line : stats.out) {
+        if (line.find("\"number\":") != std::string::npos)  // not the days' lines
+            heard += JsonField(line, "heard");
+    }
     return heard;
 }
 

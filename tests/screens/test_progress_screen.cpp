@@ -248,9 +248,9 @@ class ProgressOnScreen : public ::testing::TestWithParam<Shape> {};
 }  // namespace
 
 // With the shipped texts of every interface language: the whole grid and its legend show
-// without scrolling, the cells stay square, apart and big enough to tap, and the legend keeps
-// to the screen. (That every text fits its box is checked with the other screens in
-// screens/test_screen_layout.cpp.)
+// without scrolling (the days below them may need it), the cells stay square, apart and big
+// enough to tap, and the legend keeps to the screen. (That every text fits its box is checked
+// with the other screens in screens/test_screen_layout.cpp.)
 TEST_P(ProgressOnScreen, GridAndLegendFitWithoutScrollingInEveryLanguage) {
     const Shape shape = GetParam();
     ShippedWithAddresses resources(true);
@@ -275,7 +275,6 @@ TEST_P(ProgressOnScreen, GridAndLegendFitWithoutScrollingInEveryLanguage) {
         session.Frame();
         Node& layer = *m.sMenu->layers.back();
         Node& items = *layer.Child("Items");
-        EXPECT_LE(UiMaxScroll(items), 0.5f) << "the grid needs scrolling";
         const ScreenRect view = UiScreenRect(UiViewport(items));
         const ScreenRect first = UiScreenRect(*session.engine().Find(ProgressCellPath(0)));
         const ScreenRect next = UiScreenRect(*session.engine().Find(ProgressCellPath(1)));
@@ -284,8 +283,11 @@ TEST_P(ProgressOnScreen, GridAndLegendFitWithoutScrollingInEveryLanguage) {
         EXPECT_GE(first.Size().y, 0.85f * m.baseUnit);
         EXPECT_GT(next.min.x, first.max.x) << "cells touch";
         EXPECT_LT(below.max.y, first.min.y) << "rows touch";
-        // Every element of the list (cells, samples, words) lies inside the viewport.
-        for (const auto& c : layer.Find("Items/Viewport/Content")->children()) {
+        // Every element of the grid and its legend (cells, samples, words) lies inside the
+        // viewport.
+        for (int k = 0; k < kRecordNumbers + 6; ++k) {
+            const Node* c = layer.Find("Items/Viewport/Content/Item_" + std::to_string(k));
+            ASSERT_NE(c, nullptr) << k;
             const ScreenRect r = UiScreenRect(*c);
             EXPECT_GE(r.min.x, 0.0f) << c->name();
             EXPECT_LE(r.max.x, w) << c->name();

@@ -114,7 +114,8 @@ inline std::string RecordFits(const std::map<std::string, std::int64_t>& got,
 
 // A stopped run of `mirvane --headless <options>` on a fresh store printed `levels` levels
 // and left `rows`. It may have finished one more level in the frame it stopped, and added
-// frames of the level under way; the record counts each of those frames once it is judged.
+// frames of the level under way; the record, and the day's counts, count each of those frames
+// once it is judged.
 // Empty when its store holds what a normal run of those levels (or of one more) holds, with
 // the frames added and the record in between the two; else what differs. The normal runs
 // are made in `dir`.
@@ -144,6 +145,8 @@ inline std::string DifferenceFromANormalRun(const std::map<std::string, std::int
     const auto taken = [](const std::string& key) {
         return key.rfind("0_record_taken_for_", 0) == 0;
     };
+    // A day's heard and wrong counts, judged frame by frame as the record's are.
+    const auto day = [](const std::string& key) { return key.rfind("0_day_", 0) == 0; };
     std::ostringstream differences[2];
     for (int more = 0; more < 2; ++more) {
         std::map<std::string, std::int64_t> keys = rows;
@@ -160,6 +163,12 @@ inline std::string DifferenceFromANormalRun(const std::map<std::string, std::int
             std::string why;
             if (counts(key)) {
                 why = RecordFits(rows, normal[0], normal[1], key);
+            } else if (day(key)) {
+                const std::int64_t v = value(rows, key), lo = value(normal[0], key),
+                                   hi = value(normal[1], key);
+                if (v / 100000 < lo / 100000 || v / 100000 > hi / 100000 ||
+                    v % 100000 < lo % 100000 || v % 100000 > hi % 100000)
+                    why = key;
             } else if (taken(key)) {
                 if (value(rows, key) < value(normal[0], key) ||
                     value(rows, key) > value(normal[1], key))
