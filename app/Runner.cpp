@@ -17,6 +17,8 @@ Session::Session(const SessionDesc& desc) : stop_(desc.stop) {
     e.audio = &audio_;
     engine_ = std::make_unique<Engine>(e);
     backend_ = std::make_unique<HeadlessBackend>(*engine_, &audio_);
+    engine_->system.deviceLanguage = desc.deviceLanguage;
+    engine_->system.deviceRegion = desc.deviceRegion;
     main_ = &BuildGameScene(*engine_);
     engine_->Start();
     if (desc.pilot)

@@ -200,6 +200,7 @@ public:
         std::string language = WebPage::Language();
         std::replace(language.begin(), language.end(), '-', '_');
         engine_->system.deviceLanguage = LanguageFromLocale(nullptr, nullptr, language.c_str());
+        engine_->system.deviceRegion = RegionFromLocale(nullptr, nullptr, language.c_str());
         page_.Attach(*engine_);
 
         renderer_ = std::make_unique<GlRenderer>(*engine_);

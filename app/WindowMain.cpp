@@ -269,6 +269,7 @@ int RunWindow(const WindowOptions& options) {
     Engine engine(EngineDescFor(options, window, resources, audio, *fonts));
     UseSystemUrlOpener(engine.system);
     engine.system.deviceLanguage = DeviceLanguage();
+    engine.system.deviceRegion = DeviceRegion();
     window.Attach(engine);
 
     GlRenderer renderer(engine);

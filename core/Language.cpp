@@ -175,7 +175,18 @@ void Main::LoadCues() {
     }
 }
 
+int Main::PtVariantDefault() const {
+    const System& system = engine().system;
+    return system.deviceLanguage == "pt" && system.deviceRegion == "BR" ? 1 : 0;
+}
+
+bool Main::BrazilianPortuguese() const {
+    return gameLangDest == kPortuguese && gamePtVariant == 1 && brazilianOffered_;
+}
+
 std::string Main::WordsFolder() const {
+    if (BrazilianPortuguese())
+        return LanguageDir(kPortuguese) + "/br";
     return LanguageDir(gameLangDest);
 }
 

@@ -94,8 +94,14 @@ inline constexpr std::int32_t kPhraseCancel = 69;
 inline constexpr std::int32_t kPhraseScreenshotSaved = 70;
 inline constexpr std::int32_t kPhraseScreenshotNotSaved = 71;
 
+// The languages screen while Portuguese is learned: which one, Portugal's or Brazil's, the
+// label above the chooser and its two values.
+inline constexpr std::int32_t kPhrasePortugueseVariant = 72;
+inline constexpr std::int32_t kPhrasePortugal = 73;
+inline constexpr std::int32_t kPhraseBrazil = 74;
+
 // Every shipped interface.txt holds at least this many texts; a file with fewer is filled up
 // to it from the fallback language. A new text above moves it.
-inline constexpr std::int32_t kPhraseLast = kPhraseScreenshotNotSaved;
+inline constexpr std::int32_t kPhraseLast = kPhraseBrazil;
 
 }  // namespace mv::screens

@@ -95,12 +95,66 @@ def portuguese(n):
     return tens[t] if u == 0 else f"{tens[t]} e {small[u]}"
 
 
-WRITERS = {0: english, 2: spanish, 3: french, 4: german, 6: portuguese}
+def russian(n):
+    # "ноль" is the counting word (нуль lives on in set phrases). 40 and 90 break the tens'
+    # pattern: сорок, девяносто.
+    small = ("ноль один два три четыре пять шесть семь восемь девять десять одиннадцать "
+             "двенадцать тринадцать четырнадцать пятнадцать шестнадцать семнадцать "
+             "восемнадцать девятнадцать").split()
+    tens = ("_ _ двадцать тридцать сорок пятьдесят шестьдесят семьдесят восемьдесят "
+            "девяносто").split()
+    if n < 20:
+        return small[n]
+    t, u = divmod(n, 10)
+    # Two words; a line breaks only between them, the tens above the unit as they are said.
+    return tens[t] if u == 0 else f"{tens[t]} {small[u]}"
+
+
+# The Ukrainian apostrophe is a letter of the word (written ' below), shipped as the modifier
+# letter U+02BC: a typewriter ' or a closing quote would let a line break split the word.
+APOSTROPHE = "\u02bc"
+
+
+def ukrainian(n):
+    # Counting uses the masculine один, два. 40 and 90 break the pattern as in Russian.
+    small = ("нуль один два три чотири п'ять шість сім вісім дев'ять десять одинадцять "
+             "дванадцять тринадцять чотирнадцять п'ятнадцять шістнадцять сімнадцять "
+             "вісімнадцять дев'ятнадцять").split()
+    tens = ("_ _ двадцять тридцять сорок п'ятдесят шістдесят сімдесят вісімдесят "
+            "дев'яносто").split()
+    if n < 20:
+        return small[n].replace("'", APOSTROPHE)
+    t, u = divmod(n, 10)
+    words = tens[t] if u == 0 else f"{tens[t]} {small[u]}"
+    return words.replace("'", APOSTROPHE)
+
+
+def brazilian(n):
+    # Brazilian spelling: dezesseis, dezessete, dezenove, and quatorze, the form Brazil
+    # writes most (catorze is as correct, and the one Portugal writes).
+    small = ("zero um dois três quatro cinco seis sete oito nove dez onze doze treze "
+             "quatorze quinze dezesseis dezessete dezoito dezenove").split()
+    if n < 20:
+        return small[n]
+    return portuguese(n) if n % 10 == 0 else f"{portuguese(n - n % 10)} e {small[n % 10]}"
+
+
+# Folder under assets/Languages -> the words written there.
+WRITERS = {
+    "0": english,
+    "1": russian,
+    "2": spanish,
+    "3": french,
+    "4": german,
+    "5": ukrainian,
+    "6": portuguese,
+    "6/br": brazilian,
+}
 
 
 def main():
-    for slot, words in WRITERS.items():
-        folder = LANGUAGES / str(slot)
+    for where, words in WRITERS.items():
+        folder = LANGUAGES / where
         folder.mkdir(parents=True, exist_ok=True)
         text = "".join(words(n) + "\n" for n in range(100))
         (folder / "phrases.txt").write_text(text, encoding="utf-8", newline="\n")

@@ -793,10 +793,11 @@ for (const { what, file, kind, locale = 'en-US', words, button = /try again/i } 
 // The voices of a language come after the game has started: a cut download leaves the pack
 // failed and none of its clips on the game's files, until the message's retry fetches it.
 check('a voice pack cut short: failed, nothing of it kept, a retry that fetches it', async ({ newGame, server }) => {
-  const folder = 'Languages/2';
-  const clip = '/assets/Languages/2/21.ogg';
+  // A first start in English learns the first other language, Russian.
+  const folder = 'Languages/1';
+  const clip = '/assets/Languages/1/21.ogg';
   let failures = 0;
-  server.fault = (name) => (/^\/voices-2\./.test(name) && failures++ === 0 ? 'cut' : null);
+  server.fault = (name) => (/^\/voices-1\./.test(name) && failures++ === 0 ? 'cut' : null);
   const game = await newGame();
   await game.tapToStart();
   const ask = () => game.page.evaluate((f) => window.Module.mirvanePacks.request(f), folder);

@@ -15,7 +15,7 @@ namespace mv::test {
 
 inline const std::filesystem::path kAssets = std::filesystem::path(MIRVANE_SOURCE_DIR) / "assets";
 // The language slots that ship voices and introduction rows.
-inline constexpr int kLearnable[] = {0, 2, 3, 4, 6};
+inline constexpr int kLearnable[] = {0, 1, 2, 3, 4, 5, 6};
 
 // A shipped voice clip: its file, and its bytes.
 inline std::filesystem::path AssetClipFile(int slot, int k) {
