@@ -89,15 +89,18 @@ measure() {
 #       soft signs and spell the apostrophe out: every number word is said as the voice's
 #       own number rules say it (filled in by spelled_words below), but for the five those
 #       stress wrongly too: одинадцять, дванадцять, чотирнадцять (on -на-), сімдесят,
-#       вісімдесят (on the last syllable); and "два", "три", which they clip so short
+#       вісімдесят (on the last syllable); and "три", which they clip so short
 #       (under a quarter of a second) that the fades take a sixth of the clip and its
-#       loudness with it: said with the stressed vowel held.
+#       loudness with it: said with the stressed vowel held. "два" said alone ends at full
+#       level through the fade: alone its vowel is held too (uk_alone); in 22, 32, ... a
+#       held vowel would end those loud instead.
 #   pt-br: "um" after "e" is read as the article, unstressed; the number is stressed.
 declare -A spell_ru=([сорок]="s'orVk")
 declare -A spell_uk=()
 declare -A spell_pt_br=([um]="'u~N")
-uk_stress=([2]="dv'A:" [3]="t@-r'i:" [11]="od;in'Adtsjat;" [12]="dvan'Adtsjat;" [14]="tSotirn'Adtsjat;"
+uk_stress=([3]="t@-r'i:" [11]="od;in'Adtsjat;" [12]="dvan'Adtsjat;" [14]="tSotirn'Adtsjat;"
   [70]="s;imdesj'at;" [80]="vis;imdesj'at;")
+declare -A uk_alone=([2]="dv'A:")
 
 # The written number k of a folder: its line in phrases.txt, before any "|lead", without the
 # soft hyphens (marks for the line breaks, not letters).
@@ -139,6 +142,10 @@ spelling() {
 #       the tens take the secondary stress.
 number_text() {
   local voice=$1 k=$2 folder=$3 p word out=()
+  if [[ $voice == uk && -n ${uk_alone[$k]:-} ]]; then
+    echo "[[${uk_alone[$k]}]]"
+    return
+  fi
   case $voice in
     ru | uk | pt-br)
       for word in $(written "$folder" "$k"); do
@@ -183,15 +190,28 @@ written_phonemes() {
     ru | uk | pt-br) ;;
     *) return ;;
   esac
+  if [[ $voice == uk && -n ${uk_alone[$k]:-} ]]; then
+    echo "${uk_alone[$k]}"
+    return
+  fi
   read -r -a words <<<"$(written "$folder" "$k")"
+  local spelled=() all=1
+  for i in "${!words[@]}"; do
+    spelled[i]=$(spelling "$voice" "${words[$i]}")
+    [[ -z ${spelled[i]} ]] && all=0
+  done
+  # Every word spelled (Ukrainian): the letter rules have nothing left to read.
+  if ((all)); then
+    echo "${spelled[*]}"
+    return
+  fi
   read -r -a read <<<"$(espeak-ng -q -x -v "$voice" "${words[*]}")"
   if ((${#read[@]} != ${#words[@]})); then
     echo "(${#read[@]} phoneme words for ${#words[@]} words: ${read[*]})"
     return
   fi
   for i in "${!words[@]}"; do
-    p=$(spelling "$voice" "${words[$i]}")
-    [[ -n $p ]] && read[i]=$p
+    [[ -n ${spelled[i]} ]] && read[i]=${spelled[i]}
   done
   echo "${read[*]}"
 }
