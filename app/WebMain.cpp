@@ -347,6 +347,11 @@ EMSCRIPTEN_KEEPALIVE const char* mirvane_test_store_tally() {
     return json.c_str();
 }
 
+// The written number the play overlay shows ("" for none).
+EMSCRIPTEN_KEEPALIVE const char* mirvane_test_written_number() {
+    return g_game && g_game->main() ? g_game->main()->tmPhrase->text.c_str() : "";
+}
+
 EMSCRIPTEN_KEEPALIVE int mirvane_test_interface_language() {
     return g_game && g_game->main() ? g_game->main()->gameLangSrc : -1;
 }

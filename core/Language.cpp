@@ -106,9 +106,16 @@ std::u32string InterfaceCodePoints(Resources& resources) {
         all.push_back(c);
     all.push_back(kScoreStar);
     all.push_back(kCorrectionDot);
+    // The slots' folders, and the variants' words under them.
+    std::vector<std::string> files;
     for (int n = 0; n < kLanguageSlots; ++n) {
-        for (const char* file : {"/interface", "/phrases", "/name"}) {
-            const std::optional<std::string> text = resources.LoadText(LanguageDir(n) + file);
+        for (const char* file : {"/interface", "/phrases", "/name"})
+            files.push_back(LanguageDir(n) + file);
+    }
+    files.push_back(LanguageDir(Main::kPortuguese) + "/br/phrases");
+    for (const std::string& path : files) {
+        {
+            const std::optional<std::string> text = resources.LoadText(path);
             if (!text)
                 continue;
             for (std::size_t i = 0; i < text->size();) {
