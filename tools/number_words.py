@@ -95,6 +95,15 @@ def portuguese(n):
     return tens[t] if u == 0 else f"{tens[t]} e {small[u]}"
 
 
+def tens_then_unit(small, tens, n):
+    # Two words below 100 and above 20; a line breaks only between them, the tens above the
+    # unit as they are said.
+    if n < 20:
+        return small[n]
+    t, u = divmod(n, 10)
+    return tens[t] if u == 0 else f"{tens[t]} {small[u]}"
+
+
 def russian(n):
     # "ноль" is the counting word (нуль lives on in set phrases). 40 and 90 break the tens'
     # pattern: сорок, девяносто.
@@ -103,11 +112,7 @@ def russian(n):
              "восемнадцать девятнадцать").split()
     tens = ("_ _ двадцать тридцать сорок пятьдесят шестьдесят семьдесят восемьдесят "
             "девяносто").split()
-    if n < 20:
-        return small[n]
-    t, u = divmod(n, 10)
-    # Two words; a line breaks only between them, the tens above the unit as they are said.
-    return tens[t] if u == 0 else f"{tens[t]} {small[u]}"
+    return tens_then_unit(small, tens, n)
 
 
 # The Ukrainian apostrophe is a letter of the word (written ' below), shipped as the modifier
@@ -122,11 +127,7 @@ def ukrainian(n):
              "вісімнадцять дев'ятнадцять").split()
     tens = ("_ _ двадцять тридцять сорок п'ятдесят шістдесят сімдесят вісімдесят "
             "дев'яносто").split()
-    if n < 20:
-        return small[n].replace("'", APOSTROPHE)
-    t, u = divmod(n, 10)
-    words = tens[t] if u == 0 else f"{tens[t]} {small[u]}"
-    return words.replace("'", APOSTROPHE)
+    return tens_then_unit(small, tens, n).replace("'", APOSTROPHE)
 
 
 def brazilian(n):

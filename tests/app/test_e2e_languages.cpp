@@ -18,30 +18,11 @@ namespace mv::test {
 
 namespace {
 
-struct LearnedCase {
-    const char* name;
-    int dest;
-    int ptVariant;
-    const char* folder;  // under assets/Languages
-};
-
-void PrintTo(const LearnedCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-std::vector<std::string> WrittenNumbers(const std::string& folder) {
-    std::ifstream in(kAssets / "Languages" / folder / "phrases.txt");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-class LearnedLanguage : public ::testing::TestWithParam<LearnedCase> {};
+class LearnedLanguage : public ::testing::TestWithParam<ShippedLearned> {};
 
 TEST_P(LearnedLanguage, PlaysALevelSayingTheWrittenNumbers) {
-    const LearnedCase c = GetParam();
-    const std::vector<std::string> written = WrittenNumbers(c.folder);
+    const ShippedLearned c = GetParam();
+    const std::vector<std::string> written = ShippedWrittenNumbers(c.folder);
     ASSERT_EQ(written.size(), 100u);
 
     ShippedWithAddresses resources;
@@ -96,10 +77,7 @@ TEST_P(LearnedLanguage, PlaysALevelSayingTheWrittenNumbers) {
     EXPECT_EQ(m.levelData.framesOk, m.levelData.framesComplete) << "the pilot reads them all";
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, LearnedLanguage,
-                         ::testing::Values(LearnedCase{"Russian", 1, 0, "1"},
-                                           LearnedCase{"Ukrainian", 5, 0, "5"},
-                                           LearnedCase{"BrazilianPortuguese", 6, 1, "6/br"}),
+INSTANTIATE_TEST_SUITE_P(Shipped, LearnedLanguage, ::testing::ValuesIn(kNewLearned),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/gl/GlImage.h"
 #include "platform/scene/Engine.h"
 #include "platform/ui/UiLayout.h"
+#include "tests/support/ShippedAssets.h"
 
 namespace mv::test {
 
@@ -24,31 +25,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct LanguageCase {
-    const char* name;
-    int dest;
-    int ptVariant;
-    const char* folder;  // under assets/Languages
-};
-
-void PrintTo(const LanguageCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-std::vector<std::string> WrittenNumbers(const std::string& folder) {
-    std::ifstream in(fs::path(MIRVANE_SOURCE_DIR) / "assets" / "Languages" / folder /
-                     "phrases.txt");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-class WindowLanguage : public ::testing::TestWithParam<LanguageCase> {};
+class WindowLanguage : public ::testing::TestWithParam<ShippedLearned> {};
 
 TEST_P(WindowLanguage, PlaysALevelWritingAndSayingItsNumbers) {
-    const LanguageCase c = GetParam();
-    const std::vector<std::string> written = WrittenNumbers(c.folder);
+    const ShippedLearned c = GetParam();
+    const std::vector<std::string> written = ShippedWrittenNumbers(c.folder);
     ASSERT_EQ(written.size(), 100u);
     const fs::path dir = fs::temp_directory_path() / ("mirvane_window_lang_" + std::string(c.name));
     fs::remove_all(dir);
@@ -130,10 +111,7 @@ TEST_P(WindowLanguage, PlaysALevelWritingAndSayingItsNumbers) {
         fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shipped, WindowLanguage,
-                         ::testing::Values(LanguageCase{"Russian", 1, 0, "1"},
-                                           LanguageCase{"Ukrainian", 5, 0, "5"},
-                                           LanguageCase{"BrazilianPortuguese", 6, 1, "6/br"}),
+INSTANTIATE_TEST_SUITE_P(Shipped, WindowLanguage, ::testing::ValuesIn(kNewLearned),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
