@@ -114,15 +114,13 @@ std::u32string InterfaceCodePoints(Resources& resources) {
     }
     files.push_back(LanguageDir(Main::kPortuguese) + "/br/phrases");
     for (const std::string& path : files) {
-        {
-            const std::optional<std::string> text = resources.LoadText(path);
-            if (!text)
-                continue;
-            for (std::size_t i = 0; i < text->size();) {
-                const char32_t c = NextCodePoint(*text, i);
-                if (Drawn(c))
-                    all.push_back(c);
-            }
+        const std::optional<std::string> text = resources.LoadText(path);
+        if (!text)
+            continue;
+        for (std::size_t i = 0; i < text->size();) {
+            const char32_t c = NextCodePoint(*text, i);
+            if (Drawn(c))
+                all.push_back(c);
         }
     }
     std::sort(all.begin(), all.end());
