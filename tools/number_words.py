@@ -20,14 +20,21 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 LANGUAGES = ROOT / "assets" / "Languages"
 
 
+def tens_then_unit(small, tens, n, join=" "):
+    # The words of `small` as they are, then the tens alone or with their unit after `join`.
+    # A line may break in `join` (a space or a plain hyphen), between the tens and the unit,
+    # in the order they are said.
+    if n < len(small):
+        return small[n]
+    t, u = divmod(n, 10)
+    return tens[t] if u == 0 else f"{tens[t]}{join}{small[u]}"
+
+
 def english(n):
     small = ("zero one two three four five six seven eight nine ten eleven twelve "
              "thirteen fourteen fifteen sixteen seventeen eighteen nineteen").split()
     tens = "_ _ twenty thirty forty fifty sixty seventy eighty ninety".split()
-    if n < 20:
-        return small[n]
-    t, u = divmod(n, 10)
-    return tens[t] if u == 0 else f"{tens[t]}-{small[u]}"
+    return tens_then_unit(small, tens, n, "-")
 
 
 def spanish(n):
@@ -37,10 +44,7 @@ def spanish(n):
              "veintidós veintitrés veinticuatro veinticinco veintiséis veintisiete "
              "veintiocho veintinueve").split()
     tens = "_ _ _ treinta cuarenta cincuenta sesenta setenta ochenta noventa".split()
-    if n < 30:
-        return small[n]
-    t, u = divmod(n, 10)
-    return tens[t] if u == 0 else f"{tens[t]} y {small[u]}"
+    return tens_then_unit(small, tens, n, " y ")
 
 
 def french(n):
@@ -84,24 +88,14 @@ def german(n):
     return f"{unit}und{SOFT_HYPHEN}{tens[t]}"
 
 
+PORTUGUESE_TENS = "_ _ vinte trinta quarenta cinquenta sessenta setenta oitenta noventa".split()
+
+
 def portuguese(n):
     # European spelling, as the voice pronounces it (dezasseis, dezanove).
     small = ("zero um dois três quatro cinco seis sete oito nove dez onze doze treze "
              "catorze quinze dezasseis dezassete dezoito dezanove").split()
-    tens = "_ _ vinte trinta quarenta cinquenta sessenta setenta oitenta noventa".split()
-    if n < 20:
-        return small[n]
-    t, u = divmod(n, 10)
-    return tens[t] if u == 0 else f"{tens[t]} e {small[u]}"
-
-
-def tens_then_unit(small, tens, n):
-    # Two words below 100 and above 20; a line breaks only between them, the tens above the
-    # unit as they are said.
-    if n < 20:
-        return small[n]
-    t, u = divmod(n, 10)
-    return tens[t] if u == 0 else f"{tens[t]} {small[u]}"
+    return tens_then_unit(small, PORTUGUESE_TENS, n, " e ")
 
 
 def russian(n):
@@ -135,9 +129,7 @@ def brazilian(n):
     # writes most (catorze is as correct, and the one Portugal writes).
     small = ("zero um dois três quatro cinco seis sete oito nove dez onze doze treze "
              "quatorze quinze dezesseis dezessete dezoito dezenove").split()
-    if n < 20:
-        return small[n]
-    return portuguese(n) if n % 10 == 0 else f"{portuguese(n - n % 10)} e {small[n % 10]}"
+    return tens_then_unit(small, PORTUGUESE_TENS, n, " e ")
 
 
 # Folder under assets/Languages -> the words written there.
