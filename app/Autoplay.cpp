@@ -93,9 +93,9 @@ void Autoplay::Act() {
             // The practice button stands only when the screen offers it, in the place the
             // progress button takes otherwise. A drill of the command line's own numbers is
             // not on the chooser: the pilot starts it as the chooser's cards do.
-            if (const std::optional<Drill>& drill = pilot_.options().drill) {
+            if (const Drill& drill = pilot_.options().drill; drill.Count() > 0) {
                 if (!drillRefused_) {
-                    m.WhenVoiced([this, &m, d = *drill] {
+                    m.WhenVoiced([this, &m, d = drill] {
                         if (m.DrillStart(d))
                             return;
                         drillRefused_ = true;

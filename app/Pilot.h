@@ -27,8 +27,8 @@ struct PilotOptions {
     float wrongLaneShare = 0.0f;
     // Autoplay plays practice rounds ("Tricky numbers") once the play screen offers them.
     bool practice = false;
-    // Autoplay plays this drill, again and again, instead of levels.
-    std::optional<Drill> drill{};
+    // Autoplay plays this drill, again and again, instead of levels; none when it is empty.
+    Drill drill{};
 };
 
 // The gate the runner approaches: where it is, its lane (-1 left, 1 right), whether the runner

@@ -19,6 +19,8 @@ Session::Session(const SessionDesc& desc) : stop_(desc.stop) {
     if (desc.today)
         engine_->system.today = desc.today;
     backend_ = std::make_unique<HeadlessBackend>(*engine_, &audio_);
+    engine_->system.deviceLanguage = desc.deviceLanguage;
+    engine_->system.deviceRegion = desc.deviceRegion;
     main_ = &BuildGameScene(*engine_);
     engine_->Start();
     if (desc.pilot)

@@ -24,6 +24,9 @@ struct SessionDesc {
     Resources* resources = nullptr;     // default: none
     const TextMetrics* text = nullptr;  // default: the engine's, from `resources`
     std::optional<PilotOptions> pilot;
+    // The device's language and territory, as the scene start finds them (System).
+    std::string deviceLanguage = "en";
+    std::string deviceRegion;
     // Asked before each frame of RunAutoplay; true ends it there, as a finished run (a
     // signal to stop: the program then ends as it always does, saving what waits).
     std::function<bool()> stop;

@@ -220,6 +220,7 @@ public:
         engine_->system.deviceLanguage = LanguageFromLocale(nullptr, nullptr, language.c_str());
         if (o.today)
             engine_->system.today = [d = *o.today] { return d; };
+        engine_->system.deviceRegion = RegionFromLocale(nullptr, nullptr, language.c_str());
         page_.Attach(*engine_);
 
         renderer_ = std::make_unique<GlRenderer>(*engine_);
@@ -234,7 +235,7 @@ public:
         if (o.autoplay) {
             PilotOptions po;
             po.missProbability = o.miss;
-            po.drill = o.drill;
+            po.drill = o.drill.value_or(Drill{});
             // The pilot's own dice, apart from the game's, as the desktop throws them.
             po.seed = desc.seed ^ 0x9E3779B97F4A7C15ull;
             pilot_ = std::make_unique<Pilot>(*engine_, *main_, po);
@@ -365,6 +366,11 @@ EMSCRIPTEN_KEEPALIVE const char* mirvane_test_store_tally() {
     static std::string json;
     json = g_game && g_game->tally() ? g_game->tally()->Json() : "";
     return json.c_str();
+}
+
+// The written number the play overlay shows ("" for none).
+EMSCRIPTEN_KEEPALIVE const char* mirvane_test_written_number() {
+    return g_game && g_game->main() ? g_game->main()->tmPhrase->text.c_str() : "";
 }
 
 EMSCRIPTEN_KEEPALIVE int mirvane_test_interface_language() {

@@ -271,6 +271,7 @@ int RunWindow(const WindowOptions& options) {
     engine.system.deviceLanguage = DeviceLanguage();
     if (options.today)
         engine.system.today = options.today;
+    engine.system.deviceRegion = DeviceRegion();
     window.Attach(engine);
 
     GlRenderer renderer(engine);

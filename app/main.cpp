@@ -398,7 +398,7 @@ mv::PilotOptions Pilot(const mv::Options& options, const Setup& setup) {
             .seed = setup.seed ^ 0x9E3779B97F4A7C15ull,
             .wrongLaneShare = options.wrongLane,
             .practice = options.practice,
-            .drill = options.drill};
+            .drill = options.drill.value_or(mv::Drill{})};
 }
 
 // Prints each finished level as it ends, and counts them in `played`.

@@ -106,16 +106,21 @@ std::u32string InterfaceCodePoints(Resources& resources) {
         all.push_back(c);
     all.push_back(kScoreStar);
     all.push_back(kCorrectionDot);
+    // The slots' folders, and the variants' words under them.
+    std::vector<std::string> files;
     for (int n = 0; n < kLanguageSlots; ++n) {
-        for (const char* file : {"/interface", "/phrases", "/name"}) {
-            const std::optional<std::string> text = resources.LoadText(LanguageDir(n) + file);
-            if (!text)
-                continue;
-            for (std::size_t i = 0; i < text->size();) {
-                const char32_t c = NextCodePoint(*text, i);
-                if (Drawn(c))
-                    all.push_back(c);
-            }
+        for (const char* file : {"/interface", "/phrases", "/name"})
+            files.push_back(LanguageDir(n) + file);
+    }
+    files.push_back(LanguageDir(Main::kPortuguese) + "/br/phrases");
+    for (const std::string& path : files) {
+        const std::optional<std::string> text = resources.LoadText(path);
+        if (!text)
+            continue;
+        for (std::size_t i = 0; i < text->size();) {
+            const char32_t c = NextCodePoint(*text, i);
+            if (Drawn(c))
+                all.push_back(c);
         }
     }
     std::sort(all.begin(), all.end());
@@ -175,7 +180,18 @@ void Main::LoadCues() {
     }
 }
 
+int Main::PtVariantDefault() const {
+    const System& system = engine().system;
+    return system.deviceLanguage == "pt" && system.deviceRegion == "BR" ? 1 : 0;
+}
+
+bool Main::BrazilianPortuguese() const {
+    return gameLangDest == kPortuguese && gamePtVariant == 1 && brazilianOffered_;
+}
+
 std::string Main::WordsFolder() const {
+    if (BrazilianPortuguese())
+        return LanguageDir(kPortuguese) + "/br";
     return LanguageDir(gameLangDest);
 }
 

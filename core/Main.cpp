@@ -61,14 +61,21 @@ Main::Main() {
     const std::vector<int> spanish = Concat(Range(10, 30), {40, 50, 60, 70, 80, 90});
     const std::vector<int> french =
         Concat(Concat(Range(10, 20), {30, 40, 50, 60, 70}), Concat(Range(71, 79), {80, 90}));
+    // Russian and Ukrainian: the tens first, from 10 and the two-and-ten pattern of 20 and 30,
+    // with their two exceptions early and apart: 40 (сорок) right after the pattern it
+    // breaks, and 90 (девяносто) after 50 begins the five-and-ten one (пятьдесят), with 50
+    // between them, so that the two odd words are not learnt side by side; 60 to 80 follow
+    // 50's pattern. The teens come last as one block: unit and "on ten" (-надцать,
+    // -надцять), heard against the tens they are easily taken for (двенадцать, двадцать).
+    const std::vector<int> slavic = Concat({10, 20, 30, 40, 50, 90, 60, 70, 80}, Range(11, 19));
     langIntro = {
         {digits, english},  // 0 English
-        {},                 // 1 Russian: interface only
+        {digits, slavic},   // 1 Russian
         {digits, spanish},  // 2 Spanish
         {digits, french},   // 3 French
         {digits, english},  // 4
-        {},                 // 5 Ukrainian: interface only
-        {digits, english},  // 6 Portuguese
+        {digits, slavic},   // 5 Ukrainian
+        {digits, english},  // 6 Portuguese, both variants
     };
     // Gate patterns by digit count: ±1 the next digit, ±2 a decoy; the sign is the lane.
     frameVariants = {
@@ -115,6 +122,10 @@ void Main::OnStart() {
         if (engine().resources().LoadText(dir + "/phrases"))
             langDestArray.push_back(n);
     }
+    brazilianOffered_ = engine()
+                            .resources()
+                            .LoadText("Languages/" + std::to_string(kPortuguese) + "/br/phrases")
+                            .has_value();
     gameUser = 0;
     // A new player has not said yet what they learn: no voices are fetched for a guess.
     voicesHeld_ = !engine().store().Get(StoredKey("dest", true)).has_value();

@@ -175,6 +175,7 @@ public:
     void MenuLanguages();
     void MenuLanguagesSrc(int val);
     void MenuLanguagesDest(int val);
+    void MenuLanguagesVariant(int val);
     void MenuSettings();
     void MenuSettingsSize(int val);
     void MenuSettingsVoice(int val);
@@ -238,6 +239,12 @@ public:
     int gameLevel = 0;
     int gameLangSrc = 0;
     int gameLangDest = 0;
+    // Portuguese, slot 6, as Portugal (0) or Brazil (1) writes and says it: the words' folder
+    // "Languages/6" or "Languages/6/br". Its record, levels and every other key stay slot 6's.
+    // Saved as "pt_variant"; a store without it reads as the device's (Brazil's on a pt-BR
+    // device, Portugal's elsewhere).
+    static constexpr int kPortuguese = 6;
+    int gamePtVariant = 0;
     int gameLevelSize = 1;
     int gameControlSensitivity = 5;
     int gameVoiceVolume = 5;
@@ -440,6 +447,10 @@ private:
     std::string VoiceFolder() const;
     // The words' folder last found without slow clips: its normal ones stand in.
     std::string noSlowVoice_;
+    // Brazil's Portuguese (gamePtVariant 1) is offered only where its folder has words.
+    bool brazilianOffered_ = false;
+    int PtVariantDefault() const;
+    bool BrazilianPortuguese() const;
     bool voicesPending_ = false;
     // The voices are not asked for while the learner is choosing what to learn: on a first
     // start until the first languages screen is left (voicesHeld_), and whenever the

@@ -96,6 +96,7 @@ void Main::SavesLoadAll() {
     gameControlSensitivity = SavesLoadInRange("control", 5, 0, 10);
     gameGraphics = SavesLoadInRange("video", 1, 0, 3);
     gameFPS = SavesLoadInRange("fps", 1, 0, static_cast<int>(gameFPSArray.size()) - 1);
+    gamePtVariant = SavesLoadInRange("pt_variant", PtVariantDefault(), 0, 1);
 }
 
 void Main::SavesLoadProgress() {

@@ -96,8 +96,23 @@ void Main::MenuLanguages() {
         PictureItem(kPlaceCentre, kStyleDownArrow, iconDown, Vec2(0.0f, 0.8f)),
         TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhraseLanguageToLearn), Vec2(0.0f, 1.0f)),
         NameChooser(kStyleChooser, std::move(destNames), PositionOf(learned, gameLangDest),
-                    Vec2(0.0f, 0.3f), [this](int v) { MenuLanguagesDest(v); }),
+                    Vec2(0.0f, 0.3f),
+                    [this](int v) {
+                        // Portuguese brings its own chooser below, and takes it away again.
+                        const int before = gameLangDest;
+                        MenuLanguagesDest(v);
+                        if ((before == kPortuguese) != (gameLangDest == kPortuguese))
+                            MenuLanguages();
+                    }),
     });
+    // Which Portuguese: the words on screen and the voice, Portugal's or Brazil's.
+    if (gameLangDest == kPortuguese && brazilianOffered_) {
+        list->push_back(TextItem(kPlaceCentre, kStyleText, Phrase(*this, kPhrasePortugueseVariant),
+                                 Vec2(0.0f, 1.0f)));
+        list->push_back(PhraseChooser(kStyleChooser, {kPhrasePortugal, kPhraseBrazil},
+                                      gamePtVariant, Vec2(0.0f, 0.3f),
+                                      [this](int v) { MenuLanguagesVariant(v); }));
+    }
     std::vector<menuItem> head = BackHead(*this, Phrase(*this, kPhraseLanguages));
     // On the first start a clear way on, below the choices: the main screen. The back arrow
     // leads there too, and either way the languages screen is an ordinary one from then on.
@@ -137,6 +152,15 @@ void Main::MenuLanguagesDest(int val) {
     SavesSave("dest", gameLangDest, true);
     LoadPhrases();
     SavesLoadProgress();
+}
+
+void Main::MenuLanguagesVariant(int val) {
+    if (val < 0 || val > 1 || val == gamePtVariant)
+        return;
+    gamePtVariant = val;
+    SavesSave("pt_variant", gamePtVariant, true);
+    // The same numbers in other words and another voice: the progress stays as it is.
+    LoadPhrases();
 }
 
 }  // namespace mv

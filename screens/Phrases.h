@@ -118,8 +118,14 @@ inline constexpr std::int32_t kPhraseDaysWrong = 84;     // "wrong answers"
 inline constexpr std::int32_t kPhraseDayNotPlayed = 85;  // "not played"
 inline constexpr std::int32_t kPhraseDaysInARow = 86;    // "Days in a row:"
 
+// The languages screen while Portuguese is learned: which one, Portugal's or Brazil's, the
+// label above the chooser and its two values.
+inline constexpr std::int32_t kPhrasePortugueseVariant = 87;
+inline constexpr std::int32_t kPhrasePortugal = 88;
+inline constexpr std::int32_t kPhraseBrazil = 89;
+
 // Every shipped interface.txt holds at least this many texts; a file with fewer is filled up
 // to it from the fallback language. A new text above moves it.
-inline constexpr std::int32_t kPhraseLast = kPhraseDaysInARow;
+inline constexpr std::int32_t kPhraseLast = kPhraseBrazil;
 
 }  // namespace mv::screens

@@ -55,9 +55,13 @@ std::vector<Step> Script() {
     constexpr int kFrench = 3;   // its written numbers are the longest to read
     auto on = [](int screen) { return [screen](const Main& m) { return Shows(m, screen); }; };
     return {
-        // A first start offers the languages: English stays, French is to be learned.
+        // A first start offers the languages: English stays, French is to be learned (two
+        // steps on from Russian, the first offered).
         {"the first languages screen", on(kScreenLanguages), 30, nullptr,
          ItemPath(kScreenLanguages, 4) + "/Button_right"},
+        {"Spanish chosen",
+         [](const Main& m) { return Shows(m, kScreenLanguages) && m.gameLangDest == 2; }, 10,
+         nullptr, ItemPath(kScreenLanguages, 4) + "/Button_right"},
         {"French chosen",
          [](const Main& m) { return Shows(m, kScreenLanguages) && m.gameLangDest == kFrench; }, 10,
          nullptr, BackPath(kScreenLanguages)},

@@ -37,6 +37,21 @@ cp "$work/tour/progress.png" "$out/progress.png"
 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1080x1920x24" \
   build/default/screen_tour --out "$work/wide" --screen 915x412 --lang 0 3
 cp "$work/wide/level.png" "$out/landscape_level.png"
+# The languages whose words came last: a level in Russian, one in Brazilian Portuguese, and
+# the languages screen with Portugal's or Brazil's Portuguese to choose (a 20:9 phone, where
+# the chooser shows without scrolling).
+ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1080x1920x24" \
+  build/default/screen_tour --out "$work/ru" --screen 540x960 --lang 0 1 --number 97
+cp "$work/ru/level.png" "$out/level_ru.png"
+sqlite3 "$work/record.db" "INSERT OR REPLACE INTO prefs VALUES ('0_pt_variant', 1)"
+ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1080x1920x24" \
+  build/default/screen_tour --out "$work/br" --screen 540x960 --lang 0 6 --number 17 \
+  --store "$work/record.db"
+cp "$work/br/level.png" "$out/level_br.png"
+ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1080x1920x24" \
+  build/default/screen_tour --out "$work/br_tall" --screen 540x1200 --lang 0 6 --number 17 \
+  --store "$work/record.db"
+cp "$work/br_tall/languages.png" "$out/languages_pt_variant.png"
 cp "$work/wide/settings.png" "$out/landscape_menu.png"
 # The drill chooser on a phone held upright, 412 x 915 CSS pixels, with the same record.
 ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1080x1920x24" \

@@ -20,14 +20,21 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 LANGUAGES = ROOT / "assets" / "Languages"
 
 
+def tens_then_unit(small, tens, n, join=" "):
+    # The words of `small` as they are, then the tens alone or with their unit after `join`.
+    # A line may break in `join` (a space or a plain hyphen), between the tens and the unit,
+    # in the order they are said.
+    if n < len(small):
+        return small[n]
+    t, u = divmod(n, 10)
+    return tens[t] if u == 0 else f"{tens[t]}{join}{small[u]}"
+
+
 def english(n):
     small = ("zero one two three four five six seven eight nine ten eleven twelve "
              "thirteen fourteen fifteen sixteen seventeen eighteen nineteen").split()
     tens = "_ _ twenty thirty forty fifty sixty seventy eighty ninety".split()
-    if n < 20:
-        return small[n]
-    t, u = divmod(n, 10)
-    return tens[t] if u == 0 else f"{tens[t]}-{small[u]}"
+    return tens_then_unit(small, tens, n, "-")
 
 
 def spanish(n):
@@ -37,10 +44,7 @@ def spanish(n):
              "veintidós veintitrés veinticuatro veinticinco veintiséis veintisiete "
              "veintiocho veintinueve").split()
     tens = "_ _ _ treinta cuarenta cincuenta sesenta setenta ochenta noventa".split()
-    if n < 30:
-        return small[n]
-    t, u = divmod(n, 10)
-    return tens[t] if u == 0 else f"{tens[t]} y {small[u]}"
+    return tens_then_unit(small, tens, n, " y ")
 
 
 def french(n):
@@ -84,23 +88,66 @@ def german(n):
     return f"{unit}und{SOFT_HYPHEN}{tens[t]}"
 
 
+PORTUGUESE_TENS = "_ _ vinte trinta quarenta cinquenta sessenta setenta oitenta noventa".split()
+
+
 def portuguese(n):
     # European spelling, as the voice pronounces it (dezasseis, dezanove).
     small = ("zero um dois três quatro cinco seis sete oito nove dez onze doze treze "
              "catorze quinze dezasseis dezassete dezoito dezanove").split()
-    tens = "_ _ vinte trinta quarenta cinquenta sessenta setenta oitenta noventa".split()
-    if n < 20:
-        return small[n]
-    t, u = divmod(n, 10)
-    return tens[t] if u == 0 else f"{tens[t]} e {small[u]}"
+    return tens_then_unit(small, PORTUGUESE_TENS, n, " e ")
 
 
-WRITERS = {0: english, 2: spanish, 3: french, 4: german, 6: portuguese}
+def russian(n):
+    # "ноль" is the counting word (нуль lives on in set phrases). 40 and 90 break the tens'
+    # pattern: сорок, девяносто.
+    small = ("ноль один два три четыре пять шесть семь восемь девять десять одиннадцать "
+             "двенадцать тринадцать четырнадцать пятнадцать шестнадцать семнадцать "
+             "восемнадцать девятнадцать").split()
+    tens = ("_ _ двадцать тридцать сорок пятьдесят шестьдесят семьдесят восемьдесят "
+            "девяносто").split()
+    return tens_then_unit(small, tens, n)
+
+
+# The Ukrainian apostrophe is a letter of the word (written ' below), shipped as the modifier
+# letter U+02BC: a typewriter ' or a closing quote would let a line break split the word.
+APOSTROPHE = "\u02bc"
+
+
+def ukrainian(n):
+    # Counting uses the masculine один, два. 40 and 90 break the pattern as in Russian.
+    small = ("нуль один два три чотири п'ять шість сім вісім дев'ять десять одинадцять "
+             "дванадцять тринадцять чотирнадцять п'ятнадцять шістнадцять сімнадцять "
+             "вісімнадцять дев'ятнадцять").split()
+    tens = ("_ _ двадцять тридцять сорок п'ятдесят шістдесят сімдесят вісімдесят "
+            "дев'яносто").split()
+    return tens_then_unit(small, tens, n).replace("'", APOSTROPHE)
+
+
+def brazilian(n):
+    # Brazilian spelling: dezesseis, dezessete, dezenove, and quatorze, the form Brazil
+    # writes most (catorze is as correct, and the one Portugal writes).
+    small = ("zero um dois três quatro cinco seis sete oito nove dez onze doze treze "
+             "quatorze quinze dezesseis dezessete dezoito dezenove").split()
+    return tens_then_unit(small, PORTUGUESE_TENS, n, " e ")
+
+
+# Folder under assets/Languages -> the words written there.
+WRITERS = {
+    "0": english,
+    "1": russian,
+    "2": spanish,
+    "3": french,
+    "4": german,
+    "5": ukrainian,
+    "6": portuguese,
+    "6/br": brazilian,
+}
 
 
 def main():
-    for slot, words in WRITERS.items():
-        folder = LANGUAGES / str(slot)
+    for where, words in WRITERS.items():
+        folder = LANGUAGES / where
         folder.mkdir(parents=True, exist_ok=True)
         text = "".join(words(n) + "\n" for n in range(100))
         (folder / "phrases.txt").write_text(text, encoding="utf-8", newline="\n")

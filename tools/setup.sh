@@ -7,7 +7,7 @@
 #               (tools/fuzz_deps.sh), clang-format, Xvfb with xprop, xwininfo and xdotool for
 #               the window tests, the voice makers (and numpy for their comparison), the
 #               installed tree's checkers and fonttools (a test cuts the site's fonts as the web
-#               build does)
+#               build does), num2words (the written numbers' cross-check)
 #   --web       the WebAssembly compiler and the site's makers (fonttools to cut the fonts
 #               down to the letters the game writes, brotli beside gzip for the precompressed
 #               copies); --web-test also the browser and node for tests/browser (flags may
@@ -29,7 +29,7 @@ for flag in "$@"; do
         clang libclang-rt-14-dev tcl xvfb xauth x11-utils xdotool
         fonts-dejavu-core espeak-ng sox vorbis-tools ffmpeg fonttools
         desktop-file-utils appstream man-db dpkg-dev sqlite3 python3 python3-numpy
-        lintian git
+        lintian git python3-num2words
       )
       ;;
     --web) packages+=("${web_packages[@]}") ;;

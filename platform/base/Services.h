@@ -158,6 +158,7 @@ private:
 // Operating-system services.
 struct System {
     std::string deviceLanguage = "en";      // two-letter code of the user interface language
+    std::string deviceRegion;               // its territory ("BR", "PT"); empty when unknown
     std::string version = MIRVANE_VERSION;  // project(VERSION) in CMakeLists.txt
     // Opens an address with the system; returns false when nothing was opened.
     std::function<bool(std::string_view)> openUrl = [](std::string_view) { return false; };

@@ -29,4 +29,17 @@ std::string PreferredLanguage(const char* language, const char* lcAll, const cha
 // The same from this process's environment, for the game's interface languages.
 std::string DeviceLanguage();
 
+// The upper-case territory of the locale that gave the language: "pt_BR.UTF-8" gives "BR",
+// "es_419" gives "419"; empty where the locale names none or none that reads as one (two
+// letters or three digits).
+std::string RegionFromLocale(const char* lcAll, const char* lcMessages, const char* lang);
+
+// The territory of the entry PreferredLanguage takes: LANGUAGE "pt_BR:en" gives "BR"
+// whatever the locale, and a bare "pt" entry gives none.
+std::string PreferredRegion(const char* language, const char* lcAll, const char* lcMessages,
+                            const char* lang, std::span<const std::string_view> offered);
+
+// The same from this process's environment.
+std::string DeviceRegion();
+
 }  // namespace mv

@@ -781,6 +781,49 @@ check('choosing the slow voice fetches its pack, and only that one', async ({ ne
   noErrors(game);
 });
 
+// Portuguese as the device says it or the player chose it: the game fetches that variant's
+// voices, and only those (Languages/6/br is a pack of its own).
+for (const c of [
+  { label: 'a Brazilian browser', locale: 'pt-BR', stored: {}, folder: 'Languages/6/br' },
+  { label: 'a Portuguese browser', locale: 'pt-PT', stored: {}, folder: 'Languages/6' },
+  { label: 'Brazil chosen in a Portuguese browser', locale: 'pt-PT', stored: { '0_pt_variant': '1' }, folder: 'Languages/6/br' },
+]) {
+  check(`${c.label} learning Portuguese fetches the voices of ${c.folder} only`, async ({ newGame, server }) => {
+    const store = { '0_src': '0', '0_dest': '6', ...c.stored };
+    const game = await newGame('', { locale: c.locale, storageState: oldStorage(server.url, store) });
+    await game.tapToStart();
+    await game.enterLevel();
+    const folders = server.log.filter((e) => /^\/voices-/.test(e.name))
+      .map((e) => `Languages/${/voices-(\d+(?:-[a-z]+)*)\./.exec(e.name)[1].replaceAll('-', '/')}`);
+    assert(folders.length === 1 && folders[0] === c.folder, `voice packs fetched: ${folders.join(', ')}`);
+    noErrors(game);
+  });
+}
+
+// A level in Russian writes its numbers in Cyrillic, in letters the site's cut fonts have
+// (the suite's WebFonts test holds them to every letter the texts use): ink where it shows.
+check('a level in Russian shows its written numbers', async ({ newGame, server }) => {
+  const game = await newGame('', { storageState: oldStorage(server.url, { '0_src': '0', '0_dest': '1' }) });
+  await game.tapToStart();
+  await game.enterLevel();
+  const written = () => game.page.evaluate(() => window.Module.ccall('mirvane_test_written_number', 'string', [], []));
+  let text = '';
+  await until('a written number', async () => (text = await written()) !== '', 20000, 100);
+  assert(/^[\u0400-\u04ff ]+$/.test(text), `the written number is "${text}"`);
+  const css = await game.page.evaluate(() => [0, 1, 2, 3].map((f) => window.Module._mirvane_test_overlay(3, f)));
+  assert(css[2] > 0 && css[3] > 0, `the written number has no box: ${css}`);
+  const img = await game.screenshot();
+  const rect = css.map((v) => v * img.width / game.page.viewportSize().width);
+  const ink = (x, y) => { const [r, g, b] = img.pixel(x, y); return r + g + b; };
+  const values = [];
+  for (let y = Math.floor(rect[1]); y < Math.min(img.height, rect[1] + rect[3]); ++y)
+    for (let x = Math.floor(rect[0]); x < Math.min(img.width, rect[0] + rect[2]); ++x) values.push(ink(x, y));
+  values.sort((a, b) => a - b);
+  const spread = values[Math.floor(values.length * 0.95)] - values[Math.floor(values.length * 0.05)];
+  assert(spread > 150, `the written number "${text}" shows no letters (brightness spread ${spread})`);
+  noErrors(game);
+});
+
 // A changed asset makes a new version, and a browser that has the old one fetches only the
 // pack that holds it: the core for a text file, one language's voices for its clip (which the
 // player had fetched).
@@ -876,10 +919,11 @@ for (const { what, file, kind, locale = 'en-US', words, button = /try again/i } 
 // The voices of a language come after the game has started: a cut download leaves the pack
 // failed and none of its clips on the game's files, until the message's retry fetches it.
 check('a voice pack cut short: failed, nothing of it kept, a retry that fetches it', async ({ newGame, server }) => {
-  const folder = 'Languages/2';
-  const clip = '/assets/Languages/2/21.ogg';
+  // A first start in English learns the first other language, Russian.
+  const folder = 'Languages/1';
+  const clip = '/assets/Languages/1/21.ogg';
   let failures = 0;
-  server.fault = (name) => (/^\/voices-2\./.test(name) && failures++ === 0 ? 'cut' : null);
+  server.fault = (name) => (/^\/voices-1\./.test(name) && failures++ === 0 ? 'cut' : null);
   const game = await newGame();
   await game.tapToStart();
   const ask = () => game.page.evaluate((f) => window.Module.mirvanePacks.request(f), folder);

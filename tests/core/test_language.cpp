@@ -96,10 +96,13 @@ TEST(InterfaceCharacters, EveryCharacterOfEveryShippedTextFileAndPrintableAscii)
         EXPECT_TRUE(has(c)) << static_cast<unsigned>(c);
     EXPECT_TRUE(has(U'★'));
     EXPECT_TRUE(has(U'·')) << "the dot of a correction";
-    // Whatever folder ships, not only the slots the gatherer was written for.
+    // Whatever folder ships, not only the slots the gatherer was written for: a variant's
+    // folder under its slot's too (Languages/6/br).
     int files = 0;
     for (const auto& dir :
-         std::filesystem::directory_iterator(MIRVANE_SOURCE_DIR "/assets/Languages")) {
+         std::filesystem::recursive_directory_iterator(MIRVANE_SOURCE_DIR "/assets/Languages")) {
+        if (!dir.is_directory())
+            continue;
         for (const char* name : {"interface.txt", "phrases.txt", "name.txt"}) {
             const std::filesystem::path file = dir.path() / name;
             if (!std::filesystem::exists(file))
@@ -117,7 +120,7 @@ TEST(InterfaceCharacters, EveryCharacterOfEveryShippedTextFileAndPrintableAscii)
             }
         }
     }
-    EXPECT_GE(files, 7 * 2);
+    EXPECT_GE(files, 7 * 3 + 1);
 }
 
 TEST(InterfaceCharacters, LeaveOutWhatIsNeverDrawn) {

@@ -45,19 +45,31 @@ struct Slot {
     int id;
     const char* language;
     bool learnable;
+    const char* variant = "";  // a folder of words and clips under the slot's ("br")
 };
 
 constexpr Slot kSlots[kSlotCount] = {
-    {0, "English", true}, {1, "Russian", false},   {2, "Spanish", true},    {3, "French", true},
-    {4, "German", true},  {5, "Ukrainian", false}, {6, "Portuguese", true},
+    {0, "English", true}, {1, "Russian", true},   {2, "Spanish", true},    {3, "French", true},
+    {4, "German", true},  {5, "Ukrainian", true}, {6, "Portuguese", true},
+};
+
+// Every folder of written numbers and clips: the slots', and the variants' under them.
+constexpr Slot kWordFolders[] = {
+    kSlots[0], kSlots[1], kSlots[2], kSlots[3],
+    kSlots[4], kSlots[5], kSlots[6], {6, "BrazilianPortuguese", true, "br"},
 };
 
 void PrintTo(const Slot& slot, std::ostream* os) {
-    *os << "slot " << slot.id << " (" << slot.language << ")";
+    *os << "slot " << slot.id << (*slot.variant ? "/" : "") << slot.variant << " (" << slot.language
+        << ")";
 }
 
 fs::path SlotDir(int slot) {
     return fs::path(MIRVANE_SOURCE_DIR) / "assets" / "Languages" / std::to_string(slot);
+}
+
+fs::path WordsDir(const Slot& slot) {
+    return *slot.variant ? SlotDir(slot.id) / slot.variant : SlotDir(slot.id);
 }
 
 // Lines as the game reads them: every '\r' dropped, split at '\n', empty pieces kept.
@@ -225,9 +237,11 @@ TEST_P(LanguageResources, InterfaceTextHasEveryPhraseTheScreensUse) {
     }
 }
 
-TEST_P(LanguageResources, LearnableSlotWritesEveryNumberOnce) {
+class LanguageWords : public testing::TestWithParam<Slot> {};
+
+TEST_P(LanguageWords, LearnableSlotWritesEveryNumberOnce) {
     const Slot slot = GetParam();
-    const auto lines = ReadLines(SlotDir(slot.id) / "phrases.txt");
+    const auto lines = ReadLines(WordsDir(slot) / "phrases.txt");
     if (!slot.learnable) {
         // Without a phrases file the slot is offered only as an interface language.
         EXPECT_FALSE(lines) << "slot " << slot.id << " (" << slot.language
@@ -253,9 +267,9 @@ TEST_P(LanguageResources, LearnableSlotWritesEveryNumberOnce) {
     }
 }
 
-TEST_P(LanguageResources, LearnableSlotHasOneDecodableClipPerNumber) {
+TEST_P(LanguageWords, LearnableSlotHasOneDecodableClipPerNumber) {
     const Slot slot = GetParam();
-    const fs::path dir = SlotDir(slot.id);
+    const fs::path dir = WordsDir(slot);
     int clips = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
         if (entry.path().extension() == ".ogg")
@@ -382,6 +396,11 @@ TEST(SlowVoice, EachClipIsLongerThanTheNormalOneAndAsLoudWithItsFades) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageResources, testing::ValuesIn(kSlots),
+                         [](const testing::TestParamInfo<Slot>& info) {
+                             return std::to_string(info.param.id) + "_" + info.param.language;
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Languages, LanguageWords, testing::ValuesIn(kWordFolders),
                          [](const testing::TestParamInfo<Slot>& info) {
                              return std::to_string(info.param.id) + "_" + info.param.language;
                          });

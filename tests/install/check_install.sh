@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR and checks the tree as a desktop and a player
-# see it: the program runs from elsewhere and finds its data, --version, the desktop entry and
-# the metainfo with their translations, the icons at each size and the scalable one, the
-# manual page and the changelog.
+# see it: every language's words and clips, the program runs from elsewhere and finds its
+# data, --version, the desktop entry and the metainfo with their translations, the icons at
+# each size and the scalable one, the manual page and the changelog.
 #   check_install.sh BUILD_DIR VERSION ICON_SIZES...
 set -euo pipefail
 build=$1 version=$2
@@ -27,6 +27,15 @@ while IFS= read -r f; do
   esac
 done < <(cd "$tmp/root" && find . -type f -printf '%P\n')
 grep -rqF "$build" "$usr/share" && fail "the installed data mentions the build folder"
+
+# Every folder of words and clips, the variants' under their slots too.
+for words in 0 1 2 3 4 5 6 6/br; do
+  dir=$usr/share/mirvane/Languages/$words
+  [[ -f $dir/phrases.txt ]] || fail "Languages/$words/phrases.txt is not installed"
+  for ((k = 0; k < 100; k++)); do
+    [[ -f $dir/$k.ogg ]] || fail "Languages/$words/$k.ogg is not installed"
+  done
+done
 
 # From another folder, with no data folder named: it must find ../share/mirvane.
 mkdir "$tmp/elsewhere"

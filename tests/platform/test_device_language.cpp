@@ -85,6 +85,42 @@ TEST(DeviceLanguage, LanguageListGivesItsFirstEntryTheGameSpeaks) {
     }
 }
 
+// The territory comes from the same locale or LANGUAGE entry as the language: Brazilian
+// Portuguese is told from Portugal's by it alone.
+TEST(DeviceLanguage, RegionComesFromTheEntryThatGaveTheLanguage) {
+    const struct {
+        const char *language, *lcAll, *lang;
+        const char* region;
+    } cases[] = {
+        {nullptr, nullptr, "pt_BR.UTF-8", "BR"},
+        {nullptr, nullptr, "pt_PT", "PT"},
+        {nullptr, "pt_br@x", "en_US.UTF-8", "BR"},  // LC_ALL first, upper-cased
+        {nullptr, nullptr, "es_419.UTF-8", "419"},
+        // None, or none that reads as a territory.
+        {nullptr, nullptr, "pt", ""},
+        {nullptr, nullptr, "pt.UTF-8", ""},
+        {nullptr, nullptr, "pt_BRA", ""},
+        {nullptr, nullptr, "pt_B1", ""},
+        {nullptr, nullptr, "C.UTF-8", ""},
+        {nullptr, nullptr, "12_BR", ""},
+        {nullptr, nullptr, nullptr, ""},
+        // LANGUAGE's entry decides, with its own territory or none, over the locale's.
+        {"pt_BR:en", nullptr, "pt_PT.UTF-8", "BR"},
+        {"pt:en", nullptr, "pt_BR.UTF-8", ""},
+        {"nl_NL:pt_BR", nullptr, "en_US.UTF-8", "BR"},
+        // No entry the game speaks, or the list turned off: the locale's.
+        {"nl_BE", nullptr, "pt_BR.UTF-8", "BR"},
+        {"pt_BR", nullptr, "C", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language ? c.language : "(unset)") + " / " +
+                     (c.lcAll ? c.lcAll : "(unset)") + " / " + (c.lang ? c.lang : "(unset)"));
+        EXPECT_EQ(PreferredRegion(c.language, c.lcAll, nullptr, c.lang, kInterfaceLanguages),
+                  c.region);
+    }
+    EXPECT_EQ(RegionFromLocale(nullptr, "pt_BR", "pt_PT"), "BR");
+}
+
 // The environment as the program reads it: the variables set here, the others unset, and each
 // put back as it was afterwards.
 class LocaleEnvironment {
@@ -123,6 +159,11 @@ TEST(DeviceLanguage, ReadsLanguageBeforeTheLocaleFromTheEnvironment) {
     {
         LocaleEnvironment env({{"LANGUAGE", "ru"}, {"LANG", "C.UTF-8"}});
         EXPECT_EQ(DeviceLanguage(), "en");
+    }
+    {
+        LocaleEnvironment env({{"LANGUAGE", "pt_BR:pt"}, {"LANG", "pt_PT.UTF-8"}});
+        EXPECT_EQ(DeviceLanguage(), "pt");
+        EXPECT_EQ(DeviceRegion(), "BR");
     }
 }
 

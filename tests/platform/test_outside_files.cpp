@@ -612,7 +612,8 @@ TEST(OutsideGame, TheProgramPlaysOnADamagedDataFolder) {
         SetEveryLead(lang, "50");
         WriteAll(lang / "7.ogg", ReadAll(lang / "7.ogg").substr(0, 274));
     }
-    // Interface-only slots: every slot's files are looked at when the game starts.
+    // Every slot's files are looked at when the game starts, the learned language's or not.
+    fs::remove(data.Lang(5) / "phrases.txt");
     ASSERT_EQ(::mkfifo((data.Lang(5) / "phrases.txt").c_str(), 0600), 0);
     fs::remove(data.Lang(1) / "interface.txt");
     fs::create_symlink("/dev/zero", data.Lang(1) / "interface.txt");

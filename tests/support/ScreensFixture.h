@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,12 +24,14 @@
 namespace mv::test {
 
 struct ScreenSetup {
-    std::vector<int> learnable{0};                     // interface texts and voice phrases
-    std::vector<int> interfaceOnly{};                  // interface texts only
-    std::vector<std::pair<std::string, int>> saved{};  // keys without the user prefix
-    std::string configIni{};                           // the build settings file, when not empty
-    int width = 1080, height = 1920;                   // the screen
-    PilotOptions pilot{};                              // how the pilot plays a level
+    std::vector<int> learnable{0};                      // interface texts and voice phrases
+    std::vector<int> interfaceOnly{};                   // interface texts only
+    std::vector<std::pair<std::string, int>> saved{};   // keys without the user prefix
+    std::string configIni{};                            // the build settings file, when not empty
+    int width = 1080, height = 1920;                    // the screen
+    PilotOptions pilot{};                               // how the pilot plays a level
+    std::string deviceLanguage = "en", deviceRegion{};  // the device's, at the scene start
+    std::function<void(FakeResources&)> moreFiles{};    // further files, before the start
     std::vector<std::string> coming{};  // folders whose clips come on demand, none in yet
 };
 
@@ -51,6 +54,8 @@ public:
             resources.fetches[folder] = {.ready = false, .failed = false, .progress = 0.0f};
         if (!s.configIni.empty())
             resources.files["config.ini"] = s.configIni;
+        if (s.moreFiles)
+            s.moreFiles(resources);
         SessionDesc d;
         d.seed = 3;
         d.width = s.width;
@@ -58,6 +63,8 @@ public:
         d.store = &store;
         d.resources = &resources;
         d.pilot = s.pilot;
+        d.deviceLanguage = s.deviceLanguage;
+        d.deviceRegion = s.deviceRegion;
         session = std::make_unique<Session>(d);
         engine().system.openUrl = [this](std::string_view url) {
             opened.emplace_back(url);

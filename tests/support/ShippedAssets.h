@@ -2,8 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +17,30 @@ namespace mv::test {
 
 inline const std::filesystem::path kAssets = std::filesystem::path(MIRVANE_SOURCE_DIR) / "assets";
 // The language slots that ship voices and introduction rows.
-inline constexpr int kLearnable[] = {0, 2, 3, 4, 6};
+inline constexpr int kLearnable[] = {0, 1, 2, 3, 4, 5, 6};
+
+// The learned languages whose words and clips came last: the store's "dest" and
+// "pt_variant", and their folder of words under assets/Languages.
+struct ShippedLearned {
+    const char* name;
+    int dest;
+    int ptVariant;
+    const char* folder;
+};
+inline constexpr ShippedLearned kNewLearned[] = {
+    {"Russian", 1, 0, "1"}, {"Ukrainian", 5, 0, "5"}, {"BrazilianPortuguese", 6, 1, "6/br"}};
+inline void PrintTo(const ShippedLearned& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The shipped written numbers of a folder of words, line by line.
+inline std::vector<std::string> ShippedWrittenNumbers(const std::string& folder) {
+    std::ifstream in(kAssets / "Languages" / folder / "phrases.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 // A shipped voice clip: its file, and its bytes.
 inline std::filesystem::path AssetClipFile(int slot, int k) {
