@@ -158,7 +158,7 @@ void MenuFocus::Focus(int index) {
     const Stop& s = stops_[static_cast<std::size_t>(index)];
     focused_ = s.element;
     chooser_ = s.chooser;
-    ScrollIntoView(*focused_);
+    ScrollIntoView(*focused_, index + 1 == static_cast<int>(stops_.size()));
     PlaceRing();
 }
 
@@ -211,7 +211,7 @@ void MenuFocus::AfterAction(int index, int screen, std::size_t depth) {
     Focus(std::min(index, static_cast<int>(stops_.size()) - 1));
 }
 
-void MenuFocus::ScrollIntoView(const Node& element) {
+void MenuFocus::ScrollIntoView(const Node& element, bool last) {
     Node* viewNode = nullptr;
     for (Node* p = element.parent(); p; p = p->parent()) {
         if (p->Get<ScrollView>()) {
@@ -238,6 +238,9 @@ void MenuFocus::ScrollIntoView(const Node& element) {
     const float top = r.max.y + margin + (scroll - view.scroll) * unit;
     if (top > vf.rect.max.y)
         scroll -= (top - vf.rect.max.y) / unit;
+    // Nothing after the last stop can take the focus, so it is shown now or never by keys.
+    if (last && top <= vf.rect.max.y)
+        scroll += (vf.rect.max.y - top) / unit;
     view.scroll = std::clamp(scroll, 0.0f, UiMaxScroll(*viewNode));
 }
 

@@ -61,7 +61,10 @@ private:
     void Press();
     void Step(int act);
     void AfterAction(int index, int screen, std::size_t depth);
-    void ScrollIntoView(const Node& element);
+    // Scrolls the element's list so that it shows with its ring; the last stop of a list also
+    // brings what follows it into view (a chart, a legend, a line below the last button), as
+    // far as the element itself stays in view.
+    void ScrollIntoView(const Node& element, bool last);
     void PlaceRing();
     float Unit() const;
 

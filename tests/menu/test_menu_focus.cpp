@@ -415,6 +415,28 @@ TEST(MenuFocus, ScrollsAFocusedRowOfATallListIntoView) {
     EXPECT_TRUE(inView(UiScreenRect(*g.focus().focused())));
 }
 
+// Nothing after a list's last stop can take the focus, so reaching that stop shows the rest of
+// the list too: on the progress screen, the days and their chart below the grid's last number.
+TEST(MenuFocus, TheLastStopOfAListBringsWhatFollowsItIntoView) {
+    KeyGame g(Returning());
+    g.PastIntro();
+    g.main().MenuProgress();
+    g.Frames(1);
+    Node& items = *g.menu().layers.back()->Child("Items");
+    const ScrollView& view = *items.Get<ScrollView>();
+    const float most = UiMaxScroll(items);
+    ASSERT_GT(most, 0.0f) << "the screen's list needs no scrolling: nothing to show";
+    g.Push(Key::Tab);  // the first stop
+    g.BackTab();       // round to the last
+    const Node* last = g.focus().focused();
+    ASSERT_NE(last, nullptr);
+    EXPECT_FLOAT_EQ(view.scroll, most) << g.Focused();
+    const ScreenRect vp = UiScreenRect(UiViewport(items));
+    const ScreenRect r = UiScreenRect(*last);
+    EXPECT_GE(r.min.y, vp.min.y - 0.5f);
+    EXPECT_LE(r.max.y, vp.max.y + 0.5f);
+}
+
 TEST(MenuFocus, SkipsWhatATapWouldNotReach) {
     using namespace screens;
     MenuScene s;
