@@ -118,8 +118,8 @@ const OptionRow kOptions[] = {
          l.options.practice = true;
          return {};
      }},
-    {"drill", 0, "SPEC",
-     "the pilot plays drills of the numbers SPEC, as a drill chosen on the play screen's "
+    {"drill", 0, "NUMBERS",
+     "the pilot plays drills of NUMBERS, as a drill chosen on the play screen's "
      "\"Drills\" is played: numbers and ranges from 0 to 99, comma separated (13,30,14,40 or "
      "60-79, or both); each level is the drill again",
      [](CommandLine& l, const char* v) -> Problem {

@@ -8,7 +8,7 @@
 //                  asked of it shows in mirvane_test_store_tally
 //   --seed S       seed of the game's random numbers (default: from the clock)
 //   --miss P       the pilot steers wrong at a digit gate with probability P
-//   --drill SPEC   the pilot plays drills of those numbers (13,30,14,40 or 60-79) instead
+//   --drill NUMBERS the pilot plays drills of those numbers (13,30,14,40 or 60-79) instead
 //   --json         one JSON line per finished level on the console, as the desktop prints it
 //   --realtime     the pilot's levels at one step per frame the browser draws, for measuring;
 //                  otherwise they run as fast as the page can step them

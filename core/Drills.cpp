@@ -219,9 +219,9 @@ std::string DrillName(const std::bitset<kRecordNumbers>& numbers) {
     return name;
 }
 
-bool DrillParse(std::string_view spec, Drill& out, std::string& problem) {
+bool DrillParse(std::string_view list, Drill& out, std::string& problem) {
     const std::string example = "e.g. 13,30,14,40 or 60-79";
-    if (spec.empty()) {
+    if (list.empty()) {
         problem = "--drill needs numbers from 0 to 99, " + example;
         return false;
     }
@@ -238,10 +238,10 @@ bool DrillParse(std::string_view spec, Drill& out, std::string& problem) {
     Drill d;
     std::size_t at = 0;
     while (true) {
-        const std::size_t comma = std::min(spec.find(',', at), spec.size());
-        const std::string_view item = spec.substr(at, comma - at);
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const std::string_view item = list.substr(at, comma - at);
         if (item.empty()) {
-            problem = "--drill: an empty item in \"" + std::string(spec) + "\"";
+            problem = "--drill: an empty item in \"" + std::string(list) + "\"";
             return false;
         }
         const std::size_t dash = item.find('-');
@@ -262,7 +262,7 @@ bool DrillParse(std::string_view spec, Drill& out, std::string& problem) {
         }
         for (int n = first; n <= last; ++n)
             d.numbers.set(static_cast<std::size_t>(n));
-        if (comma >= spec.size())
+        if (comma >= list.size())
             break;
         at = comma + 1;
     }

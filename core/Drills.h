@@ -70,7 +70,7 @@ std::string DrillName(const std::bitset<kRecordNumbers>& numbers);
 // The command line's drill: numbers and ranges, comma separated ("13,30,14,40", "60-79",
 // "5,60-69"). False with the reason in `problem` for anything else, or for fewer than
 // kDrillMinNumbers numbers.
-bool DrillParse(std::string_view spec, Drill& out, std::string& problem);
+bool DrillParse(std::string_view list, Drill& out, std::string& problem);
 
 template <class Keep>
 Drill DrillKeep(const Drill& d, Keep keep) {

@@ -89,9 +89,9 @@ def analyse(path):
             first += 1
         elif first:
             break
-    spec = np.abs(np.fft.rfft(fr * np.hanning(fr.shape[1]), axis=1))
-    spec /= np.linalg.norm(spec, axis=1, keepdims=True) + 1e-12
-    flux = ((spec[1:] - spec[:-1]) ** 2).sum(1)[active[1:] & active[:-1]]
+    spectrum = np.abs(np.fft.rfft(fr * np.hanning(fr.shape[1]), axis=1))
+    spectrum /= np.linalg.norm(spectrum, axis=1, keepdims=True) + 1e-12
+    flux = ((spectrum[1:] - spectrum[:-1]) ** 2).sum(1)[active[1:] & active[:-1]]
     # The vowels' pitch and harmonicity, over 30 ms frames within 20 dB of the loudest.
     f0s, harmonic = [], []
     top = db.max()

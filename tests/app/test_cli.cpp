@@ -230,11 +230,11 @@ TEST_F(CommandLine, PracticeRoundsArePlayedOnceOffered) {
 }
 
 // With --drill the pilot plays that drill level after level: only its numbers go into the
-// record, each line names it, and the level progress stays; a spec the parser cannot take
+// record, each line names it, and the level progress stays; a list the parser cannot take
 // ends the run with one line and status 2, before anything is written.
 TEST_F(CommandLine, DrillsArePlayedAgainAndBadSpecsAreRefused) {
     const struct {
-        const char* spec;
+        const char* given;
         const char* name;
         std::vector<int> numbers;
     } good[] = {
@@ -242,10 +242,10 @@ TEST_F(CommandLine, DrillsArePlayedAgainAndBadSpecsAreRefused) {
         {"5,60-69", "5 60-69", {5, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69}},
     };
     for (const auto& g : good) {
-        SCOPED_TRACE(g.spec);
-        const fs::path store = dir_ / (std::string("drill") + g.spec[0] + ".sqlite3");
+        SCOPED_TRACE(g.given);
+        const fs::path store = dir_ / (std::string("drill") + g.given[0] + ".sqlite3");
         const Outcome r = Start(std::string("--headless --autoplay 2 --miss 0.2 --seed 4 --json") +
-                                " --drill " + g.spec + " --store " + store.string());
+                                " --drill " + g.given + " --store " + store.string());
         ASSERT_EQ(r.exitCode, 0) << r.err;
         ASSERT_EQ(r.out.size(), 2u);
         for (const std::string& line : r.out) {
@@ -603,10 +603,10 @@ TEST_F(CommandLine, HelpListsEveryOptionAndTheParserTakesEachAsListed) {
             listed.emplace_back(m[1], m[2]);
     }
     const std::vector<std::pair<std::string, std::string>> options = {
-        {"headless", ""},        {"autoplay", "N"},   {"frames", "N"},   {"miss", "P"},
-        {"wrong-lane", "P"},     {"practice", ""},    {"drill", "SPEC"}, {"seed", "S"},
-        {"screen", "WxH"},       {"data", "DIR"},     {"store", "FILE"}, {"capture", "DIR"},
-        {"capture-every", "S"},  {"diagnostics", ""}, {"json", ""},      {"stats", ""},
+        {"headless", ""},        {"autoplay", "N"},   {"frames", "N"},      {"miss", "P"},
+        {"wrong-lane", "P"},     {"practice", ""},    {"drill", "NUMBERS"}, {"seed", "S"},
+        {"screen", "WxH"},       {"data", "DIR"},     {"store", "FILE"},    {"capture", "DIR"},
+        {"capture-every", "S"},  {"diagnostics", ""}, {"json", ""},         {"stats", ""},
         {"today", "YYYY-MM-DD"}, {"version", ""},     {"help", ""},
     };
     EXPECT_EQ(listed, options);

@@ -47,7 +47,7 @@ bool NamedByNumbers(const std::string& name) {
 
 TEST(DrillParse, TakesNumbersAndRangesAndSaysWhatIsWrongWithTheRest) {
     const struct {
-        const char* spec;
+        const char* given;
         std::vector<int> numbers;  // empty: refused
         const char* said;          // the name, or a piece of the message
     } cases[] = {
@@ -72,13 +72,13 @@ TEST(DrillParse, TakesNumbersAndRangesAndSaysWhatIsWrongWithTheRest) {
     for (const auto& c : cases) {
         Drill d;
         std::string problem;
-        const bool taken = DrillParse(c.spec, d, problem);
-        EXPECT_EQ(taken, !c.numbers.empty()) << c.spec << ": " << problem;
+        const bool taken = DrillParse(c.given, d, problem);
+        EXPECT_EQ(taken, !c.numbers.empty()) << c.given << ": " << problem;
         if (taken) {
-            EXPECT_EQ(NumbersOf(d), c.numbers) << c.spec;
-            EXPECT_EQ(d.name, c.said) << c.spec;
+            EXPECT_EQ(NumbersOf(d), c.numbers) << c.given;
+            EXPECT_EQ(d.name, c.said) << c.given;
         } else {
-            EXPECT_NE(problem.find(c.said), std::string::npos) << c.spec << ": " << problem;
+            EXPECT_NE(problem.find(c.said), std::string::npos) << c.given << ": " << problem;
             EXPECT_EQ(problem.rfind("--drill", 0), 0u) << problem;
         }
     }

@@ -14,9 +14,9 @@ import sys
 import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-spec = importlib.util.spec_from_file_location("number_words", ROOT / "tools" / "number_words.py")
-number_words = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(number_words)
+found = importlib.util.spec_from_file_location("number_words", ROOT / "tools" / "number_words.py")
+number_words = importlib.util.module_from_spec(found)
+found.loader.exec_module(number_words)
 
 try:
     from num2words import num2words
